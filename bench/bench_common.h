@@ -1,0 +1,33 @@
+// Shared conventions of the benchmark programs.
+//
+// Every row is registered as "<case>@<impl>", where impl is "ours" or the
+// name of a peer ("memset", "pixman", "libpng", ...). Each row reports one
+// figure, higher is better, in the counter "rate", and names its unit in the
+// label. bench/run groups the rows by case and prints ours beside each peer.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <utility>
+
+namespace ov_bench {
+
+// Reports `units_per_iteration * iterations / seconds / scale` as the rate,
+// e.g. SetRate(state, width * height, 1e6, "Mpix/s").
+inline void SetRate(benchmark::State& state, double units_per_iteration, double scale,
+                    const char* unit) {
+  state.counters["rate"] = benchmark::Counter(
+      units_per_iteration * static_cast<double>(state.iterations()) / scale,
+      benchmark::Counter::kIsRate);
+  state.SetLabel(unit);
+}
+
+// Registers one row. fn is any callable taking benchmark::State&.
+template <class Fn>
+benchmark::internal::Benchmark* Row(const std::string& bench_case, const std::string& impl,
+                                    Fn&& fn) {
+  return benchmark::RegisterBenchmark((bench_case + "@" + impl).c_str(), std::forward<Fn>(fn));
+}
+
+}  // namespace ov_bench

@@ -1,0 +1,19 @@
+/* A host written in C against the installed headers and libraries. */
+#include <orvane/ov_rast.h>
+#include <orvane/ov_vm.h>
+#include <stdio.h>
+
+int main(void) {
+  /* 1034 = jump to self: the budget alone ends the call. */
+  VM_Program* p = VM_AllocProgram(2, 4, 1, 1);
+  if (!p) return 1;
+  VM_PokeProgramMemory(p, 0, OP_GOTO);
+  VM_PokeProgramMemory(p, 1, 0);
+  int pos = VM_Execute(p, 0, 10);
+  int cycles = VM_GetExecutedCycles(p);
+  VM_DeleteProgram(p);
+  if (pos != 0 || cycles != 10) return 2;
+  if (RAST_Init_Lib() != 1) return 3;
+  printf("consumer ok %s\n", ORVANE_VERSION_STRING);
+  return 0;
+}
