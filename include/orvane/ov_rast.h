@@ -26,6 +26,13 @@ extern "C" {
 
 /* ==== Span fill and ink modes ============================================= */
 
+/* Writes one pixel of the destination target at (x, y), combining value
+ * (already in the destination format) with the pixel in ink mode `mode`:
+ * 1 or 2 copy, 16 alpha, 32 half, 64 add, 128 subtract, 256 AND, 512 OR,
+ * 1024 XOR, 2048 multiply, 4096 reverse subtract; any other mode draws
+ * nothing. No clipping. */
+OV_RAST_API void RAST_DrawPixel(int32_t x, int32_t y, int32_t value, int32_t mode);
+
 /* ==== Maths and random numbers ============================================ */
 
 /* ==== Dots, points, lines, strips, boxes, circles and ellipses =========== */

@@ -34,4 +34,142 @@ void InitSpanTables();
 void SetWideForms(bool wide);
 bool WideForms();
 
+// ---- Ink modes, pixel operations and the filler tables ---------------------
+
+// The pixel operations; modes 1 and 2 share the copy.
+#define OVR_INK_OPS(X) X(Copy) X(Alpha) X(Half) X(Add) X(Sub) X(And) X(Or) X(Xor) X(Mul) X(RevSub)
+
+enum InkOp : int32_t {
+#define OVR_X(name) kOp##name,
+  OVR_INK_OPS(OVR_X)
+#undef OVR_X
+  kOpCount
+};
+
+// The ink modes: exact code, name, operation, whether the Gouraud filler
+// draws in it. Any code not listed draws nothing.
+#define OVR_INK_MODES(X)                  \
+  X(1, Copy, kOpCopy, true)               \
+  X(2, Copy2, kOpCopy, true)              \
+  X(16, Alpha, kOpAlpha, false)           \
+  X(32, Half, kOpHalf, true)              \
+  X(64, Add, kOpAdd, true)                \
+  X(128, Sub, kOpSub, true)               \
+  X(256, And, kOpAnd, false)              \
+  X(512, Or, kOpOr, false)                \
+  X(1024, Xor, kOpXor, false)             \
+  X(2048, Mul, kOpMul, true)              \
+  X(4096, RevSub, kOpRevSub, true)
+
+enum InkMode : int32_t {
+#define OVR_X(code, name, op, gouraud) kInk##name = code,
+  OVR_INK_MODES(OVR_X)
+#undef OVR_X
+};
+
+// The operation of an ink mode code, or -1 for a code that draws nothing.
+inline int32_t InkOpOf(int32_t mode) {
+  switch (mode) {
+#define OVR_X(code, name, op, gouraud) \
+  case code:                           \
+    return op;
+    OVR_INK_MODES(OVR_X)
+#undef OVR_X
+    default:
+      return -1;
+  }
+}
+
+// Whether the Gouraud filler draws in an ink mode code.
+inline bool InkModeIsGouraud(int32_t mode) {
+  switch (mode) {
+#define OVR_X(code, name, op, gouraud) \
+  case code:                           \
+    return gouraud;
+    OVR_INK_MODES(OVR_X)
+#undef OVR_X
+    default:
+      return false;
+  }
+}
+
+// Whether the Gouraud filler draws in a pixel operation.
+constexpr bool OpIsGouraud(int32_t op) {
+#define OVR_X(code, name, op_, gouraud) \
+  if (op_ == op) return gouraud;
+  OVR_INK_MODES(OVR_X)
+#undef OVR_X
+  return false;
+}
+
+// Fills gTexelEffects from the effect list (texel_effects.cpp).
+void FillTexelEffectTable();
+
+// Whether the MMX switch changes the top byte a 32-bit filler of `op` writes.
+constexpr bool OpHasTopRule(int32_t op) {
+  return op == kOpAdd || op == kOpSub || op == kOpMul || op == kOpRevSub;
+}
+
+// What one filler call works on: the destination rows, the ink alpha (mode
+// 16 only) and whether the 32-bit top byte follows the MMX rule.
+struct FillJob {
+  uint8_t* pixels;
+  intptr_t pitch;
+  uint32_t alpha;
+  bool mmxTop;
+  uint8_t* Row(int32_t y) const { return pixels + static_cast<intptr_t>(y) * pitch; }
+};
+
+// A flat filler writes `value` (destination format) over the spans; a
+// Gouraud filler interpolates each span's colour words.
+using FlatSpanFn = void (*)(const FillJob& job, const SpanRecord* spans, int32_t count,
+                            uint32_t value);
+using GouraudSpanFn = void (*)(const FillJob& job, const SpanRecord* spans, int32_t count);
+
+// One row of a filler table: the first row matching (format, op, top rule)
+// wins. top is 0 (plain top byte), 1 (MMX top rule) or -1 (either: the
+// filler reads job.mmxTop itself, or the op has no top rule). A null
+// function leaves the slot to the rows behind.
+struct FillerRow {
+  int32_t format;
+  int32_t op;
+  int32_t top;
+  FlatSpanFn flat;
+  GouraudSpanFn gouraud;
+};
+
+struct FillerRows {
+  const FillerRow* rows;
+  int32_t count;
+};
+
+// Plain rows: every (format, op, top) pair, the fallback and the oracle.
+FillerRows PlainFillerRows();
+// Wide rows for this processor, in front of the plain ones (empty where
+// there is no wide form).
+FillerRows WideFillerRows();
+
+// The filler chosen for a (format, op, top) triple in the active set; null
+// when nothing is drawn. Exposed so that tests can call a set directly.
+FlatSpanFn FindFlatFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
+GouraudSpanFn FindGouraudFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
+
+// Per-pixel colour conversion used by the Gouraud fillers: a 0x00RRGGBB
+// colour in the destination format (16-bit fields keep their top bits).
+inline uint32_t GouraudPixel(uint32_t rgb, int32_t format) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  if (format == kFormat565) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+  if (format == kFormat555) return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+  return rgb & 0xFFFFFF;
+}
+
+// The Gouraud walk of one channel: 16.16 start and step over n pixels.
+struct ChannelWalk {
+  int32_t start, step;
+};
+inline ChannelWalk WalkChannel(uint32_t left, uint32_t right, int32_t n) {
+  const int32_t l = static_cast<int32_t>(left & 0xFF), r = static_cast<int32_t>(right & 0xFF);
+  return {l * 65536, ((r - l) * 65536) / n};
+}
+
 }  // namespace ovr

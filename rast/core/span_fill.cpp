@@ -1,0 +1,132 @@
+// Span fill dispatch: the (format, op, top rule) tables filled once from the
+// filler rows, and the per-call choice of FillSpans and FillGouraudSpans.
+#include "rast/core/span_fill.h"
+
+namespace ovr {
+namespace {
+
+struct FillerSet {
+  FlatSpanFn flat[6][kOpCount][2];
+  GouraudSpanFn gouraud[6][kOpCount][2];
+};
+
+FillerSet gSets[2];  // [0] plain rows only, [1] wide rows in front of them
+bool gReady = false;
+bool gWide = true;
+
+bool RowMatches(const FillerRow& row, int32_t format, int32_t op, int32_t top) {
+  return row.format == format && row.op == op && (row.top < 0 || row.top == top);
+}
+
+// First matching row wins, taking the lists in order.
+void Resolve(FillerSet& set, const FillerRows* lists, int nLists) {
+  for (int32_t format = 0; format < 6; ++format)
+    for (int32_t op = 0; op < kOpCount; ++op)
+      for (int32_t top = 0; top < 2; ++top) {
+        FlatSpanFn flat = nullptr;
+        GouraudSpanFn gouraud = nullptr;
+        for (int l = 0; l < nLists; ++l)
+          for (int32_t r = 0; r < lists[l].count; ++r) {
+            const FillerRow& row = lists[l].rows[r];
+            if (!RowMatches(row, format, op, top)) continue;
+            if (!flat) flat = row.flat;
+            if (!gouraud) gouraud = row.gouraud;
+          }
+        set.flat[format][op][top] = flat;
+        set.gouraud[format][op][top] = gouraud;
+      }
+}
+
+void EnsureTables() {
+  if (!gReady) InitSpanTables();
+}
+
+const FillerSet& Active() {
+  EnsureTables();
+  return gSets[gWide ? 1 : 0];
+}
+
+FillJob JobForDest() {
+  return {gState.dest.pixels, static_cast<intptr_t>(gState.dest.pitch),
+          static_cast<uint32_t>(gState.inkAlpha < 0 ? 0 : (gState.inkAlpha > 255 ? 255 : gState.inkAlpha)),
+          gState.mmx != 0};
+}
+
+// The path of mode 16 for one call: 16-bit targets draw nothing up to
+// alpha 16 and copy from 240; the others blend from 1 to 254.
+int32_t AlphaPath(int32_t format, uint32_t alpha) {
+  if (BytesPerPixel(format) == 2) {
+    if (alpha <= 16) return -1;
+    return alpha >= 240 ? kOpCopy : kOpAlpha;
+  }
+  if (alpha == 0) return -1;
+  return alpha == 255 ? kOpCopy : kOpAlpha;
+}
+
+}  // namespace
+
+void InitSpanTables() {
+  FillTexelEffectTable();
+  const FillerRows plain = PlainFillerRows();
+  Resolve(gSets[0], &plain, 1);
+  const FillerRows wide[2] = {WideFillerRows(), plain};
+  Resolve(gSets[1], wide, 2);
+  gReady = true;
+}
+
+void SetWideForms(bool wide) { gWide = wide; }
+bool WideForms() { return gWide; }
+
+FlatSpanFn FindFlatFiller(bool wide, int32_t format, int32_t op, bool mmxTop) {
+  EnsureTables();
+  if (!ValidFormat(format) || op < 0 || op >= kOpCount) return nullptr;
+  return gSets[wide ? 1 : 0].flat[format][op][mmxTop ? 1 : 0];
+}
+
+GouraudSpanFn FindGouraudFiller(bool wide, int32_t format, int32_t op, bool mmxTop) {
+  EnsureTables();
+  if (!ValidFormat(format) || op < 0 || op >= kOpCount) return nullptr;
+  return gSets[wide ? 1 : 0].gouraud[format][op][mmxTop ? 1 : 0];
+}
+
+void FillSpans(const SpanRecord* spans, int32_t count, uint32_t value, int32_t mode) {
+  const int32_t format = gState.dest.format;
+  int32_t op = InkOpOf(mode);
+  if (!spans || count <= 0 || !ValidFormat(format) || op < 0 || !gState.dest.pixels) return;
+  const FillJob job = JobForDest();
+  if (op == kOpAlpha) {
+    op = AlphaPath(format, job.alpha);
+    if (op < 0) return;
+  }
+  const FlatSpanFn fn = Active().flat[format][op][job.mmxTop ? 1 : 0];
+  if (fn) fn(job, spans, count, value);
+}
+
+void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t /*ignored*/, int32_t mode) {
+  const int32_t format = gState.dest.format;
+  const int32_t op = InkOpOf(mode);
+  if (!spans || count <= 0 || !ValidFormat(format) || !InkModeIsGouraud(mode) ||
+      !gState.dest.pixels)
+    return;
+  const FillJob job = JobForDest();
+  const FillerSet& set = Active();
+  const int top = job.mmxTop ? 1 : 0;
+  const FlatSpanFn flat = set.flat[format][op][top];
+  const GouraudSpanFn gouraud = set.gouraud[format][op][top];
+  if (!flat || !gouraud) return;
+  for (int32_t s = 0; s < count; ++s) {
+    const SpanRecord& span = spans[s];
+    if (span.right <= span.left) continue;
+    // Ends equal at the target's precision: every pixel has that colour.
+    const uint32_t lc = GouraudPixel(static_cast<uint32_t>(span.leftColour), format);
+    const uint32_t rc = GouraudPixel(static_cast<uint32_t>(span.rightColour), format);
+    if (lc == rc)
+      flat(job, &span, 1, lc);
+    else
+      gouraud(job, &span, 1);
+  }
+}
+
+FillerRows WideFillerRows() { return {nullptr, 0}; }
+
+}  // namespace ovr
