@@ -69,8 +69,15 @@ void InitSpanTables() {
   FillTexelEffectTable();
   const FillerRows plain = PlainFillerRows();
   Resolve(gSets[0], &plain, 1);
-  const FillerRows wide[2] = {WideFillerRows(), plain};
-  Resolve(gSets[1], wide, 2);
+  FillerRows wide[3];
+  int n = 0;
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) wide[n++] = Avx2FillerRows();
+  wide[n++] = Sse2FillerRows();
+#endif
+  wide[n++] = plain;
+  Resolve(gSets[1], wide, n);
   gReady = true;
 }
 
@@ -126,7 +133,5 @@ void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t /*ignored
       gouraud(job, &span, 1);
   }
 }
-
-FillerRows WideFillerRows() { return {nullptr, 0}; }
 
 }  // namespace ovr

@@ -145,9 +145,12 @@ struct FillerRows {
 
 // Plain rows: every (format, op, top) pair, the fallback and the oracle.
 FillerRows PlainFillerRows();
-// Wide rows for this processor, in front of the plain ones (empty where
-// there is no wide form).
-FillerRows WideFillerRows();
+#if defined(__x86_64__)
+// Wide rows: SSE2 (always there on x86-64) and AVX2 (only where the
+// processor has it). They go in front of the plain ones.
+FillerRows Sse2FillerRows();
+FillerRows Avx2FillerRows();
+#endif
 
 // The filler chosen for a (format, op, top) triple in the active set; null
 // when nothing is drawn. Exposed so that tests can call a set directly.
