@@ -22,7 +22,144 @@ extern "C" {
 
 /* ==== Render state, surface descriptors and host utilities =============== */
 
+/* Pixel formats: 1 = 16-bit 5-6-5, 2 = 16-bit 5-5-5, 3 = bytes R, G, B in
+ * memory order, 4 = 32-bit 0xXXRRGGBB, 5 = 32-bit 0xAARRGGBB. Any other code
+ * draws nothing. */
+
+/* One buffer with its own viewport and mask colour (left and top inclusive,
+ * right and bottom exclusive). The pixels are not owned by the record. */
+typedef struct SurfaceDesc {
+  int32_t format;
+  uint8_t* pixels;
+  int32_t pitch;
+  int32_t pitchShift; /* log2(pitch) when pitch is a power of two up to 2^23, else 0 */
+  int32_t width;
+  int32_t height;
+  uint32_t maskColour; /* colour word 0xAARRGGBB */
+  int32_t viewLeft;
+  int32_t viewTop;
+  int32_t viewRight;
+  int32_t viewBottom;
+} SurfaceDesc;
+
+#if defined(__cplusplus) && UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(SurfaceDesc, format) == 0, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, pixels) == 8, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, pitch) == 16, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, pitchShift) == 20, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, width) == 24, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, height) == 28, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, maskColour) == 32, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, viewLeft) == 36, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, viewTop) == 40, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, viewRight) == 44, "SurfaceDesc layout");
+static_assert(offsetof(SurfaceDesc, viewBottom) == 48, "SurfaceDesc layout");
+static_assert(sizeof(SurfaceDesc) == 56, "SurfaceDesc layout");
+#endif
+
+/* The destination, source and source-blend targets. Setting a target leaves
+ * the viewport alone. */
+OV_RAST_API void RAST_SetBuffer(void* pixels, int32_t pitch, int32_t format);
+OV_RAST_API void RAST_SetSrcBuffer(void* pixels, int32_t pitch, int32_t format);
+OV_RAST_API void RAST_SetSrcBlendBuffer(void* pixels, int32_t pitch, int32_t format);
+/* Viewport (min x, min y, max x, max y): corners may come in either order. */
+OV_RAST_API void RAST_SetBufferViewPort(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+/* 1 when a w x h rectangle at (x, y) may touch the viewport, else 0. */
+OV_RAST_API int32_t RAST_ImageInViewPort(int32_t x, int32_t y, int32_t w, int32_t h);
+
+/* The MMX switch: 1 selects the wide fillers and their top-byte rules. */
+OV_RAST_API int32_t RAST_GetMMXState(void);
+/* With MMX present: switch = v & 1, returned; without: unchanged, returns 0. */
+OV_RAST_API int32_t RAST_SetMMXState(int32_t v);
+/* 1 when the processor reports MMX, else 0. */
+OV_RAST_API int32_t CPU_CheckMMX(void);
+/* Builds the start-up tables and sets the MMX switch; returns 1. */
+OV_RAST_API int32_t RAST_Init_Lib(void);
+
+/* A heap descriptor with viewport (0, 0, width, height) and mask colour 0;
+ * null when the allocation fails. */
+OV_RAST_API SurfaceDesc* RAST_AllocSurfaceDesc(int32_t format, void* pixels, int32_t pitch,
+                                               int32_t width, int32_t height);
+/* Frees the record, never its pixels; returns 1. */
+OV_RAST_API int32_t RAST_FreeSurfaceDesc(SurfaceDesc* desc);
+/* These three tolerate a null desc. */
+OV_RAST_API SurfaceDesc* RAST_SetSurfaceDescVP(SurfaceDesc* desc, int32_t x1, int32_t y1,
+                                               int32_t x2, int32_t y2);
+OV_RAST_API SurfaceDesc* RAST_SetSurfaceDescMaskColour(SurfaceDesc* desc, uint32_t colour);
+OV_RAST_API int32_t RAST_GetSurfaceDescType(const SurfaceDesc* desc);
+
+/* A table of 510 words for the host (indices 0..509); the library never
+ * reads it. An index outside the table stores nothing and reads 0. */
+OV_RAST_API int32_t RAST_SetDebug(int32_t index, int32_t value);
+OV_RAST_API int32_t RAST_GetDebug(int32_t index);
+/* 128 cycle counters (indices 0..127): StartCC stamps one and returns 1;
+ * GetCCTP gives the cycles since, modulo 2^32. Out-of-range indices return 0. */
+OV_RAST_API int32_t RAST_StartCC(int32_t index);
+OV_RAST_API uint32_t RAST_GetCCTP(int32_t index);
+
+/* Copies len bytes from src to dst in ascending order; returns len. */
+OV_RAST_API int32_t CopyMemory(const void* src, void* dst, int32_t len);
+/* count elements of (size & 7) bytes holding value, contiguously: 0 or 1 a
+ * byte, 2 a 16-bit word, 3 three bytes low byte first, 4 a 32-bit word,
+ * 5..7 nothing. */
+OV_RAST_API void FillMemory(void* dst, int32_t count, int32_t value, int32_t size);
+/* Like FillMemory with element i at dst + i * step * size bytes (size 0
+ * counts as 1; step may be negative; step 0 writes nothing). */
+OV_RAST_API void FillMemoryEx(void* dst, int32_t step, int32_t count, int32_t value, int32_t size);
+/* 1 when the first count bytes are equal (also for count <= 0), else 0. */
+OV_RAST_API int32_t CompareBytes(const void* a, const void* b, int32_t count);
+/* Number of elements (size 1 and 2 signed, 4 a word) equal to value from
+ * data on, forwards for direction >= 0 else backwards, at most count. */
+OV_RAST_API int32_t RAST_FindRunLength(const void* data, int32_t direction, int32_t count,
+                                       int32_t size, int32_t value);
+/* Returns p unchanged. */
+OV_RAST_API void* RAST_BankPTR(void* p);
+
 /* ==== Colour functions ==================================================== */
+
+/* Colour words are 0xAARRGGBB. Results have alpha 0 unless noted. */
+OV_RAST_API uint32_t OV_RGB(int32_t r, int32_t g, int32_t b);
+OV_RAST_API uint32_t OV_ARGB(int32_t a, int32_t r, int32_t g, int32_t b);
+/* OV_RGB with alpha = min(255, (225 r + 723 g + 76 b) >> 10). */
+OV_RAST_API uint32_t OV_RGB_With_AlphaIntensity(int32_t r, int32_t g, int32_t b);
+OV_RAST_API int32_t OV_RGBA(uint32_t colour);
+OV_RAST_API int32_t OV_RGBR(uint32_t colour);
+OV_RAST_API int32_t OV_RGBG(uint32_t colour);
+OV_RAST_API int32_t OV_RGBB(uint32_t colour);
+/* 16-bit values keep the top bits of each channel; back conversions leave
+ * the low bits 0. */
+OV_RAST_API int32_t RGBto565(uint32_t colour);
+OV_RAST_API int32_t OV_RGB_888to565(uint32_t colour);
+OV_RAST_API int32_t RGBto555(uint32_t colour);
+OV_RAST_API int32_t OV_RGB_888to555(uint32_t colour);
+OV_RAST_API uint32_t OV_RGB_565to888(int32_t value);
+OV_RAST_API uint32_t OV_RGB_555to888(int32_t value);
+/* The colour in the destination target's format; the second argument is
+ * not used. */
+OV_RAST_API uint32_t RGBForBuffer(uint32_t colour, int32_t unused);
+OV_RAST_API uint32_t OV_RNDRGB(void);
+/* grey = (28 r + 63 g + 9 b) / 100 in every channel. */
+OV_RAST_API uint32_t OV_RGB_GREY(uint32_t colour);
+/* Channels scaled by floor(percent) %, 0 to 500. */
+OV_RAST_API uint32_t OV_RGB_FADE(uint32_t colour, float percent);
+/* Channels scaled by scale / 256, clamped to 0..255. */
+OV_RAST_API uint32_t OV_RGB_SCALE(uint32_t colour, int32_t scale);
+OV_RAST_API uint32_t OV_RGB_ALPHA_BLEND(uint32_t colour1, uint32_t colour2, float percent);
+/* level <= 0: colour1, level >= 255: colour2 (alpha kept), else a mix. */
+OV_RAST_API uint32_t OV_RGB_ALPHA_BLEND_Variable(uint32_t colour1, uint32_t colour2,
+                                                 int32_t level);
+OV_RAST_API uint32_t OV_RGB_DEPTH_CUE(uint32_t colour1, uint32_t colour2, float depth,
+                                      float nearDepth, float farDepth);
+OV_RAST_API uint32_t OV_RGB_ALPHA_ADD(uint32_t colour1, uint32_t colour2);
+OV_RAST_API uint32_t OV_RGB_ALPHA_SUB(uint32_t colour1, uint32_t colour2);
+OV_RAST_API uint32_t OV_RGB_ALPHA_MULT(uint32_t colour1, uint32_t colour2);
+OV_RAST_API uint32_t OV_RGB_ALPHA_50(uint32_t colour1, uint32_t colour2);
+OV_RAST_API uint32_t OV_RGB_ALPHA_AND(uint32_t colour1, uint32_t colour2);
+OV_RAST_API uint32_t OV_RGB_ALPHA_OR(uint32_t colour1, uint32_t colour2);
+OV_RAST_API uint32_t OV_RGB_ALPHA_XOR(uint32_t colour1, uint32_t colour2);
+/* The alpha of ink mode 16, clamped to 0..255; returns the stored value. */
+OV_RAST_API int32_t RAST_SetInkAlpha(int32_t alpha);
+OV_RAST_API int32_t RAST_GetInkAlpha(void);
 
 /* ==== Span fill and ink modes ============================================= */
 
@@ -34,6 +171,23 @@ extern "C" {
 OV_RAST_API void RAST_DrawPixel(int32_t x, int32_t y, int32_t value, int32_t mode);
 
 /* ==== Maths and random numbers ============================================ */
+
+/* Angles in degrees. */
+OV_RAST_API float OV_Cos(float degrees);
+OV_RAST_API float OV_Sin(float degrees);
+OV_RAST_API float OV_Tan(float degrees);
+OV_RAST_API float OV_Log(float x);
+OV_RAST_API float OV_Log10(float x);
+OV_RAST_API float OV_Power(float base, float exponent);
+/* The angle brought into 0 .. 360. */
+OV_RAST_API float WrapAngle(float degrees);
+/* A random value from 0 to limit (0 for a limit of 0). */
+OV_RAST_API float OV_Rnd(float limit);
+/* Restarts the random sequence from seed; 0 changes nothing. */
+OV_RAST_API void OV_Randomize(int32_t seed);
+/* Runs count steps of a float-operation chain over values; returns the
+ * accumulator. */
+OV_RAST_API float OV_FastCalc(float* values, const int32_t* program, int32_t count);
 
 /* ==== Dots, points, lines, strips, boxes, circles and ellipses =========== */
 

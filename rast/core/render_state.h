@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "orvane/ov_rast.h"
+
 namespace ovr {
 
 // Pixel format codes. Any other code means "no format": nothing is drawn.
@@ -86,5 +88,17 @@ struct TexelEffect {
 // the allocation fails (the borrower then draws nothing). The contents are
 // valid only until the next request.
 SpanRecord* BorrowSpans(int32_t n);
+
+// The quarter circle of radius 16384: entry k is floor(sqrt(16384^2 - (k+1)^2)),
+// so entry 0 is 16383 and entry 16383 is 0. Built by RAST_Init_Lib.
+inline constexpr int32_t kCircleTableSize = 16384;
+extern int32_t CircleTable[kCircleTableSize];
+void BuildCircleTable();
+
+// A private buffer of pitch * height bytes with a descriptor for it, or null
+// when pitch, width or height is 0 or less or an allocation fails.
+SurfaceDesc* CreateSurface(int32_t format, int32_t pitch, int32_t width, int32_t height);
+// Frees the buffer and the descriptor of CreateSurface; 1, or 0 for null.
+int32_t DestroySurface(SurfaceDesc* desc);
 
 }  // namespace ovr
