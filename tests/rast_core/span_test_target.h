@@ -1,0 +1,73 @@
+// A small destination target for the span, ink and texel tests: a byte
+// buffer made the global destination for the life of the object, with the
+// render state it changes put back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "rast/core/render_state.h"
+#include "rast/core/span_fill.h"
+
+namespace span_test {
+
+class Target {
+ public:
+  // width pixels by height rows; `offset` bytes of misalignment before the
+  // first pixel and `slack` spare bytes at the end of each row.
+  Target(int32_t format, int32_t width, int32_t height, int offset = 0, int slack = 0)
+      : saved_(ovr::gState), savedWide_(ovr::WideForms()) {
+    bpp_ = ovr::BytesPerPixel(format);
+    pitch_ = width * (bpp_ ? bpp_ : 4) + slack;
+    offset_ = offset;
+    bytes_.assign(static_cast<size_t>(offset + pitch_ * height + 64), 0xEE);
+    ovr::gState.dest = {bytes_.data() + offset, pitch_, format};
+  }
+  ~Target() {
+    ovr::gState = saved_;
+    ovr::SetWideForms(savedWide_);
+  }
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+
+  uint8_t* At(int32_t x, int32_t y) {
+    return bytes_.data() + offset_ + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * bpp_;
+  }
+  // A pixel as a word: 16- and 32-bit pixels little-endian, format 3 as
+  // 0xRRGGBB from its bytes red, green, blue.
+  uint32_t Get(int32_t x, int32_t y) {
+    const uint8_t* p = At(x, y);
+    if (bpp_ == 3) return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    uint32_t v = 0;
+    std::memcpy(&v, p, static_cast<size_t>(bpp_));
+    return v;
+  }
+  void Set(int32_t x, int32_t y, uint32_t v) {
+    uint8_t* p = At(x, y);
+    if (bpp_ == 3) {
+      p[0] = static_cast<uint8_t>(v >> 16);
+      p[1] = static_cast<uint8_t>(v >> 8);
+      p[2] = static_cast<uint8_t>(v);
+    } else {
+      std::memcpy(p, &v, static_cast<size_t>(bpp_));
+    }
+  }
+  std::vector<uint8_t>& Bytes() { return bytes_; }
+  int32_t Pitch() const { return pitch_; }
+
+ private:
+  ovr::RenderState saved_;
+  bool savedWide_;
+  int bpp_ = 0;
+  int32_t pitch_ = 0;
+  int offset_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+inline ovr::SpanRecord Span(int32_t y, int32_t left, int32_t right, uint32_t leftColour = 0,
+                            uint32_t rightColour = 0) {
+  return {y, left, static_cast<int32_t>(leftColour), 0, 0, right, static_cast<int32_t>(rightColour), 0, 0};
+}
+
+}  // namespace span_test
