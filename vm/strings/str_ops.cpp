@@ -1,0 +1,259 @@
+// String operations: case changes, cutting, trimming, building, joining and
+// comparing.
+#include <algorithm>
+#include <cstring>
+
+#include "orvane/ov_vm.h"
+#include "vm/strings/case_fold.h"
+#include "vm/strings/str_bank.h"
+
+using namespace ovm;
+
+namespace {
+
+// destination = copy of source, then `change(chars, length)` in place.
+template <class Change>
+void CopyThen(int32_t source, int32_t destination, Change change) {
+  const int32_t n = ViewStr(source).len;
+  if (uint8_t* out = StrAssign(destination, source, 0, n)) change(out, n);
+}
+
+void MapBytes(uint8_t* p, int32_t n, const ByteTable& table) {
+  for (int32_t i = 0; i < n; ++i) p[i] = table[p[i]];
+}
+
+// Lower case, then the first "a"-"z" letter after the start or a space upper case.
+void AutoCaps(uint8_t* p, int32_t n) {
+  MapBytes(p, n, kLowerCase);
+  bool wordStart = true;
+  for (int32_t i = 0; i < n; ++i) {
+    if (p[i] == ' ') {
+      wordStart = true;
+    } else if (wordStart && p[i] >= 'a' && p[i] <= 'z') {
+      p[i] = kCaseFold[p[i]];
+      wordStart = false;
+    }
+  }
+}
+
+// destination = source without leading and/or trailing characters of set.
+void TrimEnds(int32_t source, int32_t set, int32_t destination, bool left, bool right) {
+  const StrView s = ViewStr(source);
+  const StrView t = ViewStr(set);
+  const ByteSet strip(t.chars, t.len);
+  int32_t first = 0;
+  int32_t last = s.len;
+  if (left) {
+    while (first < last && strip(s.chars[first])) ++first;
+  }
+  if (right) {
+    while (last > first && strip(s.chars[last - 1])) --last;
+  }
+  StrAssign(destination, source, first, last - first);
+}
+
+// Bytes ordered as unsigned values, then the shorter string first.
+int Compare(int32_t a, int32_t b) {
+  const StrView x = ViewStr(a);
+  const StrView y = ViewStr(b);
+  const int32_t common = std::min(x.len, y.len);
+  const int c = common > 0 ? std::memcmp(x.chars, y.chars, static_cast<size_t>(common)) : 0;
+  if (c != 0) return c;
+  return (x.len > y.len) - (x.len < y.len);
+}
+
+}  // namespace
+
+extern "C" {
+
+void VM_StrLower(int32_t source, int32_t destination) {
+  CopyThen(source, destination, [](uint8_t* p, int32_t n) { MapBytes(p, n, kLowerCase); });
+}
+
+void VM_StrUpper(int32_t source, int32_t destination) {
+  CopyThen(source, destination, [](uint8_t* p, int32_t n) { MapBytes(p, n, kCaseFold); });
+}
+
+void VM_StrAutoCaps(int32_t source, int32_t destination) {
+  CopyThen(source, destination, AutoCaps);
+}
+
+void VM_StrFlip(int32_t source, int32_t destination) {
+  CopyThen(source, destination, [](uint8_t* p, int32_t n) { std::reverse(p, p + n); });
+}
+
+void VM_StrLowerPtr(void* memory, int32_t length) {
+  if (memory && length > 0) MapBytes(static_cast<uint8_t*>(memory), length, kLowerCase);
+}
+
+void VM_StrUpperPtr(void* memory, int32_t length) {
+  if (memory && length > 0) MapBytes(static_cast<uint8_t*>(memory), length, kCaseFold);
+}
+
+void VM_StrCutLeft(int32_t source, int32_t destination, int32_t position) {
+  const int32_t len = ViewStr(source).len;
+  if (position >= 1 && position <= len) {
+    StrAssign(destination, source, position, len - position);
+  } else {
+    StrAssign(destination, source, 0, len);
+  }
+}
+
+void VM_StrCutRight(int32_t source, int32_t destination, int32_t position) {
+  const int32_t len = ViewStr(source).len;
+  StrAssign(destination, source, 0, (position >= 1 && position <= len) ? position - 1 : len);
+}
+
+void VM_StrLeft(int32_t source, int32_t destination, int32_t count) {
+  const int32_t len = ViewStr(source).len;
+  StrAssign(destination, source, 0, std::clamp(count, 0, len));
+}
+
+void VM_StrRight(int32_t source, int32_t destination, int32_t count) {
+  const int32_t len = ViewStr(source).len;
+  const int32_t n = std::clamp(count, 0, len);
+  StrAssign(destination, source, len - n, n);
+}
+
+void VM_StrMid(int32_t source, int32_t destination, int32_t position, int32_t count) {
+  const int32_t len = ViewStr(source).len;
+  if (position > len || count < 0) {
+    StrAssign(destination, source, 0, 0);
+    return;
+  }
+  position = std::max(position, 1);
+  StrAssign(destination, source, position - 1, std::min(count, len - position + 1));
+}
+
+void VM_StrTrimLeft(int32_t source, int32_t set, int32_t destination) {
+  TrimEnds(source, set, destination, true, false);
+}
+
+void VM_StrTrimRight(int32_t source, int32_t set, int32_t destination) {
+  TrimEnds(source, set, destination, false, true);
+}
+
+void VM_StrTrim(int32_t source, int32_t set, int32_t destination) {
+  TrimEnds(source, set, destination, true, true);
+}
+
+void VM_StrInsert(int32_t source, int32_t insertion, int32_t position, int32_t destination) {
+  StrView s = ViewStr(source);
+  StrView ins = ViewText(insertion);
+  if (!ins.IsStr()) {
+    StrAssign(destination, source, 0, s.len);
+    return;
+  }
+  const int32_t p = std::clamp(position, 0, s.len);
+  const int64_t n = int64_t{s.len} + ins.len;
+  StrResult r(destination, n, {source, insertion});
+  if (!r.Out()) return;
+  s = ViewStr(source);
+  ins = ViewStr(insertion);
+  uint8_t* out = PutBytes(r.Out(), s.chars, p);
+  out = PutBytes(out, ins.chars, ins.len);
+  PutBytes(out, s.chars + p, s.len - p);
+  r.Finish(static_cast<int32_t>(n));
+}
+
+void VM_StrMake(int32_t source, int32_t count, int32_t destination) {
+  const int32_t len = ViewStr(source).len;
+  if (count <= 0 || len == 0) {
+    StrAssign(destination, source, 0, 0);
+    return;
+  }
+  const int64_t n = int64_t{len} * count;
+  uint8_t* out = StrRoom(destination, n);
+  if (!out) return;
+  // One copy of the source, then the filled part doubled until n is reached.
+  if (source != destination) PutBytes(out, ViewStr(source).chars, len);
+  for (int64_t filled = len; filled < n;) {
+    const int64_t chunk = std::min(filled, n - filled);
+    PutBytes(out + filled, out, chunk);
+    filled += chunk;
+  }
+  VM_StrRefreshLen(destination, static_cast<int32_t>(n));
+}
+
+void VM_StrPad(int32_t source, int32_t pad, int32_t counter, int32_t every, int32_t destination) {
+  every = std::max(every, 1);
+  StrView s = ViewStr(source);
+  if (every >= s.len) {
+    StrAssign(destination, source, 0, s.len);
+    return;
+  }
+  StrView p = ViewStr(pad);
+  const int64_t room = s.len + int64_t{p.len} * (s.len / every + 1);
+  StrResult r(destination, room, {source, pad});
+  if (!r.Out()) return;
+  s = ViewStr(source);
+  p = ViewStr(pad);
+  // counter is the phase: the pad follows each character that brings it to every.
+  counter = std::min(counter, every);
+  uint8_t* out = r.Out();
+  for (int32_t i = 0; i < s.len; ++i) {
+    *out++ = s.chars[i];
+    if (++counter >= every) {
+      out = PutBytes(out, p.chars, p.len);
+      counter = 0;
+    }
+  }
+  r.Finish(static_cast<int32_t>(out - r.Out()));
+}
+
+int32_t VM_CombineStrs(int32_t a, int32_t b) {
+  const int64_t n = int64_t{ViewStr(a).len} + ViewStr(b).len;
+  if (n == 0 || n > kMaxStrLen) return 0;
+  const int32_t bank = VM_NewOVStr(static_cast<int32_t>(n + 16));
+  if (bank <= 0) return 0;
+  const StrView x = ViewStr(a);
+  const StrView y = ViewStr(b);
+  PutBytes(PutBytes(ViewStr(bank).chars, x.chars, x.len), y.chars, y.len);
+  VM_StrRefreshLen(bank, static_cast<int32_t>(n));
+  return bank;
+}
+
+void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
+  if (destination == 0 || ViewStr(destination).type == kStrNone) return;
+  const int32_t la = ViewStr(a).len;
+  const int32_t lb = ViewStr(b).len;
+  const int64_t n = int64_t{la} + lb;
+  if (n > kMaxStrLen) return;
+  if (destination == b && destination != a) {
+    // a goes in front of the destination's own characters: build the result
+    // in a new bank and take over its contents.
+    if (la == 0) return;
+    const int32_t joined = VM_CombineStrs(a, b);
+    if (joined <= 0) return;
+    VM_SwapBankPtrs(destination, joined);
+    VM_Free(joined);
+    return;
+  }
+  // Half again the needed length (32 .. 100000 beyond it), so that appending
+  // one piece at a time reallocates rarely.
+  const int64_t extra = std::clamp<int64_t>(n / 2, 32, 100000);
+  uint8_t* out = StrReserve(destination, n + 1, n + extra);
+  if (!out) return;
+  if (destination == a) {
+    PutBytes(out + la, b == destination ? out : ViewStr(b).chars, lb);
+  } else {
+    PutBytes(PutBytes(out, ViewStr(a).chars, la), ViewStr(b).chars, lb);
+  }
+  VM_StrRefreshLen(destination, static_cast<int32_t>(n));
+}
+
+// Each comparison is Compare(a, b) against 0.
+#define OV_STR_COMPARISONS(X)       \
+  X(VM_StrCmpEqual, ==)             \
+  X(VM_StrCmpNotEqual, !=)          \
+  X(VM_StrCmpGrt, >)                \
+  X(VM_StrCmpGrtE, >=)              \
+  X(VM_StrCmpLow, <)                \
+  X(VM_StrCmpLowE, <=)
+
+#define OV_STR_COMPARISON(name, op) \
+  int32_t name(int32_t a, int32_t b) { return Compare(a, b) op 0 ? 1 : 0; }
+OV_STR_COMPARISONS(OV_STR_COMPARISON)
+#undef OV_STR_COMPARISON
+
+}  // extern "C"
