@@ -27,7 +27,99 @@ extern "C" {
 
 /* ==== Index lists ========================================================= */
 
+/* An index list is one flat block of int32 words: a four-word header (0,
+ * free head, used head, last item number n) and n + 1 four-word item records
+ * (status, number, prev, next). Links are word offsets into the block; -1 is
+ * no item. Functions take and return item numbers, not links. */
+OV_VM_API int32_t* LinkList_Create(int32_t n);
+OV_VM_API void LinkList_Delete(int32_t* list);
+OV_VM_API int32_t LinkList_GetListSize(const int32_t* list);
+OV_VM_API int32_t LinkList_GetFreeItem(const int32_t* list);
+OV_VM_API int32_t LinkList_GetFirstItem(const int32_t* list);
+OV_VM_API int32_t LinkList_GetPreviousItem(const int32_t* list, int32_t item);
+OV_VM_API int32_t LinkList_GetNextItem(const int32_t* list, int32_t item);
+OV_VM_API int32_t LinkList_Convert_Index_To_Element(const int32_t* list, int32_t item);
+OV_VM_API void LinkList_SetPreviousLink(int32_t* list, int32_t item, int32_t previous);
+OV_VM_API void LinkList_SetNextLink(int32_t* list, int32_t item, int32_t next);
+OV_VM_API void LinkList_SetFreeListPointer(int32_t* list, int32_t item);
+OV_VM_API void LinkList_AddItem(int32_t* list, int32_t item);
+OV_VM_API int32_t LinkList_ItemStatus(const int32_t* list, int32_t item);
+OV_VM_API void LinkList_FreeItem(int32_t* list, int32_t item);
+OV_VM_API int32_t LinkList_GetLastFreeItem(const int32_t* list);
+/* Returns the grown list (new items at the end of the free chain) and frees
+ * the old one; null when it cannot be allocated (the old list stays valid). */
+OV_VM_API int32_t* LinkList_Expand(int32_t* list, int32_t extra);
+
 /* ==== Banks and raw memory ================================================ */
+
+/* Banks: numbered, typed, reference-counted blocks of zeroed bytes. Number 0
+ * means no bank; a number is valid when it is below the table size and holds
+ * data. Invalid numbers make a call do nothing and return 0. */
+
+/* Manager lifetime; open returns 1 when the rasteriser library was bound. */
+OV_VM_API int32_t VM_OpenMemoryManager(int32_t size);
+OV_VM_API void VM_CloseMemoryManager(void);
+OV_VM_API int32_t VM_MMCacheSize(void);
+
+/* Allocation and release; allocation returns the bank number or -1 */
+OV_VM_API int32_t VM_TypedAlloc(int32_t size, int32_t type, int32_t structure);
+OV_VM_API int32_t VM_Alloc(int32_t size);
+OV_VM_API void VM_Resize(int32_t bank, int32_t newSize);
+OV_VM_API void VM_Free(int32_t bank);
+OV_VM_API void VM_IncBankRef(int32_t bank);
+OV_VM_API void VM_DecBankRef(int32_t bank);
+OV_VM_API int32_t VM_FreeALLBanks(void);
+OV_VM_API int32_t VM_FreeFromPtr(const void* pointer);
+OV_VM_API void VM_SwapBankPtrs(int32_t a, int32_t b);
+
+/* Queries */
+OV_VM_API int32_t VM_BankExist(int32_t bank);
+OV_VM_API void* VM_BankPtr(int32_t bank);
+OV_VM_API int32_t VM_BankSize(int32_t bank);
+OV_VM_API int32_t VM_BankType(int32_t bank);
+OV_VM_API int32_t VM_BankStructure(int32_t bank);
+OV_VM_API int32_t VM_BankRef(int32_t bank);
+OV_VM_API int32_t VM_UsedBankQuantity(void);
+
+/* Contents: byte offsets inside the bank are the caller's duty */
+OV_VM_API void VM_ClearBank(int32_t bank, int32_t value);
+OV_VM_API void VM_FillBank(int32_t bank, int32_t start, int32_t end, int32_t value);
+OV_VM_API int32_t VM_CopyBankBytes(int32_t srcBank, int32_t start, int32_t end, int32_t dstBank,
+                                   int32_t dstOffset);
+OV_VM_API int32_t VM_CloneBank(int32_t bank);
+OV_VM_API void VM_PokeByte(int32_t bank, int32_t offset, int32_t value);
+OV_VM_API int32_t VM_PeekByte(int32_t bank, int32_t offset);
+OV_VM_API void VM_PokeWord(int32_t bank, int32_t offset, int32_t value);
+OV_VM_API int32_t VM_PeekWord(int32_t bank, int32_t offset);
+OV_VM_API void VM_PokeInt(int32_t bank, int32_t offset, int32_t value);
+OV_VM_API int32_t VM_PeekInt(int32_t bank, int32_t offset);
+OV_VM_API void VM_PokeFloat(int32_t bank, int32_t offset, float value);
+OV_VM_API float VM_PeekFloat(int32_t bank, int32_t offset);
+OV_VM_API void VM_PokeBankRef(int32_t bank, int32_t offset, int32_t refBank);
+
+/* Integer arrays: element i at byte 104 + 4 * i of the bank */
+OV_VM_API void VM_PokeArrayInt(int32_t bank, int32_t index, int32_t value);
+OV_VM_API int32_t VM_PeekArrayInt(int32_t bank, int32_t index);
+
+/* Sorts of plain arrays, ascending, lo and hi inclusive */
+OV_VM_API void VM_SortArrayI(int32_t* array, int32_t lo, int32_t hi);
+OV_VM_API void VM_SortArrayF(float* array, int32_t lo, int32_t hi);
+/* array holds pointers to records {key, value}; the records' contents move */
+OV_VM_API void VM_SortIntList(int32_t** array, int32_t lo, int32_t hi);
+
+/* Raw memory blocks (no banks) */
+OV_VM_API void* OV_AllocMem(int32_t size);
+OV_VM_API void OV_FreeMem(void* pointer);
+OV_VM_API int32_t OV_MemSize(const void* pointer);
+OV_VM_API void* OV_ResizeMem(void* pointer, int32_t size);
+OV_VM_API int32_t OV_CopyMemory(const void* source, void* destination, int32_t length);
+OV_VM_API void OV_PokeIntRect(void* pointer, int32_t a, int32_t b, int32_t c, int32_t d);
+OV_VM_API void OVp_PokeINT(void* pointer, int32_t value);
+OV_VM_API void OV_PokeWord(void* pointer, int32_t value);
+OV_VM_API void OV_PokeByte(void* pointer, int32_t value);
+OV_VM_API int32_t OV_PeekINT(const void* pointer);
+OV_VM_API int32_t OV_PeekWord(const void* pointer);
+OV_VM_API int32_t OV_PeekByte(const void* pointer);
 
 /* ==== Core service table ================================================== */
 
