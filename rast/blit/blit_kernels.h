@@ -1,0 +1,123 @@
+// The row kernels behind RAST_Blit and RAST_BlitFX, named once in two lists.
+// Each list feeds the kernel enum, the plain table (blit_plain.cpp) and the
+// wide overlays (blit_sse2.cpp, blit_avx2.cpp); the variant and effect
+// tables refer to kernels by these names only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ovr {
+
+// Copies n pixels of one row from src to dst. `mask` is the mask colour
+// already in the form the kernel compares with (unused by solid kernels).
+using BlitRowFn = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask);
+
+// dst[i] = op(src[i], blend ? blend[i] : colour) for n pixels of one row.
+using FxRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* blend,
+                         uint32_t colour, ptrdiff_t n);
+
+// Blit kernels: name, source pixel, destination pixel, conversion; the
+// masked forms compare the source word, or the converted word (MaskConv).
+#define OVR_BLIT_KERNELS(X)                                   \
+  X(Copy16, Copy, Px16, Px16, Same)                           \
+  X(Copy24, Copy, Px24, Px24, Same)                           \
+  X(Copy32, Copy, Px32, Px32, Same)                           \
+  X(Conv565To32, Conv, Px16, Px32, C565To32)                  \
+  X(Conv555To32, Conv, Px16, Px32, C555To32)                  \
+  X(Conv565To24, Conv, Px16, Px24, C565To32)                  \
+  X(Conv555To24, Conv, Px16, Px24, C555To32)                  \
+  X(Conv24To565, Conv, Px24, Px16, C32To565)                  \
+  X(Conv24To555, Conv, Px24, Px16, C32To555)                  \
+  X(Conv24To32, Conv, Px24, Px32, Same)                       \
+  X(Conv32To24, Conv, Px32, Px24, C32To24)                    \
+  X(Conv32To565, Conv, Px32, Px16, C32To565)                  \
+  X(Conv32To555, Conv, Px32, Px16, C32To555)                  \
+  X(Conv565To555, Conv, Px16, Px16, C565To555)                \
+  X(Conv555To565, Conv, Px16, Px16, C555To565)                \
+  X(Mask16, Mask, Px16, Px16, Same)                           \
+  X(Mask24, Mask, Px24, Px24, Same)                           \
+  X(Mask32, Mask, Px32, Px32, Same)                           \
+  X(Mask565To32, Mask, Px16, Px32, C565To32)                  \
+  X(Mask555To32, Mask, Px16, Px32, C555To32)                  \
+  X(Mask565To24, Mask, Px16, Px24, C565To32)                  \
+  X(Mask555To24, Mask, Px16, Px24, C555To32)                  \
+  X(Mask24To565, MaskConv, Px24, Px16, C32To565)              \
+  X(Mask24To555, MaskConv, Px24, Px16, C32To555)              \
+  X(Mask24To32, Mask, Px24, Px32, Same)                       \
+  X(Mask32To24, Mask, Px32, Px24, C32To24)                    \
+  X(Mask32To565, Mask, Px32, Px16, C32To565)                  \
+  X(Mask32To555, Mask, Px32, Px16, C32To555)                  \
+  X(Alpha5To4, Alpha, Px32, Px32, AlphaOnto4)                 \
+  X(Alpha5To4Mmx, Alpha, Px32, Px32, AlphaOnto4Mmx)           \
+  X(Alpha5To3, Alpha, Px32, Px24, AlphaOnto3)                 \
+  X(Alpha5To1, Alpha, Px32, Px16, AlphaOnto565)               \
+  X(Alpha5To2, Alpha, Px32, Px16, AlphaOnto555)
+
+enum BlitKernel : uint8_t {
+#define OVR_BLIT_ENUM(name, ...) kBlit##name,
+  OVR_BLIT_KERNELS(OVR_BLIT_ENUM)
+#undef OVR_BLIT_ENUM
+  kBlitKernelCount,
+  kBlitNone = kBlitKernelCount,
+};
+
+// Effect kernels: name, pixel, operation. Copy and Fill ignore the operand
+// pixel or the colour respectively.
+#define OVR_FX_KERNELS(X)                       \
+  X(Copy16, Px16, OpCopy)                       \
+  X(Copy32, Px32, OpCopy)                       \
+  X(Fill16, Px16, OpFill)                       \
+  X(Fill32, Px32, OpFill)                       \
+  X(Half565, Px16, OpHalf565)                   \
+  X(Half555, Px16, OpHalf555)                   \
+  X(Half555Exact, Px16, OpHalf555Exact)         \
+  X(Half32, Px32, OpHalf32)                     \
+  X(Add565, Px16, OpAdd16<Ch565>)               \
+  X(Add555, Px16, OpAdd16<Ch555>)               \
+  X(Add32, Px32, OpAdd32<false>)                \
+  X(Add32Top, Px32, OpAdd32<true>)              \
+  X(Sub565, Px16, OpSub16<Ch565>)               \
+  X(Sub555, Px16, OpSub16<Ch555>)               \
+  X(Sub32, Px32, OpSub32<false>)                \
+  X(Sub32Top, Px32, OpSub32<true>)              \
+  X(Mul565, Px16, OpMul16<Ch565>)               \
+  X(Mul555, Px16, OpMul16<Ch555>)               \
+  X(Mul24, Px24, OpMul32<false>)                \
+  X(Mul32, Px32, OpMul32<false>)                \
+  X(Mul32Top, Px32, OpMul32<true>)
+
+enum FxKernel : uint8_t {
+#define OVR_FX_ENUM(name, ...) kFx##name,
+  OVR_FX_KERNELS(OVR_FX_ENUM)
+#undef OVR_FX_ENUM
+  kFxKernelCount,
+  kFxNone = kFxKernelCount,
+};
+
+// A full set of kernels. The wide set starts as a copy of the plain one and
+// the SSE2 and AVX2 forms replace the slots they implement.
+struct KernelSet {
+  BlitRowFn blit[kBlitKernelCount] = {};
+  FxRowFn fx[kFxKernelCount] = {};
+};
+
+const KernelSet& PlainKernels();
+// The wide kernels for this processor (SSE2, or AVX2 where it has it),
+// chosen once; equal to the plain set where neither is available.
+const KernelSet& WideKernels();
+// Replace the slots the SSE2 and AVX2 forms implement.
+void AddSse2Kernels(KernelSet& set);
+void AddAvx2Kernels(KernelSet& set);
+
+// Which kernels the blits run. kFollowSwitch: the wide forms when the MMX
+// switch is on, the plain ones when it is off. The switch alone decides the
+// pixel rules that differ (format-5 alpha onto format 4, the top byte of the
+// 32-bit add, subtract and multiply); the forms give the same bytes.
+enum class BlitForms { kFollowSwitch, kPlain, kWide };
+void SetBlitForms(BlitForms forms);
+BlitForms GetBlitForms();
+// The kernel set a blit starting now uses.
+const KernelSet& ActiveKernels();
+
+}  // namespace ovr

@@ -1,0 +1,183 @@
+// The plain row kernels: loops over the per-pixel forms of blit_pixels.h,
+// and the choice between them and the wide kernels.
+#include <cstring>
+
+#include "rast/blit/blit_kernels.h"
+#include "rast/blit/blit_pixels.h"
+#include "rast/core/render_state.h"
+
+namespace ovr {
+namespace blit {
+namespace {
+
+// Same format, no mask: the row is copied byte for byte.
+template <class S, class D, uint32_t (*)(uint32_t)>
+void RowCopy(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t) {
+  std::memcpy(dst, src, static_cast<size_t>(n) * S::kBytes);
+}
+
+// Converted copy: dst = conv(src).
+template <class S, class D, uint32_t (*Conv)(uint32_t)>
+void RowConv(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t) {
+  for (ptrdiff_t i = 0; i < n; ++i) D::Store(dst + i * D::kBytes, Conv(S::Load(src + i * S::kBytes)));
+}
+
+// Masked copy testing the source word: src == mask leaves dst.
+template <class S, class D, uint32_t (*Conv)(uint32_t)>
+void RowMask(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask) {
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    const uint32_t s = S::Load(src + i * S::kBytes);
+    if (s != mask) D::Store(dst + i * D::kBytes, Conv(s));
+  }
+}
+
+// Masked copy testing the converted word: conv(src) == mask leaves dst.
+template <class S, class D, uint32_t (*Conv)(uint32_t)>
+void RowMaskConv(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask) {
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    const uint32_t c = Conv(S::Load(src + i * S::kBytes));
+    if (c != mask) D::Store(dst + i * D::kBytes, c);
+  }
+}
+
+// Format-5 source onto format 4, switch off: skipped when s == mask or a = 0,
+// the source word when a >= 254, else d + floor((s - d) * a / 256) per
+// channel with a top byte of 0.
+struct AlphaOnto4 {
+  static void Apply(uint32_t s, uint8_t* d, uint32_t mask) {
+    const uint32_t a = s >> 24;
+    if (s == mask || a == 0) return;
+    Px32::Store(d, a >= 254 ? s : Lerp888(s, Px32::Load(d), a));
+  }
+};
+
+// Format-5 source onto format 4, switch on: every byte, the top one too,
+// becomes (d * (256 - a) + s * a) >> 8; nothing is skipped.
+struct AlphaOnto4Mmx {
+  static void Apply(uint32_t s, uint8_t* d, uint32_t) {
+    const uint32_t a = s >> 24, dw = Px32::Load(d);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      out |= (((dw >> shift & 0xFF) * (256 - a) + (s >> shift & 0xFF) * a) >> 8) << shift;
+    }
+    Px32::Store(d, out);
+  }
+};
+
+// Format-5 source onto format 3: a = 0 skipped, a >= 254 the source's red,
+// green and blue, else d + floor((s - d) * a / 256) per channel.
+struct AlphaOnto3 {
+  static void Apply(uint32_t s, uint8_t* d, uint32_t) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return;
+    Px24::Store(d, a >= 254 ? s : Lerp888(s, Px24::Load(d), a));
+  }
+};
+
+// Format-5 source onto 5-6-5 with a six-bit alpha (bits 31-26): a = 0
+// skipped, a >= 63 the converted source, else per channel at 8 bits
+// (d + floor((s - d) * a / 64)) cut to 5, 6, 5 bits.
+struct AlphaOnto565 {
+  static void Apply(uint32_t s, uint8_t* d, uint32_t) {
+    const uint32_t a = s >> 26;
+    if (a == 0) return;
+    if (a >= 63) return Px16::Store(d, C32To565(s));
+    const uint32_t dw = Px16::Load(d);
+    const uint32_t r = LerpChannel(s >> 16 & 0xF8, (dw >> 11 & 31) << 3, a, 6) >> 3;
+    const uint32_t g = LerpChannel(s >> 8 & 0xFC, (dw >> 5 & 63) << 2, a, 6) >> 2;
+    const uint32_t b = LerpChannel(s & 0xF8, (dw & 31) << 3, a, 6) >> 3;
+    Px16::Store(d, r << 11 | g << 5 | b);
+  }
+};
+
+// Format-5 source onto 5-5-5 with a five-bit alpha (bits 31-27): a = 0
+// skipped, a >= 31 the converted source, else per channel at 8 bits
+// (d + floor((s - d) * a / 32)) cut to 5 bits.
+struct AlphaOnto555 {
+  static void Apply(uint32_t s, uint8_t* d, uint32_t) {
+    const uint32_t a = s >> 27;
+    if (a == 0) return;
+    if (a >= 31) return Px16::Store(d, C32To555(s));
+    const uint32_t dw = Px16::Load(d);
+    const uint32_t r = LerpChannel(s >> 16 & 0xF8, (dw >> 10 & 31) << 3, a, 5) >> 3;
+    const uint32_t g = LerpChannel(s >> 8 & 0xF8, (dw >> 5 & 31) << 3, a, 5) >> 3;
+    const uint32_t b = LerpChannel(s & 0xF8, (dw & 31) << 3, a, 5) >> 3;
+    Px16::Store(d, r << 10 | g << 5 | b);
+  }
+};
+
+template <class S, class D, class A>
+void RowAlpha(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask) {
+  for (ptrdiff_t i = 0; i < n; ++i) A::Apply(S::Load(src + i * S::kBytes), dst + i * D::kBytes, mask);
+}
+
+// move, first half: dst = s.
+struct OpCopy {
+  static uint32_t Px(uint32_t x, uint32_t) { return x; }
+};
+// move, second half: dst = colour.
+struct OpFill {
+  static uint32_t Px(uint32_t, uint32_t y) { return y; }
+};
+
+template <class P, class Op>
+void FxRow(uint8_t* dst, const uint8_t* src, const uint8_t* blend, uint32_t colour, ptrdiff_t n) {
+  if (blend) {
+    for (ptrdiff_t i = 0; i < n; ++i) {
+      P::Store(dst + i * P::kBytes, Op::Px(P::Load(src + i * P::kBytes), P::Load(blend + i * P::kBytes)));
+    }
+  } else {
+    for (ptrdiff_t i = 0; i < n; ++i) {
+      P::Store(dst + i * P::kBytes, Op::Px(P::Load(src + i * P::kBytes), colour));
+    }
+  }
+}
+
+KernelSet BuildPlain() {
+  KernelSet set;
+#define OVR_PLAIN_BLIT(name, kind, S, D, fn) set.blit[kBlit##name] = Row##kind<S, D, fn>;
+  OVR_BLIT_KERNELS(OVR_PLAIN_BLIT)
+#undef OVR_PLAIN_BLIT
+#define OVR_PLAIN_FX(name, P, ...) set.fx[kFx##name] = FxRow<P, __VA_ARGS__>;
+  OVR_FX_KERNELS(OVR_PLAIN_FX)
+#undef OVR_PLAIN_FX
+  return set;
+}
+
+KernelSet BuildWide() {
+  KernelSet set = BuildPlain();
+#if defined(__x86_64__)
+  AddSse2Kernels(set);
+  if (__builtin_cpu_supports("avx2")) AddAvx2Kernels(set);
+#endif
+  return set;
+}
+
+BlitForms gForms = BlitForms::kFollowSwitch;
+
+}  // namespace
+}  // namespace blit
+
+const KernelSet& PlainKernels() {
+  static const KernelSet set = blit::BuildPlain();
+  return set;
+}
+
+const KernelSet& WideKernels() {
+  static const KernelSet set = blit::BuildWide();
+  return set;
+}
+
+void SetBlitForms(BlitForms forms) { blit::gForms = forms; }
+BlitForms GetBlitForms() { return blit::gForms; }
+
+const KernelSet& ActiveKernels() {
+  switch (blit::gForms) {
+    case BlitForms::kPlain: return PlainKernels();
+    case BlitForms::kWide: return WideKernels();
+    case BlitForms::kFollowSwitch: break;
+  }
+  return gState.mmx ? WideKernels() : PlainKernels();
+}
+
+}  // namespace ovr
