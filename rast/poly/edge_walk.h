@@ -1,0 +1,168 @@
+// The scan conversion shared by every polygon: the outline's bounding box,
+// top vertex and viewport rejection, then the walk of one left and one right
+// edge down the outline in 16.16 fixed point, handing each visible row to a
+// caller-supplied row function. Interpolated attributes (Gouraud channels,
+// texture coordinates) ride along both edges; the walk does not know what
+// they mean.
+//
+// Fill convention: a vertex lies on a pixel corner; the polygon covers its
+// rows from the top Y to the bottom Y - 1, and each edge is sampled at the
+// row's integer y with no half-pixel offset.
+//
+// The edge state is 64-bit, so coordinates anywhere in the 32-bit range walk
+// without overflow; inside -32768..32767 the values are those of a 32-bit
+// 16.16 walk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "rast/core/render_state.h"
+#include "rast/poly/vertex_buffer.h"
+
+namespace ovr {
+
+// What the walk needs to know of an outline that survived the rejections.
+struct PolyOutline {
+  int32_t n;       // vertex count, 2..8
+  int32_t top;     // lowest-numbered vertex with the smallest Y
+  int32_t minX, maxX, minY, maxY;
+  bool clipX;      // some vertex lies left of or beyond the viewport's columns
+  int32_t leftDir; // index step of the left edge: -1 or +1
+};
+
+// Fills `out` for the first n vertices of `vb`; false when nothing can be
+// drawn: n outside 2..8, or the bounding box misses the viewport.
+bool FrameOutline(const VertexBuffer& vb, int32_t n, const Viewport& view, PolyOutline* out);
+
+// Upper bound of the rows a framed outline can emit inside the viewport.
+int32_t VisibleRowBound(const PolyOutline& o, const Viewport& view);
+
+// One edge during the walk: the vertex its segment runs to, its index step,
+// and the 16.16 column and attributes at the current row with their steps.
+template <int N>
+struct PolyEdge {
+  int32_t vertex;
+  int32_t dir;
+  int64_t x, dx;
+  std::array<int64_t, N> a, da;
+
+  // x += rows * dx, and every attribute likewise.
+  void Advance(int64_t rows) {
+    x += rows * dx;
+    for (int k = 0; k < N; ++k) a[k] += rows * da[k];
+  }
+  void Step() {
+    x += dx;
+    for (int k = 0; k < N; ++k) a[k] += da[k];
+  }
+};
+
+// Attributes with no values: flat polygons.
+struct NoAttributes {
+  static constexpr int kCount = 0;
+  int64_t Value(int32_t, int) const { return 0; }
+};
+
+// Red, green and blue of the vertex colours, each as channel * 65536.
+struct ColourAttributes {
+  static constexpr int kCount = 3;
+  const int32_t* colour;
+  int64_t Value(int32_t vertex, int k) const {
+    const uint32_t c = static_cast<uint32_t>(colour[vertex]);
+    return static_cast<int64_t>((c >> (16 - 8 * k)) & 0xFF) << 16;
+  }
+};
+
+namespace edge_walk_detail {
+
+inline int32_t Wrap(int32_t i, int32_t dir, int32_t n) {
+  i += dir;
+  return i < 0 ? n - 1 : (i >= n ? 0 : i);
+}
+
+// Starts the segment of an edge whose vertex lies on row y: x restarts at
+// that vertex, the attributes continue from their current values. Returns
+// the segment's rows, or -1 when the outline turns upwards.
+template <class Attrs>
+int64_t StartSegment(const VertexBuffer& vb, int32_t n, int64_t y, const Attrs& attrs,
+                     PolyEdge<Attrs::kCount>& e) {
+  e.x = static_cast<int64_t>(vb.x[e.vertex]) * 65536;
+  int32_t v = e.vertex;
+  int32_t steps = 0;
+  do {
+    v = Wrap(v, e.dir, n);
+    ++steps;
+  } while (steps < n && vb.y[v] == y);
+  e.vertex = v;
+  int64_t dy = vb.y[v] - y;
+  if (dy < 0) return -1;
+  if (dy == 0) dy = 1;
+  // step = (target * 65536 - current) / dy, rounding toward zero
+  e.dx = (static_cast<int64_t>(vb.x[v]) * 65536 - e.x) / dy;
+  for (int k = 0; k < Attrs::kCount; ++k) e.da[k] = (attrs.Value(v, k) - e.a[k]) / dy;
+  return dy;
+}
+
+}  // namespace edge_walk_detail
+
+// Walks a framed outline and calls row(y, left, right) for each row inside
+// the viewport that the outline covers, top to bottom. Rows above the
+// viewport are skipped by advancing the edges exactly as if walked; the walk
+// ends at the viewport's bottom.
+template <class Attrs, class RowFn>
+void WalkOutline(const VertexBuffer& vb, const PolyOutline& o, const Viewport& view,
+                 const Attrs& attrs, RowFn&& row) {
+  using edge_walk_detail::StartSegment;
+  using edge_walk_detail::Wrap;
+  using Edge = PolyEdge<Attrs::kCount>;
+  const int32_t n = o.n;
+  const int32_t yTop = vb.y[o.top];
+
+  // Flat top: the last vertices on the top row, backwards and forwards.
+  int32_t back = o.top, fwd = o.top;
+  for (int32_t k = 0; k < n && vb.y[Wrap(back, -1, n)] == yTop; ++k) back = Wrap(back, -1, n);
+  for (int32_t k = 0; k < n && vb.y[Wrap(fwd, +1, n)] == yTop; ++k) fwd = Wrap(fwd, +1, n);
+  const bool fwdLeft = vb.x[fwd] < vb.x[back];
+
+  Edge left{}, right{};
+  left.vertex = fwdLeft ? fwd : back;
+  right.vertex = fwdLeft ? back : fwd;
+  left.dir = o.leftDir;
+  right.dir = -o.leftDir;
+  for (int k = 0; k < Attrs::kCount; ++k) {
+    left.a[k] = attrs.Value(left.vertex, k);
+    right.a[k] = attrs.Value(right.vertex, k);
+  }
+
+  int64_t y = yTop;
+  for (int32_t segment = 0; segment < n - 1; ++segment) {
+    int64_t dyLeft = vb.y[left.vertex] - y;
+    if (dyLeft == 0 && (dyLeft = StartSegment(vb, n, y, attrs, left)) < 0) return;
+    int64_t dyRight = vb.y[right.vertex] - y;
+    if (dyRight == 0 && (dyRight = StartSegment(vb, n, y, attrs, right)) < 0) return;
+    int64_t h = dyLeft < dyRight ? dyLeft : dyRight;
+    if (h <= 0) return;  // an edge already ran past its vertex: nothing left to walk
+
+    if (y + h < view.top) {
+      left.Advance(h);
+      right.Advance(h);
+      y += h;
+    } else {
+      const int64_t end = y + h > view.bottom ? static_cast<int64_t>(view.bottom) : y + h;
+      if (y < view.top) {
+        left.Advance(view.top - y);
+        right.Advance(view.top - y);
+        y = view.top;
+      }
+      for (; y < end; ++y) {
+        row(static_cast<int32_t>(y), left, right);
+        left.Step();
+        right.Step();
+      }
+    }
+    if (y >= view.bottom || left.vertex == right.vertex) return;
+  }
+}
+
+}  // namespace ovr
