@@ -193,6 +193,31 @@ OV_RAST_API float OV_FastCalc(float* values, const int32_t* program, int32_t cou
 
 /* ==== Polygons ============================================================ */
 
+/* Convex polygons of up to eight vertices, flat or with one colour per
+ * vertex (Gouraud), from the rasteriser's vertex buffer: five arrays of eight
+ * 32-bit entries (X, Y, colour, U, V). drawMode selects the ink by its bits
+ * 4 to 15 (drawMode & 0xFFF0), or the solid ink 2 when those are zero.
+ * A polygon covers the rows from its top Y to its bottom Y - 1 and, in each
+ * row, the columns from its left edge to its right edge - 1, clipped to the
+ * viewport. Colours are words 0xAARRGGBB; Gouraud colours use 0x00RRGGBB. */
+OV_RAST_API void RAST_Tri(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          uint32_t colour, int32_t drawMode);
+OV_RAST_API void RAST_Quad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           int32_t x3, int32_t y3, uint32_t colour, int32_t drawMode);
+OV_RAST_API void RAST_TriG(int32_t x0, int32_t y0, uint32_t c0, int32_t x1, int32_t y1,
+                           uint32_t c1, int32_t x2, int32_t y2, uint32_t c2, int32_t drawMode);
+OV_RAST_API void RAST_QuadG(int32_t x0, int32_t y0, uint32_t c0, int32_t x1, int32_t y1,
+                            uint32_t c1, int32_t x2, int32_t y2, uint32_t c2, int32_t x3,
+                            int32_t y3, uint32_t c3, int32_t drawMode);
+/* Sets the colours of vertices 0 to 3 for a following textured polygon;
+ * draws nothing. */
+OV_RAST_API void RAST_QuadSetGouraud(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
+/* Gouraud polygon of the first n vertices of the buffer; n below 2 or
+ * above 8 draws nothing. */
+OV_RAST_API void RAST_DrawGouraudPoly(int32_t n, int32_t drawMode);
+/* The byte size of each attribute array of the vertex buffer: 32. */
+OV_RAST_API int32_t RAST_GetVertexBufferModulo(void);
+
 /* ==== Blits =============================================================== */
 
 /* Copies the source rectangle (x1, y1)-(x2, y2), right and bottom exclusive,
