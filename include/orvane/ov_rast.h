@@ -191,6 +191,91 @@ OV_RAST_API float OV_FastCalc(float* values, const int32_t* program, int32_t cou
 
 /* ==== Dots, points, lines, strips, boxes, circles and ellipses =========== */
 
+/* Colours are colour words 0xAARRGGBB; a "value" is a pixel value already in
+ * the destination format (RGBForBuffer). Modes are the ink modes above. */
+
+/* One pixel in an ink mode, clipped to the viewport (Dot) or not (FastDot). */
+OV_RAST_API void RAST_Dot(int32_t x, int32_t y, uint32_t colour, int32_t mode);
+OV_RAST_API void RAST_FastDot(int32_t x, int32_t y, uint32_t colour, int32_t mode);
+/* A destination pixel as a colour word: 16-bit fields at the top of their
+ * channels, format 3 as 0xRRGGBB, 32-bit words as stored. Point gives 0
+ * outside the viewport; FastPoint and FastPoint_JT do not clip (FastPoint_JT
+ * dispatches on the format code 0..6 and gives 0 with no buffer set). */
+OV_RAST_API uint32_t RAST_Point(int32_t x, int32_t y);
+OV_RAST_API uint32_t RAST_FastPoint(int32_t x, int32_t y);
+OV_RAST_API uint32_t RAST_FastPoint_JT(int32_t x, int32_t y);
+/* Pixels of a descriptor's buffer, clipped to the descriptor's own viewport
+ * (Peek gives 0 outside); PokeSurfaceNC does not clip. Pokes store the
+ * colour in the buffer's format without an ink mode. */
+OV_RAST_API uint32_t RAST_PeekSurface(const SurfaceDesc* desc, int32_t x, int32_t y);
+OV_RAST_API void RAST_PokeSurface(SurfaceDesc* desc, int32_t x, int32_t y, uint32_t colour);
+OV_RAST_API void RAST_PokeSurfaceNC(SurfaceDesc* desc, int32_t x, int32_t y, uint32_t colour);
+/* Colour words of pixels x1 .. x2 - 1 of row y into out; nothing for a null
+ * desc or out, no format, or x2 <= x1. No clipping. */
+OV_RAST_API void RAST_PeekPixelStrip(const SurfaceDesc* desc, int32_t x1, int32_t x2, int32_t y,
+                                     uint32_t* out);
+/* Pixels of the colour (at the target's precision; the top byte only on
+ * format 5) from (x, y) stepping by (dx, dy) until another colour or the
+ * viewport's edge. 0 when dx = dy = 0. */
+OV_RAST_API int32_t RAST_PixelRunLength(int32_t x, int32_t y, int32_t dx, int32_t dy,
+                                        uint32_t colour);
+
+/* Pixels x1 .. x2 - 1 of row y with a value in an ink mode; no clipping. */
+OV_RAST_API void RAST_DrawStrip(int32_t y, int32_t x1, int32_t x2, int32_t value, int32_t mode);
+/* The line between two points, both included; no clipping. WriteLine takes a
+ * colour and hands modes of 16 and above (mode & 0xFFF0) to
+ * WriteDrawModeLine, which takes a value and draws point by point. */
+OV_RAST_API void RAST_WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
+                                int32_t mode);
+OV_RAST_API void RAST_WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                        int32_t value, int32_t mode);
+/* A solid line of colour words on a 32-bit target (other targets: only a
+ * single point is drawn, through RAST_Dot). The sixth argument is unused. */
+OV_RAST_API void RAST_WriteLine_32Bit(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                      uint32_t colour, int32_t ignored);
+/* A box clipped to the viewport. flags bit 0: outline with both corners
+ * included; else bit 1: filled, columns x1 .. x2 - 1 and rows y1 .. y2 - 1
+ * (corners sorted); flags & 0xFFF0 is the ink mode. */
+OV_RAST_API void RAST_Box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
+                          int32_t flags);
+/* A filled box whose colour is interpolated from its four corners. */
+OV_RAST_API void RAST_ShadeBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                               uint32_t colourTopLeft, uint32_t colourTopRight,
+                               uint32_t colourBottomRight, uint32_t colourBottomLeft,
+                               int32_t mode);
+
+/* One-pixel runs along a row or a column, clipped to the viewport, drawn
+ * solid: Gouraud from colour1 to colour2 (the far end is not drawn), or
+ * texels copied from tex along 16.16 texel coordinates clamped to it. */
+OV_RAST_API void RAST_HoriGouraudStrip(int32_t x1, uint32_t colour1, int32_t x2, uint32_t colour2,
+                                       int32_t y);
+OV_RAST_API void RAST_VertGouraudStrip(int32_t y1, uint32_t colour1, int32_t y2, uint32_t colour2,
+                                       int32_t x);
+OV_RAST_API void RAST_HoriTextureStrip(const SurfaceDesc* tex, int32_t x1, int32_t tu1,
+                                       int32_t tv1, int32_t x2, int32_t tu2, int32_t tv2,
+                                       int32_t y);
+OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32_t tu1,
+                                       int32_t tv1, int32_t y2, int32_t tu2, int32_t tv2,
+                                       int32_t x);
+
+/* Circles and ellipses; flags bit 0: outline, else filled; flags & 0xFFF0 is
+ * the ink mode. FilledEllipse clips, FilledEllipseNC does not (and lies one
+ * row higher); OpenEllipseFX writes the outline point by point in an ink
+ * mode, clipped unless noClip is non-zero. */
+OV_RAST_API void RAST_Circle(int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t flags);
+OV_RAST_API void RAST_Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour,
+                              int32_t flags);
+OV_RAST_API void RAST_OpenCircle(int32_t cx, int32_t cy, int32_t r, uint32_t colour,
+                                 int32_t flags);
+OV_RAST_API void RAST_OpenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
+                                  uint32_t colour, int32_t flags);
+OV_RAST_API void RAST_OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
+                                    uint32_t colour, int32_t flags, int32_t noClip);
+OV_RAST_API void RAST_FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
+                                    int32_t value, int32_t mode);
+OV_RAST_API void RAST_FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
+                                      int32_t value, int32_t mode);
+
 /* ==== Polygons ============================================================ */
 
 /* Convex polygons of up to eight vertices, flat or with one colour per

@@ -1,0 +1,158 @@
+// Lines: the solid fixed-point line, the ink-mode line and the 32-bit line.
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "orvane/ov_rast.h"
+#include "rast/core/colour.h"
+#include "rast/prims/prims.h"
+
+namespace ovr {
+namespace {
+
+// Walks a line that is not horizontal, both end points included, calling
+// plot(x, y) once per pixel. The points are ordered left to right (equal x
+// keeps them as given); the walk runs along the major axis with `frac`
+// fraction bits and starts half a pixel in. Steps and accumulators are
+// 64-bit, which gives the 32-bit results wherever those do not overflow.
+template <class Plot>
+void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int frac, Plot&& plot) {
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int64_t one = int64_t{1} << frac, half = one >> 1;
+  const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  const int64_t ady = dy < 0 ? -dy : dy;
+  if (ady < dx) {
+    // x-major: step = dy * 2^frac / dx; y = (y1 * 2^frac + half + i * step) >> frac
+    const int64_t step = dy * one / dx;
+    int64_t acc = int64_t{y1} * one + half;
+    for (int64_t x = x1; x <= x2; ++x, acc += step)
+      plot(static_cast<int32_t>(x), static_cast<int32_t>(acc >> frac));
+  } else {
+    // y-major: step = dx * 2^frac / |dy|; x = (x1 * 2^frac + half + i * step) >> frac
+    const int64_t step = ady == 0 ? 0 : dx * one / ady;
+    const int64_t dir = dy < 0 ? -1 : 1;
+    int64_t acc = int64_t{x1} * one + half;
+    int64_t y = y1;
+    for (int64_t i = 0; i <= ady; ++i, y += dir, acc += step)
+      plot(static_cast<int32_t>(acc >> frac), static_cast<int32_t>(y));
+  }
+}
+
+// The solid line of format Fmt: the pixel value stored, no ink mode.
+template <int Fmt>
+void SolidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value) {
+  const RenderTarget& d = gState.dest;
+  WalkLine(x1, y1, x2, y2, 16, [&](int32_t x, int32_t y) {
+    StoreValue<Fmt>(PixelAddress(d.pixels, d.pitch, kPixelBytes<Fmt>, x, y), value);
+  });
+}
+
+using SolidLineFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t);
+constexpr SolidLineFn kSolidLines[6] = {
+    nullptr,
+    &SolidLine<kFormat565>,
+    &SolidLine<kFormat555>,
+    &SolidLine<kFormat888>,
+    &SolidLine<kFormatX888>,
+    &SolidLine<kFormatA888>,
+};
+
+// The left end of a horizontal line and the exclusive end after the right one.
+std::pair<int32_t, int32_t> HorizontalExtent(int32_t x1, int32_t x2) {
+  return x1 <= x2 ? std::pair{x1, EndAfter(x2)} : std::pair{x2, EndAfter(x1)};
+}
+
+}  // namespace
+
+void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value,
+                       int32_t mode) {
+  if ((y1 == y2 || x1 == x2) && mode == kInkCopy) mode = kInkCopy2;
+  if (y1 == y2) {
+    const auto [left, end] = HorizontalExtent(x1, x2);
+    DrawStrip(y1, left, end, value, mode);
+    return;
+  }
+  const InkPixel pixel = ResolveInkPixel(value, mode);
+  if (!pixel) return;
+  WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) { pixel.Put(x, y); });
+}
+
+void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode) {
+  const uint32_t value = RGBForDest(colour);
+  if ((mode & 0xFFF0) != 0) {
+    WriteDrawModeLine(x1, y1, x2, y2, value, mode & 0xFFF0);
+    return;
+  }
+  if (y1 == y2) {
+    // Of the modes below 16 only 1 and 2 draw a horizontal line.
+    const auto [left, end] = HorizontalExtent(x1, x2);
+    DrawStrip(y1, left, end, value, mode == kInkCopy ? kInkCopy2 : mode);
+    return;
+  }
+  const int32_t format = gState.dest.format;
+  if (!ValidFormat(format) || !gState.dest.pixels) return;
+  kSolidLines[format](x1, y1, x2, y2, value);
+}
+
+}  // namespace ovr
+
+using namespace ovr;
+
+extern "C" {
+
+OV_RAST_API void RAST_WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
+                                int32_t mode) {
+  WriteLine(x1, y1, x2, y2, colour, mode);
+}
+
+OV_RAST_API void RAST_WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                        int32_t value, int32_t mode) {
+  WriteDrawModeLine(x1, y1, x2, y2, static_cast<uint32_t>(value), mode);
+}
+
+// Colour words written straight into 32-bit pixels. Only 32-bit targets are
+// written: on narrower pixels the 4-byte stores would land outside the rows.
+OV_RAST_API void RAST_WriteLine_32Bit(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                      uint32_t colour, int32_t /*ignored*/) {
+  if (x1 == x2 && y1 == y2) {
+    RAST_Dot(x1, y1, colour, 1);
+    return;
+  }
+  const RenderTarget& d = gState.dest;
+  if (BytesPerPixel(d.format) != 4 || !d.pixels) return;
+  auto put = [&](int64_t x, int64_t y) {
+    StoreValue<kFormatX888>(
+        PixelAddress(d.pixels, d.pitch, 4, static_cast<int32_t>(x), static_cast<int32_t>(y)),
+        colour);
+  };
+  if (y1 == y2) {
+    for (int64_t x = std::min(x1, x2); x <= std::max(x1, x2); ++x) put(x, y1);
+    return;
+  }
+  if (x1 == x2) {
+    if (x1 < gState.view.left || x1 >= gState.view.right) return;
+    for (int64_t y = std::min(y1, y2); y <= std::max(y1, y2); ++y) put(x1, y);
+    return;
+  }
+  put(x1, y1);
+  put(x2, y2);
+  const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+  if (std::llabs(dx) > std::llabs(dy)) {
+    // From the left end: y = (m * 65536 + i * step) >> 16, step = dy * 65536 / dx, no half pixel
+    const int32_t xs = std::min(x1, x2);
+    const int64_t m = x1 < x2 ? y1 : y2;
+    const int64_t step = (x1 < x2 ? dy : -dy) * 65536 / std::llabs(dx);
+    for (int64_t i = 1; i < std::llabs(dx); ++i) put(xs + i, (m * 65536 + i * step) >> 16);
+  } else {
+    // From the upper end: x = (m * 65536 + i * step) >> 16, step = dx * 65536 / dy
+    const int32_t ys = std::min(y1, y2);
+    const int64_t m = y1 < y2 ? x1 : x2;
+    const int64_t step = (y1 < y2 ? dx : -dx) * 65536 / std::llabs(dy);
+    for (int64_t i = 1; i < std::llabs(dy); ++i) put((m * 65536 + i * step) >> 16, ys + i);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,41 @@
+// The per-format pixel readers and writers of the primitives.
+#include "rast/prims/pixel_access.h"
+
+#include "rast/core/colour.h"
+
+namespace ovr {
+namespace {
+
+uint32_t ReadNothing(const uint8_t*) { return 0; }
+
+// Colour readers by format code 0..5; code 0 reads nothing.
+constexpr ColourReader kColourReaders[6] = {
+    &ReadNothing,           &LoadColour<kFormat565>,  &LoadColour<kFormat555>,
+    &LoadColour<kFormat888>, &LoadColour<kFormatX888>, &LoadColour<kFormatA888>,
+};
+
+// 16-bit formats store the converted value, format 3 the bytes red, green,
+// blue, 32-bit formats the whole word, top byte included.
+template <int Fmt>
+void WriteColourAs(uint8_t* p, uint32_t colour) {
+  StoreValue<Fmt>(p, kPixelBytes<Fmt> == 4 ? colour : RGBForFormat(colour, Fmt));
+}
+void WriteNothing(uint8_t*, uint32_t) {}
+
+using ColourWriter = void (*)(uint8_t* p, uint32_t colour);
+constexpr ColourWriter kColourWriters[6] = {
+    &WriteNothing,            &WriteColourAs<kFormat565>,  &WriteColourAs<kFormat555>,
+    &WriteColourAs<kFormat888>, &WriteColourAs<kFormatX888>, &WriteColourAs<kFormatA888>,
+};
+
+}  // namespace
+
+uint32_t ReadColour(const uint8_t* p, int32_t format) {
+  return ValidFormat(format) ? kColourReaders[format](p) : 0;
+}
+
+void WriteColour(uint8_t* p, int32_t format, uint32_t colour) {
+  if (ValidFormat(format)) kColourWriters[format](p, colour);
+}
+
+}  // namespace ovr

@@ -1,0 +1,68 @@
+// How the primitives hand their pixels to the core's fillers: a point writer
+// resolved once per shape, and a batch of spans kept on the stack.
+#pragma once
+
+#include <cstdint>
+
+#include "rast/core/render_state.h"
+#include "rast/core/span_fill.h"
+
+namespace ovr {
+
+// Writes single pixels exactly as DrawPixel does (mode 16 blends at every
+// alpha from 1 to 254, the MMX switch changes nothing), with the filler
+// looked up once instead of per point.
+struct InkPixel {
+  FlatSpanFn fn = nullptr;
+  FillJob job{};
+  uint32_t value = 0;
+
+  explicit operator bool() const { return fn != nullptr; }
+  void Put(int32_t x, int32_t y) const {
+    // x + 1 computed without overflow; coordinates are the caller's to keep inside.
+    const int32_t x1 = static_cast<int32_t>(static_cast<uint32_t>(x) + 1u);
+    const SpanRecord span{y, x, 0, 0, 0, x1, 0, 0, 0};
+    fn(job, &span, 1, value);
+  }
+};
+
+// The point writer for a pixel value in an ink mode on the destination
+// target; empty (draws nothing) for an unlisted mode, no format or no pixels.
+InkPixel ResolveInkPixel(uint32_t value, int32_t mode);
+
+// The destination target as a filler job: pixels, pitch, clamped ink alpha
+// and whether the 32-bit top byte follows the MMX rule.
+FillJob DestJob();
+
+// Collects spans in a fixed array and hands them to `flush(spans, count)` in
+// batches, so that no shape needs a buffer as tall as itself.
+template <class Flush>
+class SpanBatch {
+ public:
+  explicit SpanBatch(Flush flush) : flush_(flush) {}
+  SpanBatch(const SpanBatch&) = delete;
+  SpanBatch& operator=(const SpanBatch&) = delete;
+  ~SpanBatch() { Finish(); }
+
+  void Add(int32_t y, int32_t left, int32_t right, int32_t leftColour = 0, int32_t rightColour = 0) {
+    if (count_ == kCapacity) Finish();
+    spans_[count_++] = SpanRecord{y, left, leftColour, 0, 0, right, rightColour, 0, 0};
+  }
+  void Finish() {
+    if (count_ > 0) flush_(spans_, count_);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int32_t kCapacity = 256;
+  SpanRecord spans_[kCapacity];
+  int32_t count_ = 0;
+  Flush flush_;
+};
+
+// Flat spans through FillSpans in an ink mode.
+inline auto FlatFlush(uint32_t value, int32_t mode) {
+  return [value, mode](const SpanRecord* spans, int32_t count) { FillSpans(spans, count, value, mode); };
+}
+
+}  // namespace ovr
