@@ -199,6 +199,7 @@ TEST(SpanBuffer, GrowsOnlyWhenAskedForMore) {
 #endif
 #endif
 
+#if !defined(OVR_ASAN)
 // In a child limited to 1 GiB of address space, ask for 2^31 - 1 records
 // (77 GB): the request fails cleanly, and a later small one succeeds.
 [[noreturn]] void GrowPastTheAddressLimit() {
@@ -209,6 +210,7 @@ TEST(SpanBuffer, GrowsOnlyWhenAskedForMore) {
   if (small) small[7].y = 1;
   std::exit(big == nullptr && small != nullptr ? 0 : 1);
 }
+#endif
 
 TEST(SpanBufferDeathTest, FailedGrowthReturnsNullAndRecovers) {
 #if defined(OVR_ASAN)

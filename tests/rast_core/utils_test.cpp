@@ -121,7 +121,8 @@ TEST(CompareBytes, EqualPrefixOnly) {
 
 TEST(FindRunLength, SignedElementsDirectionsAndLimits) {
   const uint8_t bytes[] = {0xFF, 0xFF, 0xFF, 0x00};
-  const int16_t words[] = {-200, -200, -200, -200, 7};
+  const uint8_t back[] = {0x00, 0xFF, 0xFF, 0xFF};
+  const int16_t words[] = {7, -200, -200, -200, -200, 7};
   const uint32_t dwords[] = {0x80000000u, 0x80000000u, 1};
   struct Case {
     const void* data;
@@ -133,11 +134,12 @@ TEST(FindRunLength, SignedElementsDirectionsAndLimits) {
       {bytes, 1, 2, 1, -1, 2},     // at most count
       {bytes, 1, 0, 1, -1, 0},
       {bytes, 1, -4, 1, -1, 0},
-      {bytes + 2, -1, 10, 1, -1, 3},  // backwards from the third byte
+      {back + 3, -1, 10, 1, -1, 3},  // backwards from the last byte
+      {back + 3, -1, 2, 1, -1, 2},
       {bytes + 3, -1, 10, 1, 0, 1},
-      {words, 0, 10, 2, -200, 4},     // direction 0 walks forwards
-      {words, 1, 10, 2, 65336, 0},
-      {words + 3, -5, 10, 2, -200, 4},
+      {words + 1, 0, 10, 2, -200, 4},  // direction 0 walks forwards
+      {words + 1, 1, 10, 2, 65336, 0},
+      {words + 4, -5, 10, 2, -200, 4},
       {dwords, 1, 10, 4, static_cast<int32_t>(0x80000000u), 2},
       {dwords, 1, 10, 3, -1, 0},  // unknown sizes find nothing
       {dwords, 1, 10, 8, -1, 0},
