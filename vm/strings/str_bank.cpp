@@ -110,8 +110,7 @@ void StrResult::Finish(int32_t len) {
 
 bool ScratchBank::Matches() const {
   BankInfo b;
-  return bank_ > 0 && LookupBank(bank_, &b) && b.type == type_ &&
-         b.structure == kScratchStructure;
+  return bank_ > 0 && LookupBank(bank_, &b) && b.type == type_ && b.structure == structure_;
 }
 
 int32_t ScratchBank::Peek() {
@@ -121,7 +120,7 @@ int32_t ScratchBank::Peek() {
 
 int32_t ScratchBank::Get(int32_t size) {
   if (Peek()) return bank_;
-  const int32_t bank = VM_TypedAlloc(size, type_, kScratchStructure);
+  const int32_t bank = VM_TypedAlloc(size, type_, structure_);
   bank_ = bank > 0 ? bank : 0;
   return bank_;
 }
@@ -140,8 +139,8 @@ uint8_t* ScratchBank::Reserve(int32_t bytes) {
 }
 
 namespace {
-ScratchBank gNumberText(kStrCounted);
-ScratchBank gBlankSet(kStrCounted);
+ScratchBank gNumberText(kStrCounted, kScratchNumberText);
+ScratchBank gBlankSet(kStrCounted, kScratchBlankSet);
 }  // namespace
 
 int32_t NumberTextStr(int32_t capacity) {

@@ -85,14 +85,27 @@ class StrResult {
   std::unique_ptr<uint8_t[]> private_;
 };
 
-// A bank that the string library keeps for itself between calls. It is made
-// with a marker structure and recognised by number, type and marker; when the
-// number no longer holds such a bank (the host released it, or the number now
-// names another bank) the library forgets it and allocates afresh. The bank
-// may be resized freely, by the library or by code that shares it.
+// The library's scratch banks. Each kind is made with its own marker
+// structure, kScratchStructure + kind, so no two can be taken for each other.
+enum ScratchKind : int32_t {
+  kScratchNumberText,
+  kScratchBlankSet,
+  kScratchMatches,
+  kScratchBoundaries,
+  kScratchFragments,
+  kScratchKinds
+};
+constexpr int32_t kScratchStructure = 0x5343;
+
+// A bank that the string library keeps for itself between calls. It is
+// recognised by number, type and marker; when the number no longer holds such
+// a bank (the host released it, or the number now names another bank) the
+// library forgets it and allocates afresh. The bank may be resized freely, by
+// the library or by code that shares it.
 class ScratchBank {
  public:
-  explicit constexpr ScratchBank(int32_t type) : type_(type) {}
+  constexpr ScratchBank(int32_t type, ScratchKind kind)
+      : type_(type), structure_(kScratchStructure + kind) {}
   // The bank, made with `size` bytes when missing; 0 when none can be made.
   int32_t Get(int32_t size);
   // The bank when it is still the library's own; 0 otherwise (never allocates).
@@ -105,10 +118,8 @@ class ScratchBank {
   bool Matches() const;
   int32_t bank_ = 0;
   int32_t type_;
+  int32_t structure_;
 };
-
-// Marker structure of the library's scratch banks.
-constexpr int32_t kScratchStructure = 0x5343;
 
 // The number-text scratch string (made with `capacity` when it is missing),
 // shared with the file readers; 0 when it cannot be made.

@@ -62,7 +62,8 @@ int32_t NextIn(const ByteSet& set, const StrView& s, int32_t position) {
 // only grows (doubling from its first size).
 class ScratchTable {
  public:
-  ScratchTable(int32_t firstBytes, int32_t entryBytes) : first_(firstBytes), entry_(entryBytes) {}
+  ScratchTable(ScratchKind kind, int32_t firstBytes, int32_t entryBytes)
+      : bank_(0, kind), first_(firstBytes), entry_(entryBytes) {}
   // Room for at least `count` entries; `*capacity` gets how many fit. Null
   // when the bank cannot be made or grown.
   int32_t* Room(int32_t count, int32_t* capacity) {
@@ -78,7 +79,7 @@ class ScratchTable {
   }
 
  private:
-  ScratchBank bank_{0};
+  ScratchBank bank_;
   int32_t first_;
   int32_t entry_;
 };
@@ -90,9 +91,9 @@ inline bool Append(ScratchTable& table, int32_t*& entries, int32_t& capacity, in
   return entries != nullptr;
 }
 
-ScratchTable gMatches(1024, 4);      // match positions of the last replace
-ScratchTable gBoundaries(1024, 4);   // boundary positions of the last split
-ScratchTable gFragments(8192, 8);    // offset and length of each fragment
+ScratchTable gMatches(kScratchMatches, 1024, 4);        // match positions of the last replace
+ScratchTable gBoundaries(kScratchBoundaries, 1024, 4);  // boundary positions of the last split
+ScratchTable gFragments(kScratchFragments, 8192, 8);    // offset and length of each fragment
 
 // The last split: its source string and fragment count. Fragments are kept
 // as offsets into the source, so a source that changed or went away later
