@@ -3,7 +3,6 @@
 #include "rast/core/colour.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "orvane/ov_rast.h"
 #include "rast/core/render_state.h"
@@ -15,6 +14,16 @@ constexpr uint32_t R(uint32_t c) { return (c >> 16) & 0xFF; }
 constexpr uint32_t G(uint32_t c) { return (c >> 8) & 0xFF; }
 constexpr uint32_t B(uint32_t c) { return c & 0xFF; }
 constexpr uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+
+// Applies f to each of red, green and blue of one or two words; alpha 0.
+template <class F>
+uint32_t EachChannel(uint32_t c, F f) {
+  return Pack(f(R(c)), f(G(c)), f(B(c)));
+}
+template <class F>
+uint32_t EachChannel(uint32_t c1, uint32_t c2, F f) {
+  return Pack(f(R(c1), R(c2)), f(G(c1), G(c2)), f(B(c1), B(c2)));
+}
 
 constexpr int32_t Clamp255(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v)); }
 
@@ -126,16 +135,14 @@ OV_RAST_API uint32_t OV_RGB_FADE(uint32_t colour, float percent) {
   if (p > 500.0) p = 500.0;
   // Exact in double: p has 9 bits, the float 0.01 has 24.
   const uint32_t f = static_cast<uint32_t>(p * static_cast<double>(0.01f) * 256.0);
-  const auto ch = [f](uint32_t c) { return static_cast<uint32_t>(Clamp255((c * f) >> 8)); };
-  return Pack(ch(R(colour)), ch(G(colour)), ch(B(colour)));
+  return EachChannel(colour, [f](uint32_t c) { return static_cast<uint32_t>(Clamp255((c * f) >> 8)); });
 }
 
 // channel = clamp(channel * scale >> 8, 0, 255), arithmetic shift
 OV_RAST_API uint32_t OV_RGB_SCALE(uint32_t colour, int32_t scale) {
-  const auto ch = [scale](uint32_t c) {
+  return EachChannel(colour, [scale](uint32_t c) {
     return static_cast<uint32_t>(Clamp255((static_cast<int64_t>(c) * scale) >> 8));
-  };
-  return Pack(ch(R(colour)), ch(G(colour)), ch(B(colour)));
+  });
 }
 
 // channel = c1 + ((c2 - c1) * level >> 8), arithmetic shift; ends return the words whole
@@ -143,11 +150,10 @@ OV_RAST_API uint32_t OV_RGB_ALPHA_BLEND_Variable(uint32_t colour1, uint32_t colo
                                                  int32_t level) {
   if (level <= 0) return colour1;
   if (level >= 255) return colour2;
-  const auto ch = [level](uint32_t c1, uint32_t c2) {
+  return EachChannel(colour1, colour2, [level](uint32_t c1, uint32_t c2) {
     const int32_t a = static_cast<int32_t>(c1), b = static_cast<int32_t>(c2);
     return static_cast<uint32_t>(a + (((b - a) * level) >> 8));
-  };
-  return Pack(ch(R(colour1), R(colour2)), ch(G(colour1), G(colour2)), ch(B(colour1), B(colour2)));
+  });
 }
 
 // level = trunc(percent * 0.01 * 255) in double
@@ -171,24 +177,17 @@ OV_RAST_API uint32_t OV_RGB_DEPTH_CUE(uint32_t colour1, uint32_t colour2, float 
 
 // channel = min(255, c1 + c2)
 OV_RAST_API uint32_t OV_RGB_ALPHA_ADD(uint32_t colour1, uint32_t colour2) {
-  uint32_t out = 0;
-  for (const uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu}) {
-    const uint32_t sum = (colour1 & mask) + (colour2 & mask);
-    out |= sum > mask ? mask : sum;
-  }
-  return out;
+  return EachChannel(colour1, colour2, [](uint32_t a, uint32_t b) { return a + b > 255 ? 255u : a + b; });
 }
 
 // channel = max(0, c1 - c2)
 OV_RAST_API uint32_t OV_RGB_ALPHA_SUB(uint32_t colour1, uint32_t colour2) {
-  const auto ch = [](uint32_t a, uint32_t b) { return a > b ? a - b : 0u; };
-  return Pack(ch(R(colour1), R(colour2)), ch(G(colour1), G(colour2)), ch(B(colour1), B(colour2)));
+  return EachChannel(colour1, colour2, [](uint32_t a, uint32_t b) { return a > b ? a - b : 0u; });
 }
 
 // channel = c1 * (c2 + 1) >> 8
 OV_RAST_API uint32_t OV_RGB_ALPHA_MULT(uint32_t colour1, uint32_t colour2) {
-  const auto ch = [](uint32_t a, uint32_t b) { return (a * (b + 1)) >> 8; };
-  return Pack(ch(R(colour1), R(colour2)), ch(G(colour1), G(colour2)), ch(B(colour1), B(colour2)));
+  return EachChannel(colour1, colour2, [](uint32_t a, uint32_t b) { return (a * (b + 1)) >> 8; });
 }
 
 // ((c1 & 0xFEFEFE) + (c2 & 0xFEFEFE)) >> 1
