@@ -106,6 +106,8 @@ const KernelSet& PlainKernels();
 // The wide kernels for this processor (SSE2, or AVX2 where it has it),
 // chosen once; equal to the plain set where neither is available.
 const KernelSet& WideKernels();
+// The SSE2 kernels alone, so they stay testable on AVX2 processors.
+const KernelSet& Sse2Kernels();
 // Replace the slots the SSE2 and AVX2 forms implement.
 void AddSse2Kernels(KernelSet& set);
 void AddAvx2Kernels(KernelSet& set);
@@ -114,7 +116,7 @@ void AddAvx2Kernels(KernelSet& set);
 // switch is on, the plain ones when it is off. The switch alone decides the
 // pixel rules that differ (format-5 alpha onto format 4, the top byte of the
 // 32-bit add, subtract and multiply); the forms give the same bytes.
-enum class BlitForms { kFollowSwitch, kPlain, kWide };
+enum class BlitForms { kFollowSwitch, kPlain, kWide, kSse2 };
 void SetBlitForms(BlitForms forms);
 BlitForms GetBlitForms();
 // The kernel set a blit starting now uses.

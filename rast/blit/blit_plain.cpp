@@ -144,11 +144,13 @@ KernelSet BuildPlain() {
   return set;
 }
 
-KernelSet BuildWide() {
+KernelSet BuildWide(bool avx2) {
   KernelSet set = BuildPlain();
 #if defined(__x86_64__)
   AddSse2Kernels(set);
-  if (__builtin_cpu_supports("avx2")) AddAvx2Kernels(set);
+  if (avx2 && __builtin_cpu_supports("avx2")) AddAvx2Kernels(set);
+#else
+  (void)avx2;
 #endif
   return set;
 }
@@ -164,7 +166,12 @@ const KernelSet& PlainKernels() {
 }
 
 const KernelSet& WideKernels() {
-  static const KernelSet set = blit::BuildWide();
+  static const KernelSet set = blit::BuildWide(true);
+  return set;
+}
+
+const KernelSet& Sse2Kernels() {
+  static const KernelSet set = blit::BuildWide(false);
   return set;
 }
 
@@ -175,6 +182,7 @@ const KernelSet& ActiveKernels() {
   switch (blit::gForms) {
     case BlitForms::kPlain: return PlainKernels();
     case BlitForms::kWide: return WideKernels();
+    case BlitForms::kSse2: return Sse2Kernels();
     case BlitForms::kFollowSwitch: break;
   }
   return gState.mmx ? WideKernels() : PlainKernels();

@@ -1,0 +1,169 @@
+// The wide kernels against the plain ones: seeded random blits and effect
+// blits over every format pair, mode, effect and switch setting, with
+// narrow, odd and long rows, unaligned pitches and rectangles partly outside
+// the viewport. Both runs must leave identical bytes; a failing case prints
+// the seed that reproduces it alone (RunBlitCase / RunFxCase).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/rast_blit/blit_test_util.h"
+
+namespace blit_test {
+namespace {
+
+constexpr int kShapesPerCombination = 12;
+
+struct Shape {
+  int x1, y1, w, h, dx, dy;
+  int viewLeft, viewTop, viewRight, viewBottom;
+  int destW, destH;
+};
+
+// Widths 1 to 70 most of the time, sometimes a long row; edges anywhere
+// from inside to partly outside each side of the viewport.
+Shape RandomShape(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Shape s{};
+  s.w = pick(0, 4) == 0 ? pick(200, 1100) : pick(1, 70);
+  s.h = pick(1, 4);
+  s.x1 = pick(0, 7);
+  s.y1 = pick(0, 2);
+  s.destW = s.w + pick(4, 24);
+  s.destH = s.h + pick(2, 5);
+  s.viewLeft = pick(0, 3);
+  s.viewTop = pick(0, 1);
+  s.viewRight = s.destW - pick(0, 3);
+  s.viewBottom = s.destH - pick(0, 1);
+  s.dx = pick(s.viewLeft - s.w / 2 - 2, s.viewRight - s.w / 2 + 2);
+  s.dy = pick(s.viewTop - 2, s.viewBottom - 1);
+  return s;
+}
+
+// Random pixels with some equal to the mask pixel and some alphas at the
+// blend thresholds.
+void FillPixels(Image& img, std::mt19937& rng, uint32_t maskPixel) {
+  img.Randomise(rng);
+  static const uint32_t kAlphas[] = {0x00, 0x04, 0x07, 0x08, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      const uint32_t r = rng();
+      if (r % 5 == 0) img.Set(x, y, maskPixel);
+      if (Bpp(img.format) == 4 && r % 3 == 0) img.Set(x, y, (img.Get(x, y) & 0xFFFFFF) | kAlphas[r % 11] << 24);
+    }
+  }
+}
+
+uint32_t MaskPixelFor(int format, uint32_t mask) {
+  switch (format) {
+    case 1: return static_cast<uint32_t>(RGBto565(mask));
+    case 2: return static_cast<uint32_t>(RGBto555(mask));
+    case 3: return mask & 0xFFFFFF;
+    default: return mask;
+  }
+}
+
+void SetView(const Shape& s) { RAST_SetBufferViewPort(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom); }
+
+// One random blit, by seed: the format pair, mode and switch come from the
+// seed's position in the enumeration, the shape and pixels from the seed.
+void RunBlitCase(uint32_t seed) {
+  const int pair = static_cast<int>(seed / kShapesPerCombination);
+  const int d = 1 + pair % 5, s = 1 + pair / 5 % 5, mode = pair / 25 % 4, mmx = pair / 100 % 2;
+  std::mt19937 rng(seed);
+  const Shape sh = RandomShape(rng);
+  const uint32_t mask = (rng() & 1 ? 0u : 0xFF000000u) | (rng() & 0xFFFFFF);
+  Image src(s, sh.x1 + sh.w + 3, sh.y1 + sh.h, static_cast<int>(rng() % 8));
+  Image plain(d, sh.destW, sh.destH, static_cast<int>(rng() % 8));
+  FillPixels(src, rng, MaskPixelFor(s, mask));
+  FillPixels(plain, rng, MaskPixelFor(d, mask));
+  Image wide = plain, sse2 = plain;
+  ovr::gState.mmx = mmx;
+  UseSource(src);
+  SetView(sh);
+  for (auto [img, forms] : {std::pair{&plain, ovr::BlitForms::kPlain}, std::pair{&wide, ovr::BlitForms::kWide},
+                            std::pair{&sse2, ovr::BlitForms::kSse2}}) {
+    UseDest(*img);
+    WithForms(forms, [&] {
+      RAST_Blit(sh.x1, sh.y1, sh.x1 + sh.w, sh.y1 + sh.h, sh.dx, sh.dy, static_cast<int32_t>(mask), mode);
+    });
+  }
+  ASSERT_EQ(plain.bytes, wide.bytes) << "D " << d << " S " << s << " mode " << mode << " mmx " << mmx;
+  ASSERT_EQ(plain.bytes, sse2.bytes) << "SSE2, D " << d << " S " << s << " mode " << mode << " mmx " << mmx;
+}
+
+constexpr int kEffects[] = {1, 0x20, 0x40, 0x80, 0x2000, 0x400, 0x21};
+
+// One random effect blit, by seed, in the same way.
+void RunFxCase(uint32_t seed) {
+  const int combo = static_cast<int>(seed / kShapesPerCombination);
+  const int format = 1 + combo % 5, fxMode = kEffects[combo / 5 % 7];
+  const int fxSource = combo / 35 % 3, mmx = combo / 105 % 2;
+  std::mt19937 rng(seed);
+  const Shape sh = RandomShape(rng);
+  Image src(format, sh.x1 + sh.w + 3, sh.y1 + sh.h, static_cast<int>(rng() % 8));
+  Image blend(format, src.w, src.h, static_cast<int>(rng() % 8));
+  Image dst(format, sh.destW, sh.destH, static_cast<int>(rng() % 8));
+  FillPixels(src, rng, 0);
+  FillPixels(blend, rng, 0);
+  FillPixels(dst, rng, 0);
+  const uint32_t colour = rng();
+  Image srcW = src, dstW = dst, srcS = src, dstS = dst;
+  ovr::gState.mmx = mmx;
+  UseBlend(blend);
+  SetView(sh);
+  for (auto [s, d, forms] : {std::tuple{&src, &dst, ovr::BlitForms::kPlain},
+                             std::tuple{&srcW, &dstW, ovr::BlitForms::kWide},
+                             std::tuple{&srcS, &dstS, ovr::BlitForms::kSse2}}) {
+    UseSource(*s);
+    UseDest(*d);
+    WithForms(forms, [&] {
+      RAST_BlitFX(sh.x1, sh.y1, sh.x1 + sh.w, sh.y1 + sh.h, sh.dx, sh.dy, 0, 0, fxMode,
+                  static_cast<int32_t>(colour), fxSource, 0);
+    });
+  }
+  ASSERT_EQ(dst.bytes, dstW.bytes) << "format " << format << " fx " << fxMode << " source " << fxSource
+                                   << " mmx " << mmx;
+  ASSERT_EQ(src.bytes, srcW.bytes) << "source written back differently";
+  ASSERT_EQ(dst.bytes, dstS.bytes) << "SSE2, format " << format << " fx " << fxMode;
+  ASSERT_EQ(src.bytes, srcS.bytes) << "SSE2, source written back differently";
+}
+
+class WideFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = ovr::gState; }
+  void TearDown() override { ovr::gState = saved_; }
+  ovr::RenderState saved_;
+};
+
+TEST_F(WideFormsTest, BlitsMatchThePlainKernels) {
+  const uint32_t cases = 25 * 4 * 2 * kShapesPerCombination;
+  for (uint32_t seed = 0; seed < cases; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "RunBlitCase(" << seed << ")");
+    RunBlitCase(seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(WideFormsTest, EffectBlitsMatchThePlainKernels) {
+  const uint32_t cases = 5 * 7 * 3 * 2 * kShapesPerCombination;
+  for (uint32_t seed = 0; seed < cases; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "RunFxCase(" << seed << ")");
+    RunFxCase(seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The default follows the switch: the wide kernels with it on, the plain
+// ones with it off.
+TEST_F(WideFormsTest, DefaultFormsFollowTheSwitch) {
+  ASSERT_EQ(ovr::GetBlitForms(), ovr::BlitForms::kFollowSwitch);
+  ovr::gState.mmx = 1;
+  EXPECT_EQ(&ovr::ActiveKernels(), &ovr::WideKernels());
+  ovr::gState.mmx = 0;
+  EXPECT_EQ(&ovr::ActiveKernels(), &ovr::PlainKernels());
+  WithForms(ovr::BlitForms::kWide, [] { EXPECT_EQ(&ovr::ActiveKernels(), &ovr::WideKernels()); });
+}
+
+}  // namespace
+}  // namespace blit_test
