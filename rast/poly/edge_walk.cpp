@@ -43,6 +43,7 @@ bool FrameOutline(const VertexBuffer& vb, int32_t n, const Viewport& view, PolyO
   if (o.minY >= view.bottom || o.maxY < view.top || o.minX >= view.right || o.maxX < view.left)
     return false;
   o.clipX = o.minX < view.left || o.maxX >= view.right;
+  o.wide = o.minX < -32768 || o.maxX > 32767 || o.minY < -32768 || o.maxY > 32767;
   // The winding of the whole outline: a positive area walks the left edge to
   // lower indices. For a triangle this is the sign of
   // (X1 - X0)(Y2 - Y0) - (X2 - X0)(Y1 - Y0).

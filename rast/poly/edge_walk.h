@@ -11,7 +11,10 @@
 //
 // The edge state is 64-bit, so coordinates anywhere in the 32-bit range walk
 // without overflow; inside -32768..32767 the values are those of a 32-bit
-// 16.16 walk.
+// 16.16 walk. An outline with a vertex beyond that range skips the rows above
+// the viewport by interpolating each segment exactly instead of by whole
+// truncated steps, so that the error of a long edge does not pile up over
+// rows nobody sees.
 #pragma once
 
 #include <array>
@@ -29,6 +32,7 @@ struct PolyOutline {
   int32_t minX, maxX, minY, maxY;
   bool clipX;      // some vertex lies left of or beyond the viewport's columns
   int32_t leftDir; // index step of the left edge: -1 or +1
+  bool wide;       // some coordinate lies outside -32768..32767
 };
 
 // Fills `out` for the first n vertices of `vb`; false when nothing can be
@@ -46,11 +50,24 @@ struct PolyEdge {
   int32_t dir;
   int64_t x, dx;
   std::array<int64_t, N> a, da;
+  // The current segment's start and end values, its rows and the rows
+  // skipped so far, for the exact skip of wide outlines.
+  int64_t x0, x1, rows, skipped;
+  std::array<int64_t, N> a0, a1;
 
-  // x += rows * dx, and every attribute likewise.
-  void Advance(int64_t rows) {
-    x += rows * dx;
-    for (int k = 0; k < N; ++k) a[k] += rows * da[k];
+  // Skips rows of the segment: x += rows * dx and every attribute likewise,
+  // or, exact, the value interpolated at the rows skipped so far.
+  void Advance(int64_t count, bool exact) {
+    if (!exact) {
+      x += count * dx;
+      for (int k = 0; k < N; ++k) a[k] += count * da[k];
+      return;
+    }
+    __extension__ typedef __int128 Wide;
+    skipped += count;
+    x = x0 + static_cast<int64_t>(static_cast<Wide>(x1 - x0) * skipped / rows);
+    for (int k = 0; k < N; ++k)
+      a[k] = a0[k] + static_cast<int64_t>(static_cast<Wide>(a1[k] - a0[k]) * skipped / rows);
   }
   void Step() {
     x += dx;
@@ -98,9 +115,17 @@ int64_t StartSegment(const VertexBuffer& vb, int32_t n, int64_t y, const Attrs& 
   int64_t dy = vb.y[v] - y;
   if (dy < 0) return -1;
   if (dy == 0) dy = 1;
+  e.x0 = e.x;
+  e.x1 = static_cast<int64_t>(vb.x[v]) * 65536;
+  e.rows = dy;
+  e.skipped = 0;
   // step = (target * 65536 - current) / dy, rounding toward zero
-  e.dx = (static_cast<int64_t>(vb.x[v]) * 65536 - e.x) / dy;
-  for (int k = 0; k < Attrs::kCount; ++k) e.da[k] = (attrs.Value(v, k) - e.a[k]) / dy;
+  e.dx = (e.x1 - e.x) / dy;
+  for (int k = 0; k < Attrs::kCount; ++k) {
+    e.a0[k] = e.a[k];
+    e.a1[k] = attrs.Value(v, k);
+    e.da[k] = (e.a1[k] - e.a[k]) / dy;
+  }
   return dy;
 }
 
@@ -145,14 +170,14 @@ void WalkOutline(const VertexBuffer& vb, const PolyOutline& o, const Viewport& v
     if (h <= 0) return;  // an edge already ran past its vertex: nothing left to walk
 
     if (y + h < view.top) {
-      left.Advance(h);
-      right.Advance(h);
+      left.Advance(h, o.wide);
+      right.Advance(h, o.wide);
       y += h;
     } else {
       const int64_t end = y + h > view.bottom ? static_cast<int64_t>(view.bottom) : y + h;
       if (y < view.top) {
-        left.Advance(view.top - y);
-        right.Advance(view.top - y);
+        left.Advance(view.top - y, o.wide);
+        right.Advance(view.top - y, o.wide);
         y = view.top;
       }
       for (; y < end; ++y) {

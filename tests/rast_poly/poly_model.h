@@ -1,0 +1,214 @@
+// Test helpers for the polygon rasteriser: a canvas with a guard border
+// around the drawn area, and a plain model of the scan-conversion rules that
+// walks every row one at a time (hidden rows included) and renders its spans
+// with its own pixel arithmetic.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "orvane/ov_rast.h"
+#include "rast/core/render_state.h"
+#include "rast/poly/vertex_buffer.h"
+
+namespace poly_test {
+
+// A w x h buffer of the given format inside a guard border of `border`
+// pixels on every side; coordinates are those of the inner buffer.
+struct Canvas {
+  int32_t w, h, format, bpp, border, pitch;
+  std::vector<uint8_t> bytes;
+
+  Canvas(int32_t w_, int32_t h_, int32_t format_, int32_t border_ = 4, uint8_t fill = 0)
+      : w(w_), h(h_), format(format_), bpp(ovr::BytesPerPixel(format_)), border(border_),
+        pitch((w_ + 2 * border_) * ovr::BytesPerPixel(format_)),
+        bytes(static_cast<size_t>(pitch) * (h_ + 2 * border_), fill) {}
+
+  uint8_t* Origin() { return bytes.data() + static_cast<size_t>(border) * pitch + border * bpp; }
+  // Makes this the destination target with the given viewport.
+  void Bind(int32_t vl, int32_t vt, int32_t vr, int32_t vb) {
+    RAST_SetBuffer(Origin(), pitch, format);
+    RAST_SetBufferViewPort(vl, vt, vr, vb);
+  }
+  void Bind() { Bind(0, 0, w, h); }
+  // The pixel at (x, y), which may lie in the border.
+  uint32_t Get(int32_t x, int32_t y) const {
+    const uint8_t* p = bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp;
+    uint32_t v = 0;
+    for (int32_t i = 0; i < bpp; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+    return v;
+  }
+  void Set(int32_t x, int32_t y, uint32_t v) {
+    uint8_t* p = bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp;
+    for (int32_t i = 0; i < bpp; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+};
+
+// A colour word as the pixel a copy writes in `format` (format 3 pixels are
+// read back as little-endian bytes R, G, B, i.e. 0xBBGGRR).
+inline uint32_t PixelOf(uint32_t rgb, int32_t format) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  switch (format) {
+    case 1: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    case 2: return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    case 3: return r | (g << 8) | (b << 16);
+    default: return rgb;
+  }
+}
+
+struct ModelSpan {
+  int32_t y, left, right;
+  uint32_t leftColour, rightColour;
+};
+
+struct ModelPoly {
+  std::vector<int32_t> x, y, colour;
+};
+
+// The spans the rules give for a polygon, walked row by row from its top.
+inline std::vector<ModelSpan> ModelSpans(const ModelPoly& p, const ovr::Viewport& v) {
+  std::vector<ModelSpan> out;
+  const int32_t n = static_cast<int32_t>(p.x.size());
+  if (n < 2 || n > 8) return out;
+  int32_t top = 0;
+  for (int32_t i = 1; i < n; ++i)
+    if (p.y[i] < p.y[top]) top = i;
+  const int32_t minX = *std::min_element(p.x.begin(), p.x.end());
+  const int32_t maxX = *std::max_element(p.x.begin(), p.x.end());
+  const int32_t maxY = *std::max_element(p.y.begin(), p.y.end());
+  if (p.y[top] >= v.bottom || maxY < v.top || minX >= v.right || maxX < v.left) return out;
+  const bool clip = minX < v.left || maxX >= v.right;
+  __extension__ typedef __int128 Wide;
+  Wide area = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t j = (i + 1) % n;
+    area += static_cast<Wide>(p.x[i]) * p.y[j] - static_cast<Wide>(p.x[j]) * p.y[i];
+  }
+  auto wrap = [n](int32_t i, int32_t d) { return ((i + d) % n + n) % n; };
+  auto chan = [&](int32_t vtx, int k) -> int64_t {
+    return static_cast<int64_t>((static_cast<uint32_t>(p.colour[vtx]) >> (16 - 8 * k)) & 0xFF) << 16;
+  };
+
+  struct Edge {
+    int32_t target, dir;
+    int64_t x, dx, c[3], dc[3];
+  };
+  int32_t back = top, fwd = top;
+  for (int32_t k = 0; k < n && p.y[wrap(back, -1)] == p.y[top]; ++k) back = wrap(back, -1);
+  for (int32_t k = 0; k < n && p.y[wrap(fwd, 1)] == p.y[top]; ++k) fwd = wrap(fwd, 1);
+  Edge L{}, R{};
+  L.target = p.x[fwd] < p.x[back] ? fwd : back;
+  R.target = p.x[fwd] < p.x[back] ? back : fwd;
+  L.dir = area > 0 ? -1 : 1;
+  R.dir = -L.dir;
+  for (int k = 0; k < 3; ++k) L.c[k] = chan(L.target, k), R.c[k] = chan(R.target, k);
+
+  int64_t y = p.y[top];
+  auto start = [&](Edge& e) -> bool {
+    e.x = static_cast<int64_t>(p.x[e.target]) << 16;
+    int32_t t = e.target, steps = 0;
+    do {
+      t = wrap(t, e.dir);
+    } while (++steps < n && p.y[t] == y);
+    e.target = t;
+    int64_t dy = p.y[t] - y;
+    if (dy < 0) return false;
+    dy = std::max<int64_t>(dy, 1);
+    e.dx = ((static_cast<int64_t>(p.x[t]) << 16) - e.x) / dy;
+    for (int k = 0; k < 3; ++k) e.dc[k] = (chan(t, k) - e.c[k]) / dy;
+    return true;
+  };
+  auto pack = [](const int64_t* c) {
+    return static_cast<uint32_t>(((c[0] >> 16) << 16) | ((c[1] >> 16) << 8) | (c[2] >> 16));
+  };
+  auto emit = [&](int32_t row) {
+    ModelSpan s{row, 0, 0, pack(L.c), pack(R.c)};
+    if (!clip) {
+      s.left = static_cast<int32_t>(L.x >> 16);  // floor
+      s.right = static_cast<int32_t>(R.x >> 16);
+    } else {
+      int64_t l = L.x / 65536, r = R.x / 65536;  // toward zero
+      if (l >= v.right || r < v.left) return;
+      if (r - l > 0) {
+        int64_t lc[3], rc[3];
+        for (int k = 0; k < 3; ++k) {
+          const int64_t step = (R.c[k] - L.c[k]) / (r - l);
+          lc[k] = L.c[k] + (l < v.left ? (v.left - l) * step : 0);
+          rc[k] = R.c[k] - (r >= v.right ? (r - v.right) * step : 0);
+        }
+        s.leftColour = pack(lc);
+        s.rightColour = pack(rc);
+      }
+      s.left = static_cast<int32_t>(std::max<int64_t>(l, v.left));
+      s.right = static_cast<int32_t>(std::min<int64_t>(r, v.right));
+    }
+    if (s.left < s.right) out.push_back(s);
+  };
+
+  for (int32_t segment = 0; segment < n - 1; ++segment) {
+    if (p.y[L.target] == y && !start(L)) break;
+    if (p.y[R.target] == y && !start(R)) break;
+    // one row at a time until an edge reaches its vertex
+    do {
+      if (y >= v.top && y < v.bottom) emit(static_cast<int32_t>(y));
+      L.x += L.dx, R.x += R.dx;
+      for (int k = 0; k < 3; ++k) L.c[k] += L.dc[k], R.c[k] += R.dc[k];
+      ++y;
+    } while (p.y[L.target] > y && p.y[R.target] > y && y < v.bottom);
+    if (y >= v.bottom || L.target == R.target) break;
+  }
+  return out;
+}
+
+// Renders model spans into a canvas: flat spans in copy (xorInk false) or
+// XOR of the pixel value, Gouraud spans in copy with the per-pixel channel
+// (left * 65536 + i * ((right - left) * 65536 / n)) >> 16.
+inline void RenderModel(Canvas& c, const std::vector<ModelSpan>& spans, bool gouraud,
+                        uint32_t flatPixel, bool xorInk) {
+  for (const ModelSpan& s : spans) {
+    const int32_t n = s.right - s.left;
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t px = flatPixel;
+      if (gouraud) {
+        uint32_t rgb = 0;
+        for (int k = 0; k < 3; ++k) {
+          const int32_t sh = 16 - 8 * k;
+          const int32_t l = (s.leftColour >> sh) & 0xFF, r = (s.rightColour >> sh) & 0xFF;
+          const int32_t step = ((r - l) * 65536) / n;
+          rgb |= static_cast<uint32_t>(((l * 65536 + i * step) >> 16) & 0xFF) << sh;
+        }
+        px = PixelOf(rgb, c.format);
+      }
+      c.Set(s.left + i, s.y, xorInk ? (c.Get(s.left + i, s.y) ^ px) : px);
+    }
+  }
+}
+
+// Loads a polygon into the rasteriser's vertex buffer.
+inline void LoadVertices(const ModelPoly& p) {
+  for (size_t i = 0; i < p.x.size() && i < 8; ++i) {
+    ovr::gVertexBuffer.x[i] = p.x[i];
+    ovr::gVertexBuffer.y[i] = p.y[i];
+    ovr::gVertexBuffer.colour[i] = p.colour.empty() ? 0 : p.colour[i];
+  }
+}
+
+// The first differing pixel of two canvases of one shape, as text, or "".
+inline std::string FirstDifference(const Canvas& a, const Canvas& b) {
+  for (int32_t y = -a.border; y < a.h + a.border; ++y)
+    for (int32_t x = -a.border; x < a.w + a.border; ++x)
+      if (a.Get(x, y) != b.Get(x, y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): 0x%X vs 0x%X", x, y, a.Get(x, y), b.Get(x, y));
+        return text;
+      }
+  return "";
+}
+
+}  // namespace poly_test
