@@ -1,0 +1,145 @@
+// Span fill speed over a 1920 x 1080 target, per format and ink mode, in
+// megapixels per second; memset over the same bytes and pixman on the same
+// work (solid fill, 50 % solid OVER, solid ADD) run beside it.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "rast/core/render_state.h"
+#include "rast/core/span_fill.h"
+
+#if defined(ORVANE_HAVE_PIXMAN_1)
+#include <pixman.h>
+#endif
+
+namespace {
+
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+constexpr double kPixels = static_cast<double>(kWidth) * kHeight;
+
+struct Format {
+  int32_t code;
+  const char* name;
+  uint32_t value;  // a mid-grey in the format
+};
+const Format kFormats[] = {
+    {1, "565", 0x8410}, {2, "555", 0x4210}, {3, "888", 0x808080}, {4, "x888", 0x80808080}, {5, "a888", 0x80808080},
+};
+
+struct Mode {
+  int32_t code;
+  const char* name;
+  bool gouraud;
+};
+const Mode kModes[] = {
+    {1, "copy", false}, {16, "alpha128", false}, {32, "half", false},
+    {64, "add", false}, {2048, "mul", false},    {1, "gouraud_copy", true},
+};
+
+struct Buffer {
+  std::vector<uint8_t> bytes;
+  int32_t pitch;
+  explicit Buffer(int bpp) : bytes(static_cast<size_t>(kWidth) * bpp * kHeight + 64, 0x40), pitch(kWidth * bpp) {}
+  uint8_t* Pixels() { return bytes.data(); }
+};
+
+std::string CaseName(const Format& f, const Mode& m) { return std::string("fill_") + f.name + "_" + m.name; }
+
+void RegisterOurs(const Format& f, const Mode& m) {
+  ov_bench::Row(CaseName(f, m), "ours", [f, m](benchmark::State& state) {
+    ovr::InitSpanTables();
+    const int bpp = ovr::BytesPerPixel(f.code);
+    Buffer buf(bpp);
+    std::vector<ovr::SpanRecord> spans(kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+      spans[y] = {y, 0, static_cast<int32_t>(0x000000 + y), 0, 0, kWidth, static_cast<int32_t>(0xFFFFFF - y), 0, 0};
+    ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};
+    ovr::gState.mmx = 1;
+    ovr::gState.inkAlpha = 128;
+    ovr::SetWideForms(true);
+    for (auto _ : state) {
+      if (m.gouraud)
+        ovr::FillGouraudSpans(spans.data(), kHeight, 0, m.code);
+      else
+        ovr::FillSpans(spans.data(), kHeight, f.value, m.code);
+      benchmark::DoNotOptimize(buf.bytes.data());
+      benchmark::ClobberMemory();
+    }
+    ov_bench::SetRate(state, kPixels, 1e6, "Mpix/s");
+  });
+}
+
+// memset over the same bytes, row by row as a fill would go.
+void RegisterMemset(const Format& f, const Mode& m) {
+  ov_bench::Row(CaseName(f, m), "memset", [f](benchmark::State& state) {
+    const int bpp = ovr::BytesPerPixel(f.code);
+    Buffer buf(bpp);
+    for (auto _ : state) {
+      for (int32_t y = 0; y < kHeight; ++y)
+        std::memset(buf.Pixels() + static_cast<size_t>(y) * buf.pitch, 0x5A, static_cast<size_t>(kWidth) * bpp);
+      benchmark::DoNotOptimize(buf.bytes.data());
+      benchmark::ClobberMemory();
+    }
+    ov_bench::SetRate(state, kPixels, 1e6, "Mpix/s");
+  });
+}
+
+#if defined(ORVANE_HAVE_PIXMAN_1)
+pixman_format_code_t PixmanFormat(int32_t code) {
+  switch (code) {
+    case 1: return PIXMAN_r5g6b5;
+    case 2: return PIXMAN_x1r5g5b5;
+    case 3: return PIXMAN_b8g8r8;  // bytes red, green, blue in memory order
+    case 4: return PIXMAN_x8r8g8b8;
+    default: return PIXMAN_a8r8g8b8;
+  }
+}
+
+// pixman_fill for the copy, a solid 50 % OVER for mode 16, solid ADD for
+// mode 64. pixman_fill has no 24-bit form.
+void RegisterPixman(const Format& f, const Mode& m) {
+  const bool copy = m.code == 1 && !m.gouraud;
+  const bool over = m.code == 16, add = m.code == 64;
+  if (!copy && !over && !add) return;
+  if (copy && f.code == 3) return;
+  ov_bench::Row(CaseName(f, m), "pixman", [f, copy, over](benchmark::State& state) {
+    const int bpp = ovr::BytesPerPixel(f.code);
+    Buffer buf(bpp);
+    pixman_image_t* dst = pixman_image_create_bits(PixmanFormat(f.code), kWidth, kHeight,
+                                                   reinterpret_cast<uint32_t*>(buf.Pixels()), buf.pitch);
+    const pixman_color_t grey = {0x8080, 0x8080, 0x8080, 0xFFFF};
+    const pixman_color_t half = {0x4040, 0x4040, 0x4040, 0x8080};  // premultiplied 50 %
+    pixman_image_t* src = pixman_image_create_solid_fill(over ? &half : &grey);
+    for (auto _ : state) {
+      if (copy)
+        pixman_fill(reinterpret_cast<uint32_t*>(buf.Pixels()), buf.pitch / 4, bpp * 8, 0, 0, kWidth, kHeight,
+                    f.value);
+      else
+        pixman_image_composite32(over ? PIXMAN_OP_OVER : PIXMAN_OP_ADD, src, nullptr, dst, 0, 0, 0, 0, 0, 0,
+                                 kWidth, kHeight);
+      benchmark::DoNotOptimize(buf.bytes.data());
+      benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    ov_bench::SetRate(state, kPixels, 1e6, "Mpix/s");
+  });
+}
+#endif
+
+const bool kRegistered = [] {
+  for (const Format& f : kFormats)
+    for (const Mode& m : kModes) {
+      RegisterOurs(f, m);
+      RegisterMemset(f, m);
+#if defined(ORVANE_HAVE_PIXMAN_1)
+      RegisterPixman(f, m);
+#endif
+    }
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
