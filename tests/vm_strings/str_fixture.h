@@ -12,7 +12,7 @@
 #include "vm/strings/str_bank.h"
 
 class StrTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { VM_OpenMemoryManager(64); }
   void TearDown() override {
     VM_FreeALLBanks();
