@@ -1,0 +1,226 @@
+// Blits on 1920 x 1080 frames and on 64 x 64 sprites (256 per frame), in
+// megapixels per second: ours beside memcpy, SDL2 software surfaces and
+// pixman, each with the same format pair.
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "orvane/ov_rast.h"
+#include "rast/core/render_state.h"
+
+#if defined(ORVANE_HAVE_SDL2)
+#include <SDL.h>
+#endif
+#if defined(ORVANE_HAVE_PIXMAN_1)
+#include <pixman.h>
+#endif
+
+namespace {
+
+constexpr int kFrameW = 1920, kFrameH = 1080, kSprite = 64, kSpritesPerFrame = 256;
+
+struct Buffer {
+  int format, w, h, pitch;
+  std::vector<uint8_t> bytes;
+  Buffer(int f, int width, int height)
+      : format(f), w(width), h(height), pitch(width * ovr::BytesPerPixel(f)),
+        bytes(static_cast<size_t>(pitch) * height) {
+    std::mt19937 rng(static_cast<uint32_t>(f * 131 + width));
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+  }
+};
+
+// One benchmark shape: a whole frame, or 256 sprites placed in a frame.
+struct Job {
+  int w, h;
+  std::vector<std::pair<int, int>> places;
+};
+
+Job MakeJob(bool sprites) {
+  Job job{sprites ? kSprite : kFrameW, sprites ? kSprite : kFrameH, {}};
+  if (!sprites) {
+    job.places.push_back({0, 0});
+    return job;
+  }
+  std::mt19937 rng(1);
+  for (int i = 0; i < kSpritesPerFrame; ++i) {
+    job.places.push_back({static_cast<int>(rng() % (kFrameW - kSprite)), static_cast<int>(rng() % (kFrameH - kSprite))});
+  }
+  return job;
+}
+
+double Pixels(const Job& job) { return static_cast<double>(job.w) * job.h * job.places.size(); }
+
+// Alphas spread over the whole range, with the opaque and clear ends common.
+void MakeAlphas(Buffer& b) {
+  std::mt19937 rng(2);
+  for (int i = 0; i < b.w * b.h; ++i) {
+    const uint32_t r = rng() % 4;
+    b.bytes[i * 4 + 3] = r == 0 ? 0 : r == 1 ? 255 : static_cast<uint8_t>(rng());
+  }
+}
+
+struct Case {
+  std::string name;
+  int dst, src;
+  int mode;         // RAST_Blit mode; -1 for an effect
+  int fxMode = 0;   // RAST_BlitFX effect
+  bool keyed = false, alpha = false;
+};
+
+void RegisterOurs(const Case& c, bool sprites) {
+  ov_bench::Row(c.name, "ours", [c, sprites](benchmark::State& state) {
+    const Job job = MakeJob(sprites);
+    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h), blend(c.src, job.w, job.h);
+    if (c.alpha) MakeAlphas(src);
+    ovr::gState.mmx = 1;
+    RAST_SetBuffer(dst.bytes.data(), dst.pitch, dst.format);
+    RAST_SetSrcBuffer(src.bytes.data(), src.pitch, src.format);
+    RAST_SetSrcBlendBuffer(blend.bytes.data(), blend.pitch, blend.format);
+    RAST_SetBufferViewPort(0, 0, kFrameW, kFrameH);
+    const int32_t key = static_cast<int32_t>(c.src == 1 ? 0xFF00FF : 0xFFFF00FFu);
+    for (auto _ : state) {
+      for (auto [x, y] : job.places) {
+        if (c.mode >= 0) {
+          RAST_Blit(0, 0, job.w, job.h, x, y, key, c.mode);
+        } else {
+          RAST_BlitFX(0, 0, job.w, job.h, x, y, 0, 0, c.fxMode, 0x808080, 1, 0);
+        }
+      }
+      benchmark::DoNotOptimize(dst.bytes.data());
+    }
+    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
+  });
+}
+
+void RegisterMemcpy(const Case& c, bool sprites) {
+  ov_bench::Row(c.name, "memcpy", [c, sprites](benchmark::State& state) {
+    const Job job = MakeJob(sprites);
+    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
+    const size_t rowBytes = static_cast<size_t>(job.w) * ovr::BytesPerPixel(c.src);
+    for (auto _ : state) {
+      for (auto [x, y] : job.places) {
+        for (int r = 0; r < job.h; ++r) {
+          std::memcpy(dst.bytes.data() + (y + r) * dst.pitch + x * ovr::BytesPerPixel(c.dst),
+                      src.bytes.data() + r * src.pitch, rowBytes);
+        }
+      }
+      benchmark::DoNotOptimize(dst.bytes.data());
+    }
+    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
+  });
+}
+
+#if defined(ORVANE_HAVE_SDL2)
+uint32_t SdlFormat(int f) {
+  switch (f) {
+    case 1: return SDL_PIXELFORMAT_RGB565;
+    case 3: return SDL_PIXELFORMAT_RGB24;
+    case 4: return SDL_PIXELFORMAT_RGB888;
+    default: return SDL_PIXELFORMAT_ARGB8888;
+  }
+}
+
+void RegisterSdl(const Case& c, bool sprites) {
+  ov_bench::Row(c.name, "sdl2", [c, sprites](benchmark::State& state) {
+    const Job job = MakeJob(sprites);
+    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
+    if (c.alpha) MakeAlphas(src);
+    SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(dst.bytes.data(), dst.w, dst.h, 8 * ovr::BytesPerPixel(c.dst),
+                                                        dst.pitch, SdlFormat(c.dst));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(src.bytes.data(), src.w, src.h, 8 * ovr::BytesPerPixel(c.src),
+                                                        src.pitch, SdlFormat(c.src));
+    if (!d || !s) {
+      state.SkipWithError("SDL surfaces not available");
+      return;
+    }
+    SDL_SetSurfaceBlendMode(s, c.alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (c.keyed) SDL_SetColorKey(s, SDL_TRUE, c.src == 1 ? 0xF81F : 0xFFFF00FFu);
+    for (auto _ : state) {
+      for (auto [x, y] : job.places) {
+        SDL_Rect to{x, y, job.w, job.h};
+        SDL_BlitSurface(s, nullptr, d, &to);
+      }
+      benchmark::DoNotOptimize(dst.bytes.data());
+    }
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(d);
+    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
+  });
+}
+#endif
+
+#if defined(ORVANE_HAVE_PIXMAN_1)
+pixman_format_code_t PixmanFormat(int f) {
+  switch (f) {
+    case 1: return PIXMAN_r5g6b5;
+    case 3: return PIXMAN_b8g8r8;  // bytes red, green, blue in memory
+    case 4: return PIXMAN_x8r8g8b8;
+    default: return PIXMAN_a8r8g8b8;
+  }
+}
+
+void RegisterPixman(const Case& c, bool sprites) {
+  ov_bench::Row(c.name, "pixman", [c, sprites](benchmark::State& state) {
+    const Job job = MakeJob(sprites);
+    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
+    if (c.alpha) MakeAlphas(src);
+    pixman_image_t* d = pixman_image_create_bits(PixmanFormat(c.dst), dst.w, dst.h,
+                                                 reinterpret_cast<uint32_t*>(dst.bytes.data()), dst.pitch);
+    pixman_image_t* s = pixman_image_create_bits(PixmanFormat(c.src), src.w, src.h,
+                                                 reinterpret_cast<uint32_t*>(src.bytes.data()), src.pitch);
+    const pixman_op_t op = c.alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
+    for (auto _ : state) {
+      for (auto [x, y] : job.places) {
+        pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, x, y, job.w, job.h);
+      }
+      benchmark::DoNotOptimize(dst.bytes.data());
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
+  });
+}
+#endif
+
+struct Registrar {
+  Registrar() {
+    const Case cases[] = {
+        {"blit copy 5->5", 5, 5, 0},
+        {"blit copy 1->1", 1, 1, 0},
+        {"blit convert 5->1", 1, 5, 0},
+        {"blit convert 1->5", 5, 1, 0},
+        {"blit convert 3->5", 5, 3, 0},
+        {"blit masked 5->5", 5, 5, 1, 0, true},
+        {"blit masked 1->1", 1, 1, 1, 0, true},
+        {"blit alpha 5->4", 4, 5, 1, 0, false, true},
+        {"blitfx half 32", 4, 4, -1, 0x20},
+        {"blitfx add 32", 4, 4, -1, 0x40},
+        {"blitfx mul 32", 4, 4, -1, 0x2000},
+        {"blitfx half 16", 1, 1, -1, 0x20},
+        {"blitfx add 16", 1, 1, -1, 0x40},
+        {"blitfx mul 16", 1, 1, -1, 0x2000},
+    };
+    for (bool sprites : {false, true}) {
+      for (Case c : cases) {
+        c.name += sprites ? " sprites" : " frame";
+        RegisterOurs(c, sprites);
+        if (c.fxMode) continue;
+        if (c.src == c.dst && c.mode == 0) RegisterMemcpy(c, sprites);
+#if defined(ORVANE_HAVE_SDL2)
+        RegisterSdl(c, sprites);
+#endif
+#if defined(ORVANE_HAVE_PIXMAN_1)
+        if (!c.keyed) RegisterPixman(c, sprites);
+#endif
+      }
+    }
+  }
+} gRegistrar;
+
+}  // namespace
+
+BENCHMARK_MAIN();
