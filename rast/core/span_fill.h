@@ -80,19 +80,6 @@ inline int32_t InkOpOf(int32_t mode) {
   }
 }
 
-// Whether the Gouraud filler draws in an ink mode code.
-inline bool InkModeIsGouraud(int32_t mode) {
-  switch (mode) {
-#define OVR_X(code, name, op, gouraud) \
-  case code:                           \
-    return gouraud;
-    OVR_INK_MODES(OVR_X)
-#undef OVR_X
-    default:
-      return false;
-  }
-}
-
 // Whether the Gouraud filler draws in a pixel operation.
 constexpr bool OpIsGouraud(int32_t op) {
 #define OVR_X(code, name, op_, gouraud) \
@@ -100,6 +87,12 @@ constexpr bool OpIsGouraud(int32_t op) {
   OVR_INK_MODES(OVR_X)
 #undef OVR_X
   return false;
+}
+
+// Whether the Gouraud filler draws in an ink mode code.
+inline bool InkModeIsGouraud(int32_t mode) {
+  const int32_t op = InkOpOf(mode);
+  return op >= 0 && OpIsGouraud(op);
 }
 
 // Fills gTexelEffects from the effect list (texel_effects.cpp).

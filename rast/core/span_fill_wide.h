@@ -32,20 +32,26 @@ struct AlphaLanes {
   typename V::T alpha, inv;  // alpha and 256 - alpha in every 16-bit lane
 };
 
+// Copy and the bitwise inks: the same on every format.
+template <int Op>
+constexpr bool kWholeWord = Op == kOpCopy || Op == kOpAnd || Op == kOpOr || Op == kOpXor;
+
+template <class V, int Op>
+inline typename V::T WholeWordKernel(typename V::T d, typename V::T c) {
+  if constexpr (Op == kOpCopy) return c;
+  if constexpr (Op == kOpAnd) return V::And(d, c);
+  if constexpr (Op == kOpOr) return V::Or(d, c);
+  return V::Xor(d, c);
+}
+
 // Byte formulas of formats 3, 4 and 5 on whole vectors.
 template <class V, int Fmt, int Op>
 inline typename V::T ByteKernel(typename V::T d, typename V::T c, const AlphaLanes<V>& a) {
   using T = typename V::T;
   const T z = V::Zero();
   const T low7 = V::Set32(0x7F7F7F7F);
-  if constexpr (Op == kOpCopy) {
-    return c;
-  } else if constexpr (Op == kOpAnd) {
-    return V::And(d, c);
-  } else if constexpr (Op == kOpOr) {
-    return V::Or(d, c);
-  } else if constexpr (Op == kOpXor) {
-    return V::Xor(d, c);
+  if constexpr (kWholeWord<Op>) {
+    return WholeWordKernel<V, Op>(d, c);
   } else if constexpr (Op == kOpAdd) {
     return V::AddU8Sat(d, c);
   } else if constexpr (Op == kOpSub) {
@@ -102,14 +108,8 @@ inline typename V::T Field(typename V::T d, typename V::T c, const AlphaLanes<V>
 // 5-5-5 result is 0 except in the copy and bitwise inks.
 template <class V, int Fmt, int Op>
 inline typename V::T WordKernel(typename V::T d, typename V::T c, const AlphaLanes<V>& a) {
-  if constexpr (Op == kOpCopy) {
-    return c;
-  } else if constexpr (Op == kOpAnd) {
-    return V::And(d, c);
-  } else if constexpr (Op == kOpOr) {
-    return V::Or(d, c);
-  } else if constexpr (Op == kOpXor) {
-    return V::Xor(d, c);
+  if constexpr (kWholeWord<Op>) {
+    return WholeWordKernel<V, Op>(d, c);
   } else if constexpr (Op == kOpHalf) {
     // Clearing each field's lowest bit first keeps the halves from carrying.
     const typename V::T m = V::Set16(Fmt == kFormat565 ? 0xF7DE : 0x7BDE);
@@ -129,8 +129,7 @@ inline typename V::T Kernel(typename V::T d, typename V::T c, typename V::T keep
   if constexpr (kWideBpp<Fmt> == 2) {
     (void)keep;
     return WordKernel<V, Fmt, Op>(d, c, a);
-  } else if constexpr (Fmt == kFormat888 || Op == kOpCopy || Op == kOpAnd || Op == kOpOr ||
-                       Op == kOpXor) {
+  } else if constexpr (Fmt == kFormat888 || kWholeWord<Op>) {
     (void)keep;
     return ByteKernel<V, Fmt, Op>(d, c, a);
   } else {
