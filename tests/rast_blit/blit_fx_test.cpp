@@ -88,6 +88,20 @@ Outcome FxModel(int fxMode, int format, int fxSource, uint32_t s, uint32_t b, ui
   return {};
 }
 
+// The destination pixel of a 1 x 1 effect blit of s (blend pixel b).
+uint32_t OnePixel(int format, int fxMode, int fxSource, uint32_t s, uint32_t b, uint32_t fxColour, bool mmx) {
+  Image src(format, 1, 1), blend(format, 1, 1), dst(format, 1, 1);
+  src.Set(0, 0, s);
+  blend.Set(0, 0, b);
+  UseDest(dst);
+  UseSource(src);
+  UseBlend(blend);
+  RAST_SetBufferViewPort(0, 0, 1, 1);
+  ovr::gState.mmx = mmx;
+  RAST_BlitFX(0, 0, 1, 1, 0, 0, 0, 0, fxMode, static_cast<int32_t>(fxColour), fxSource, 0);
+  return dst.Get(0, 0);
+}
+
 class BlitFxTest : public ::testing::Test {
  protected:
   void SetUp() override { saved_ = ovr::gState; }
@@ -158,18 +172,9 @@ TEST_F(BlitFxTest, ChannelArithmeticOnSinglePixels) {
       {2, 0x20, 1, 0x0001, 0x0001, 0, 0x0001},               // exact half of 5-5-5 blends
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "format " << c.format << " fx " << c.fxMode);
-    Image src(c.format, 1, 1), blend(c.format, 1, 1), dst(c.format, 1, 1);
-    src.Set(0, 0, c.s);
-    blend.Set(0, 0, c.b);
-    UseDest(dst);
-    UseSource(src);
-    UseBlend(blend);
-    RAST_SetBufferViewPort(0, 0, 1, 1);
     for (bool mmx : {false, true}) {
-      ovr::gState.mmx = mmx;
-      RAST_BlitFX(0, 0, 1, 1, 0, 0, 0, 0, c.fxMode, static_cast<int32_t>(c.fxColour), c.fxSource, 0);
-      EXPECT_EQ(dst.Get(0, 0), c.want);
+      EXPECT_EQ(OnePixel(c.format, c.fxMode, c.fxSource, c.s, c.b, c.fxColour, mmx), c.want)
+          << "format " << c.format << " fx " << c.fxMode << " mmx " << mmx;
     }
   }
 }
@@ -186,17 +191,9 @@ TEST_F(BlitFxTest, TopByteFollowsTheSwitch) {
       {0x2000, 0x80FF8040, 0x80FF8040, 0x00FE4010, 0x40FE4010},
   };
   for (const Case& c : cases) {
-    Image src(4, 1, 1), blend(4, 1, 1), dst(4, 1, 1);
-    src.Set(0, 0, c.s);
-    blend.Set(0, 0, c.b);
-    UseDest(dst);
-    UseSource(src);
-    UseBlend(blend);
-    RAST_SetBufferViewPort(0, 0, 1, 1);
     for (bool mmx : {false, true}) {
-      ovr::gState.mmx = mmx;
-      RAST_BlitFX(0, 0, 1, 1, 0, 0, 0, 0, c.fxMode, 0, 1, 0);
-      EXPECT_EQ(dst.Get(0, 0), mmx ? c.on : c.off) << "fx " << c.fxMode << " mmx " << mmx;
+      EXPECT_EQ(OnePixel(4, c.fxMode, 1, c.s, c.b, 0, mmx), mmx ? c.on : c.off)
+          << "fx " << c.fxMode << " mmx " << mmx;
     }
   }
 }
