@@ -70,14 +70,15 @@ void PartitionSort(A& acc, int64_t lo, int64_t hi, int depth) {
   }
 }
 
-// Twice the bit length of n: the depth a fair split never reaches.
+// Four times the bit length of n: well beyond the depth that random or
+// ordered input reaches, so the heap sort only takes over on bad input.
 int DepthLimit(int64_t n) {
   int bits = 0;
   while (n > 0) {
     ++bits;
     n >>= 1;
   }
-  return 2 * bits + 2;
+  return 4 * bits + 4;
 }
 
 // Order-preserving keys: signed integers flip the sign bit; floats flip all
