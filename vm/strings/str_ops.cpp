@@ -214,15 +214,17 @@ int32_t VM_CombineStrs(int32_t a, int32_t b) {
 }
 
 void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
-  if (destination == 0 || ViewStr(destination).type == kStrNone) return;
-  const int32_t la = ViewStr(a).len;
-  const int32_t lb = ViewStr(b).len;
-  const int64_t n = int64_t{la} + lb;
+  const StrView d = ViewStr(destination);
+  if (destination == 0 || d.type == kStrNone) return;
+  // Views of banks other than the destination stay good while it grows.
+  const StrView x = ViewStr(a);
+  const StrView y = ViewStr(b);
+  const int64_t n = int64_t{x.len} + y.len;
   if (n > kMaxStrLen) return;
   if (destination == b && destination != a) {
     // a goes in front of the destination's own characters: build the result
     // in a new bank and take over its contents.
-    if (la == 0) return;
+    if (x.len == 0) return;
     const int32_t joined = VM_CombineStrs(a, b);
     if (joined <= 0) return;
     VM_SwapBankPtrs(destination, joined);
@@ -231,13 +233,14 @@ void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
   }
   // Half again the needed length (32 .. 100000 beyond it), so that appending
   // one piece at a time reallocates rarely.
-  const int64_t extra = std::clamp<int64_t>(n / 2, 32, 100000);
-  uint8_t* out = StrReserve(destination, n + 1, n + extra);
+  uint8_t* out = (d.IsStr() && d.cap > n)
+                     ? d.chars
+                     : StrReserve(destination, n + 1, n + std::clamp<int64_t>(n / 2, 32, 100000));
   if (!out) return;
   if (destination == a) {
-    PutBytes(out + la, b == destination ? out : ViewStr(b).chars, lb);
+    PutBytes(out + x.len, b == destination ? out : y.chars, y.len);
   } else {
-    PutBytes(PutBytes(out, ViewStr(a).chars, la), ViewStr(b).chars, lb);
+    PutBytes(PutBytes(out, x.chars, x.len), y.chars, y.len);
   }
   VM_StrRefreshLen(destination, static_cast<int32_t>(n));
 }
