@@ -117,6 +117,24 @@ TEST(LinkList, RepeatedOrOutOfRangeChangesLeaveTheChainsAlone) {
   for (int32_t k : {-1, 5, 1, 3, 1000}) LinkList_FreeItem(l.p, k);  // out of range or free
   EXPECT_EQ(UsedChain(l.p), used);
   EXPECT_EQ(FreeChain(l.p), free);
+
+  // Numbers that name no item write nothing and read as no item.
+  const std::vector<int32_t> block(l.p, l.p + 24);
+  for (int32_t bad : {-1, 5, -2, INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(bad);
+    if (bad != -1) {
+      LinkList_SetFreeListPointer(l.p, bad);
+      LinkList_SetNextLink(l.p, 1, bad);
+      LinkList_SetPreviousLink(l.p, 3, bad);
+    }
+    LinkList_AddItem(l.p, bad);
+    LinkList_SetNextLink(l.p, bad, 1);
+    LinkList_SetPreviousLink(l.p, bad, 1);
+    EXPECT_EQ(LinkList_GetNextItem(l.p, bad), -1);
+    EXPECT_EQ(LinkList_GetPreviousItem(l.p, bad), -1);
+    EXPECT_EQ(LinkList_Convert_Index_To_Element(l.p, bad), -1);
+    EXPECT_EQ(std::vector<int32_t>(l.p, l.p + 24), block);
+  }
 }
 
 TEST(LinkList, ItemStatusAndNeighboursOfNoItem) {

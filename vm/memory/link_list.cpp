@@ -24,8 +24,21 @@ constexpr int32_t kNone = -1;
 // Highest item number whose link (4k + 4) still fits in an int32 word.
 constexpr int32_t kMaxItem = INT32_MAX / 4 - 2;
 
-// The link designating item k: 4k + 4 (-1 stays -1).
-inline int32_t LinkOf(int32_t item) { return item < 0 ? kNone : 4 * item + 4; }
+// The link designating item k >= 0: 4k + 4.
+inline int32_t RecordLink(int32_t item) { return 4 * item + 4; }
+
+// The same, with -1 (no item) kept as -1.
+inline int32_t LinkOf(int32_t item) { return item < 0 ? kNone : RecordLink(item); }
+
+// True when item k exists in the list: 0 <= k <= n.
+inline bool InRange(const int32_t* list, int32_t item) {
+  return item >= 0 && item <= list[kLastIndex];
+}
+
+// True for an item of the list or -1 (no item).
+inline bool ItemOrNone(const int32_t* list, int32_t item) {
+  return item == kNone || InRange(list, item);
+}
 
 // Words of a list for items 0 .. n.
 inline size_t ListWords(int32_t n) { return (static_cast<size_t>(n) + 2) * 4; }
@@ -38,11 +51,11 @@ inline int32_t ItemAt(const int32_t* list, int32_t link) {
 // Chains items first .. last free in ascending order (first's prev untouched).
 void ChainFree(int32_t* list, int32_t first, int32_t last) {
   for (int32_t k = first; k <= last; ++k) {
-    int32_t* rec = list + LinkOf(k);
+    int32_t* rec = list + RecordLink(k);
     rec[kStatus] = 0;
     rec[kIndex] = k;
-    if (k > first) rec[kPrev] = LinkOf(k - 1);
-    rec[kNext] = k < last ? LinkOf(k + 1) : kNone;
+    if (k > first) rec[kPrev] = RecordLink(k - 1);
+    rec[kNext] = k < last ? RecordLink(k + 1) : kNone;
   }
 }
 
@@ -77,8 +90,8 @@ OV_VM_API int32_t* LinkList_Create(int32_t n) {
   if (!list) return nullptr;
   list[kUsedHead] = kNone;
   list[kLastIndex] = n;
-  list[kFreeHead] = LinkOf(0);
-  list[LinkOf(0) + kPrev] = kNone;
+  list[kFreeHead] = RecordLink(0);
+  list[RecordLink(0) + kPrev] = kNone;
   ChainFree(list, 0, n);
   return list;
 }
@@ -92,33 +105,34 @@ OV_VM_API int32_t LinkList_GetFreeItem(const int32_t* list) { return ItemAt(list
 OV_VM_API int32_t LinkList_GetFirstItem(const int32_t* list) { return ItemAt(list, list[kUsedHead]); }
 
 OV_VM_API int32_t LinkList_GetPreviousItem(const int32_t* list, int32_t item) {
-  if (item < 0) return kNone;
-  return ItemAt(list, list[LinkOf(item) + kPrev]);
+  if (!InRange(list, item)) return kNone;
+  return ItemAt(list, list[RecordLink(item) + kPrev]);
 }
 
 OV_VM_API int32_t LinkList_GetNextItem(const int32_t* list, int32_t item) {
-  if (item < 0) return kNone;
-  return ItemAt(list, list[LinkOf(item) + kNext]);
+  if (!InRange(list, item)) return kNone;
+  return ItemAt(list, list[RecordLink(item) + kNext]);
 }
 
 OV_VM_API int32_t LinkList_Convert_Index_To_Element(const int32_t* list, int32_t item) {
-  return list[LinkOf(item) + kIndex];
+  return InRange(list, item) ? list[RecordLink(item) + kIndex] : kNone;
 }
 
 OV_VM_API void LinkList_SetPreviousLink(int32_t* list, int32_t item, int32_t previous) {
-  list[LinkOf(item) + kPrev] = LinkOf(previous);
+  if (InRange(list, item) && ItemOrNone(list, previous)) list[RecordLink(item) + kPrev] = LinkOf(previous);
 }
 
 OV_VM_API void LinkList_SetNextLink(int32_t* list, int32_t item, int32_t next) {
-  list[LinkOf(item) + kNext] = LinkOf(next);
+  if (InRange(list, item) && ItemOrNone(list, next)) list[RecordLink(item) + kNext] = LinkOf(next);
 }
 
 OV_VM_API void LinkList_SetFreeListPointer(int32_t* list, int32_t item) {
-  list[kFreeHead] = LinkOf(item);
+  if (ItemOrNone(list, item)) list[kFreeHead] = LinkOf(item);
 }
 
 OV_VM_API void LinkList_AddItem(int32_t* list, int32_t item) {
-  const int32_t link = LinkOf(item);
+  if (!InRange(list, item)) return;
+  const int32_t link = RecordLink(item);
   if (list[link + kStatus] != 0) return;
   list[link + kStatus] = 1;
   Unlink(list, link, kFreeHead);
@@ -126,13 +140,13 @@ OV_VM_API void LinkList_AddItem(int32_t* list, int32_t item) {
 }
 
 OV_VM_API int32_t LinkList_ItemStatus(const int32_t* list, int32_t item) {
-  if (item < 0 || item > list[kLastIndex]) return 0;
-  return list[LinkOf(item) + kStatus] == 1 ? 1 : 0;
+  if (!InRange(list, item)) return 0;
+  return list[RecordLink(item) + kStatus] == 1 ? 1 : 0;
 }
 
 OV_VM_API void LinkList_FreeItem(int32_t* list, int32_t item) {
   if (!LinkList_ItemStatus(list, item)) return;
-  const int32_t link = LinkOf(item);
+  const int32_t link = RecordLink(item);
   list[link + kStatus] = 0;
   Unlink(list, link, kUsedHead);
   PushFront(list, link, kFreeHead);
@@ -155,10 +169,10 @@ OV_VM_API int32_t* LinkList_Expand(int32_t* list, int32_t extra) {
   ChainFree(grown, n + 1, m);
   grown[kLastIndex] = m;
   const int32_t lastFree = LinkList_GetLastFreeItem(grown);
-  const int32_t joined = LinkOf(n + 1);
+  const int32_t joined = RecordLink(n + 1);
   if (lastFree != kNone) {
-    grown[LinkOf(lastFree) + kNext] = joined;
-    grown[joined + kPrev] = LinkOf(lastFree);
+    grown[RecordLink(lastFree) + kNext] = joined;
+    grown[joined + kPrev] = RecordLink(lastFree);
   } else {
     grown[joined + kPrev] = kNone;
     grown[kFreeHead] = joined;
