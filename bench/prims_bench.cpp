@@ -1,0 +1,300 @@
+// Primitives on a 1920 x 1080 frame in format 5 (32-bit) and format 1
+// (5-6-5): random lines of 1 to 400 pixels (solid and mode 16), filled boxes
+// of 8, 64 and 512 pixels (copy and add), 64 x 64 shade boxes, filled
+// circles of radius 4, 32 and 256, and outline circles of radius 32. Each
+// case is reported twice, in millions of shapes and in megapixels per
+// second: ours beside Allegro 4 memory bitmaps (line, rectfill, circlefill,
+// circle; drawing_mode for translucency and add), SDL2_gfx on an SDL2
+// software renderer (lineRGBA, boxRGBA, filledCircleRGBA, circleRGBA; the
+// add box through SDL's additive fill), and, for the large copy fills,
+// memset over the same rows.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "orvane/ov_rast.h"
+#include "rast/core/render_state.h"
+
+#if defined(ORVANE_HAVE_ALLEGRO)
+#define ALLEGRO_NO_MAGIC_MAIN
+#include <allegro.h>
+#endif
+#if defined(ORVANE_HAVE_SDL2) && defined(ORVANE_HAVE_SDL2_GFX)
+#define ORVANE_BENCH_SDL2_GFX 1
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <SDL2_gfxPrimitives.h>
+#endif
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080, kShapes = 1024;
+
+enum class Kind { kLine, kBox, kShadeBox, kDisc, kRing };
+
+struct Shape {
+  int32_t x1, y1, x2, y2;  // line ends, box corners (x2, y2 exclusive), or centre and radius in x2
+  uint32_t colour;
+};
+
+struct Case {
+  std::string name;
+  Kind kind;
+  int size;        // box side or circle radius; 0 for lines
+  int32_t format;  // 5 or 1
+  bool ink;        // lines: mode 16 at alpha 128; boxes: the add ink
+};
+
+// kShapes shapes at seeded places, wholly inside the frame (lines are not
+// clipped), with the pixels they cover.
+std::vector<Shape> MakeShapes(const Case& c, double* pixels) {
+  std::mt19937 rng(static_cast<uint32_t>(c.size * 31 + static_cast<int>(c.kind)));
+  std::vector<Shape> shapes(kShapes);
+  *pixels = 0;
+  const double pi = 3.14159265358979;
+  for (Shape& s : shapes) {
+    s.colour = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+    if (c.kind == Kind::kLine) {
+      const double len = 1 + rng() % 400, angle = (rng() % 3600) * pi / 1800;
+      const int dx = static_cast<int>(std::lround(std::cos(angle) * (len - 1)));
+      const int dy = static_cast<int>(std::lround(std::sin(angle) * (len - 1)));
+      s.x1 = 400 + static_cast<int32_t>(rng() % (kW - 800));
+      s.y1 = 400 + static_cast<int32_t>(rng() % (kH - 800));
+      s.x2 = s.x1 + dx;
+      s.y2 = s.y1 + dy;
+      *pixels += std::max(std::abs(dx), std::abs(dy)) + 1;
+    } else if (c.kind == Kind::kBox || c.kind == Kind::kShadeBox) {
+      s.x1 = static_cast<int32_t>(rng() % (kW - c.size));
+      s.y1 = static_cast<int32_t>(rng() % (kH - c.size));
+      s.x2 = s.x1 + c.size;
+      s.y2 = s.y1 + c.size;
+      *pixels += double(c.size) * c.size;
+    } else {
+      s.x1 = c.size + 1 + static_cast<int32_t>(rng() % (kW - 2 * c.size - 2));
+      s.y1 = c.size + 1 + static_cast<int32_t>(rng() % (kH - 2 * c.size - 2));
+      s.x2 = c.size;
+      *pixels += c.kind == Kind::kDisc ? pi * c.size * c.size : 4 * std::sqrt(2.0) * c.size;
+    }
+  }
+  return shapes;
+}
+
+void Report(benchmark::State& state, bool perPixel, double pixels) {
+  if (perPixel)
+    ov_bench::SetRate(state, pixels, 1e6, "Mpix/s");
+  else
+    ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
+}
+
+struct Frame {
+  int32_t format, pitch;
+  std::vector<uint8_t> bytes;
+  explicit Frame(int32_t f)
+      : format(f), pitch(kW * ovr::BytesPerPixel(f)), bytes(static_cast<size_t>(pitch) * kH, 0x40) {}
+  void Bind() {
+    RAST_SetBuffer(bytes.data(), pitch, format);
+    RAST_SetBufferViewPort(0, 0, kW, kH);
+  }
+};
+
+void RegisterOurs(const Case& c, const std::vector<Shape>& shapes, double pixels, bool perPixel) {
+  ov_bench::Row(c.name, "ours", [c, shapes, pixels, perPixel](benchmark::State& state) {
+    RAST_Init_Lib();
+    Frame frame(c.format);
+    frame.Bind();
+    RAST_SetInkAlpha(128);
+    for (auto _ : state) {
+      for (const Shape& s : shapes) switch (c.kind) {
+          case Kind::kLine:
+            RAST_WriteLine(s.x1, s.y1, s.x2, s.y2, s.colour, c.ink ? 16 : 1);
+            break;
+          case Kind::kBox:
+            RAST_Box(s.x1, s.y1, s.x2, s.y2, s.colour, c.ink ? 2 | 64 : 2);
+            break;
+          case Kind::kShadeBox:
+            RAST_ShadeBox(s.x1, s.y1, s.x2, s.y2, s.colour, ~s.colour, s.colour >> 4, s.colour << 4, 0);
+            break;
+          case Kind::kDisc:
+            RAST_Circle(s.x1, s.y1, s.x2, s.colour, 0);
+            break;
+          case Kind::kRing:
+            RAST_Circle(s.x1, s.y1, s.x2, s.colour, 1);
+            break;
+        }
+      benchmark::ClobberMemory();
+    }
+    Report(state, perPixel, pixels);
+  });
+}
+
+// memset over the rows a box or a disc of the case covers.
+void RegisterMemset(const Case& c, const std::vector<Shape>& shapes, double pixels, bool perPixel) {
+  ov_bench::Row(c.name, "memset", [c, shapes, pixels, perPixel](benchmark::State& state) {
+    Frame frame(c.format);
+    const int bpp = ovr::BytesPerPixel(c.format);
+    std::vector<int> half;  // half-widths of the disc's rows
+    for (int dy = -c.size + 1; dy < c.size; ++dy)
+      half.push_back(static_cast<int>(std::sqrt(double(c.size) * c.size - double(dy) * dy)));
+    for (auto _ : state) {
+      for (const Shape& s : shapes) {
+        if (c.kind == Kind::kBox) {
+          for (int y = s.y1; y < s.y2; ++y)
+            std::memset(frame.bytes.data() + size_t(y) * frame.pitch + size_t(s.x1) * bpp, int(s.colour & 0xFF),
+                        size_t(s.x2 - s.x1) * bpp);
+        } else {
+          for (size_t k = 0; k < half.size(); ++k)
+            std::memset(frame.bytes.data() + size_t(s.y1 - c.size + 1 + int(k)) * frame.pitch +
+                            size_t(s.x1 - half[k]) * bpp,
+                        int(s.colour & 0xFF), size_t(2 * half[k]) * bpp);
+        }
+      }
+      benchmark::ClobberMemory();
+    }
+    Report(state, perPixel, pixels);
+  });
+}
+
+#if defined(ORVANE_HAVE_ALLEGRO)
+bool AllegroReady() {
+  static const bool ready = install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
+  return ready;
+}
+
+void RegisterAllegro(const Case& c, const std::vector<Shape>& shapes, double pixels, bool perPixel) {
+  if (c.kind == Kind::kShadeBox) return;  // no gradient box
+  ov_bench::Row(c.name, "allegro", [c, shapes, pixels, perPixel](benchmark::State& state) {
+    if (!AllegroReady()) return state.SkipWithError("allegro did not start");
+    const int depth = c.format == 1 ? 16 : 32;
+    set_color_depth(depth);
+    BITMAP* bmp = create_bitmap_ex(depth, kW, kH);
+    if (!bmp) return state.SkipWithError("no allegro bitmap");
+    clear_to_color(bmp, makecol_depth(depth, 0x40, 0x40, 0x40));
+    std::vector<int> colours;
+    for (const Shape& s : shapes)
+      colours.push_back(makecol_depth(depth, s.colour >> 16 & 0xFF, s.colour >> 8 & 0xFF, s.colour & 0xFF));
+    if (c.ink) {
+      if (c.kind == Kind::kLine)
+        set_trans_blender(0, 0, 0, 128);
+      else
+        set_add_blender(0, 0, 0, 255);
+      drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    }
+    for (auto _ : state) {
+      for (size_t i = 0; i < shapes.size(); ++i) {
+        const Shape& s = shapes[i];
+        switch (c.kind) {
+          case Kind::kLine:
+            line(bmp, s.x1, s.y1, s.x2, s.y2, colours[i]);
+            break;
+          case Kind::kBox:
+            rectfill(bmp, s.x1, s.y1, s.x2 - 1, s.y2 - 1, colours[i]);
+            break;
+          case Kind::kDisc:
+            circlefill(bmp, s.x1, s.y1, s.x2, colours[i]);
+            break;
+          default:
+            circle(bmp, s.x1, s.y1, s.x2, colours[i]);
+            break;
+        }
+      }
+      benchmark::ClobberMemory();
+    }
+    drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
+    destroy_bitmap(bmp);
+    Report(state, perPixel, pixels);
+  });
+}
+#endif
+
+#if defined(ORVANE_BENCH_SDL2_GFX)
+void RegisterSdlGfx(const Case& c, const std::vector<Shape>& shapes, double pixels, bool perPixel) {
+  if (c.kind == Kind::kShadeBox) return;
+  ov_bench::Row(c.name, "sdl2_gfx", [c, shapes, pixels, perPixel](benchmark::State& state) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, kW, kH, c.format == 1 ? 16 : 32, c.format == 1 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return state.SkipWithError("no SDL surface");
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+      SDL_FreeSurface(surface);
+      return state.SkipWithError("no SDL software renderer");
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x40, 0x40, 0x40));
+    for (auto _ : state) {
+      for (const Shape& s : shapes) {
+        const Uint8 r = s.colour >> 16 & 0xFF, g = s.colour >> 8 & 0xFF, b = s.colour & 0xFF;
+        switch (c.kind) {
+          case Kind::kLine:
+            lineRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), Sint16(s.y2), r, g, b, c.ink ? 128 : 255);
+            break;
+          case Kind::kBox:
+            if (c.ink) {
+              const SDL_Rect rect{s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1};
+              SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_ADD);
+              SDL_SetRenderDrawColor(renderer, r, g, b, 255);
+              SDL_RenderFillRect(renderer, &rect);
+            } else {
+              boxRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2 - 1), Sint16(s.y2 - 1), r, g, b, 255);
+            }
+            break;
+          case Kind::kDisc:
+            filledCircleRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), r, g, b, 255);
+            break;
+          default:
+            circleRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), r, g, b, 255);
+            break;
+        }
+      }
+      SDL_RenderFlush(renderer);
+      benchmark::ClobberMemory();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    Report(state, perPixel, pixels);
+  });
+}
+#endif
+
+void RegisterAll() {
+  struct Shapes {
+    const char* name;
+    Kind kind;
+    int size;
+    bool ink;
+  };
+  const Shapes list[] = {
+      {"line/solid", Kind::kLine, 0, false}, {"line/mode16", Kind::kLine, 0, true},
+      {"box8/copy", Kind::kBox, 8, false},   {"box8/add", Kind::kBox, 8, true},
+      {"box64/copy", Kind::kBox, 64, false}, {"box64/add", Kind::kBox, 64, true},
+      {"box512/copy", Kind::kBox, 512, false}, {"box512/add", Kind::kBox, 512, true},
+      {"shadebox64", Kind::kShadeBox, 64, false}, {"disc4", Kind::kDisc, 4, false},
+      {"disc32", Kind::kDisc, 32, false},    {"disc256", Kind::kDisc, 256, false},
+      {"ring32", Kind::kRing, 32, false},
+  };
+  for (const Shapes& s : list)
+    for (int32_t format : {5, 1})
+      for (bool perPixel : {false, true}) {
+        const Case c{std::string("prims/") + s.name + "/f" + std::to_string(format) + (perPixel ? "/pix" : "/shape"),
+                     s.kind, s.size, format, s.ink};
+        double pixels = 0;
+        const std::vector<Shape> shapes = MakeShapes(c, &pixels);
+        RegisterOurs(c, shapes, pixels, perPixel);
+        if (!s.ink && s.size >= 256 && s.kind != Kind::kShadeBox) RegisterMemset(c, shapes, pixels, perPixel);
+#if defined(ORVANE_HAVE_ALLEGRO)
+        RegisterAllegro(c, shapes, pixels, perPixel);
+#endif
+#if defined(ORVANE_BENCH_SDL2_GFX)
+        RegisterSdlGfx(c, shapes, pixels, perPixel);
+#endif
+      }
+}
+
+const bool gRegistered = (RegisterAll(), true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
