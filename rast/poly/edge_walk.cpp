@@ -7,20 +7,22 @@
 namespace ovr {
 namespace {
 
-// Twice the signed area of the outline (shoelace sum), exact for any 32-bit
-// coordinates.
-__extension__ typedef __int128 Wide;
-Wide TwiceArea(const VertexBuffer& vb, int32_t n) {
-  Wide sum = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t j = i + 1 == n ? 0 : i + 1;
-    // relative to vertex 0 so each product fits in 128 bits with room to spare
-    const int64_t xi = static_cast<int64_t>(vb.x[i]) - vb.x[0], yi = static_cast<int64_t>(vb.y[i]) - vb.y[0];
-    const int64_t xj = static_cast<int64_t>(vb.x[j]) - vb.x[0], yj = static_cast<int64_t>(vb.y[j]) - vb.y[0];
-    sum += static_cast<Wide>(xi) * yj - static_cast<Wide>(xj) * yi;
+// Twice the signed area of the outline (shoelace sum relative to vertex 0),
+// exact: in 64 bits for coordinates inside -32768..32767 (each product under
+// 2^34), in 128 bits beyond.
+template <class Sum>
+Sum TwiceArea(const VertexBuffer& vb, int32_t n) {
+  Sum sum = 0;
+  const int64_t x0 = vb.x[0], y0 = vb.y[0];
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    const int64_t xi = vb.x[i] - x0, yi = vb.y[i] - y0;
+    const int64_t xj = vb.x[i + 1] - x0, yj = vb.y[i + 1] - y0;
+    sum += static_cast<Sum>(xi) * yj - static_cast<Sum>(xj) * yi;
   }
   return sum;
 }
+
+__extension__ typedef __int128 Wide;
 
 }  // namespace
 
@@ -47,7 +49,8 @@ bool FrameOutline(const VertexBuffer& vb, int32_t n, const Viewport& view, PolyO
   // The winding of the whole outline: a positive area walks the left edge to
   // lower indices. For a triangle this is the sign of
   // (X1 - X0)(Y2 - Y0) - (X2 - X0)(Y1 - Y0).
-  o.leftDir = TwiceArea(vb, n) > 0 ? -1 : +1;
+  const bool positive = o.wide ? TwiceArea<Wide>(vb, n) > 0 : TwiceArea<int64_t>(vb, n) > 0;
+  o.leftDir = positive ? -1 : +1;
   *out = o;
   return true;
 }

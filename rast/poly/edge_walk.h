@@ -98,6 +98,14 @@ inline int32_t Wrap(int32_t i, int32_t dir, int32_t n) {
   return i < 0 ? n - 1 : (i >= n ? 0 : i);
 }
 
+// a / b rounding toward zero, for b >= 1; 32-bit division when both fit,
+// which is the common case and several times cheaper on some processors.
+inline int64_t DivTrunc(int64_t a, int64_t b) {
+  if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b))
+    return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+  return a / b;
+}
+
 // Starts the segment of an edge whose vertex lies on row y: x restarts at
 // that vertex, the attributes continue from their current values. Returns
 // the segment's rows, or -1 when the outline turns upwards.
@@ -120,11 +128,11 @@ int64_t StartSegment(const VertexBuffer& vb, int32_t n, int64_t y, const Attrs& 
   e.rows = dy;
   e.skipped = 0;
   // step = (target * 65536 - current) / dy, rounding toward zero
-  e.dx = (e.x1 - e.x) / dy;
+  e.dx = DivTrunc(e.x1 - e.x, dy);
   for (int k = 0; k < Attrs::kCount; ++k) {
     e.a0[k] = e.a[k];
     e.a1[k] = attrs.Value(v, k);
-    e.da[k] = (e.a1[k] - e.a[k]) / dy;
+    e.da[k] = DivTrunc(e.a1[k] - e.a[k], dy);
   }
   return dy;
 }
