@@ -162,26 +162,31 @@ TEST(LinkList, SetOperationsRewriteOnlyTheirLinkWord) {
   EXPECT_EQ(FreeChain(l.p), (Chain{2, 3}));
 }
 
+// Walking each chain also checks its back links, so the first new item of a
+// list that had no free item must have no previous item.
 TEST(LinkList, ExpandJoinsNewItemsBehindTheFreeChain) {
-  List l(4);
-  for (int32_t k : {0, 3, 4}) LinkList_AddItem(l.p, k);
-  l.p = LinkList_Expand(l.p, 3);
-  ASSERT_NE(l.p, nullptr);
-  EXPECT_EQ(LinkList_GetListSize(l.p), 7);
-  EXPECT_EQ(FreeChain(l.p), (Chain{1, 2, 5, 6, 7}));
-  EXPECT_EQ(UsedChain(l.p), (Chain{4, 3, 0}));
-  ExpectPartition(l.p);
-}
-
-TEST(LinkList, ExpandAFullListMakesTheFirstNewItemTheFreeHead) {
-  List l(2);
-  for (int32_t k : {0, 1, 2}) LinkList_AddItem(l.p, k);
-  l.p = LinkList_Expand(l.p, 1);
-  ASSERT_NE(l.p, nullptr);
-  EXPECT_EQ(LinkList_GetFreeItem(l.p), 3);
-  EXPECT_EQ(LinkList_GetPreviousItem(l.p, 3), -1);
-  EXPECT_EQ(FreeChain(l.p), (Chain{3}));
-  EXPECT_EQ(UsedChain(l.p), (Chain{2, 1, 0}));
+  struct Case {
+    int32_t n;
+    Chain added;
+    int32_t extra;
+    Chain free, used;
+  } cases[] = {
+      {4, {0, 3, 4}, 3, {1, 2, 5, 6, 7}, {4, 3, 0}},
+      {2, {0, 1, 2}, 1, {3}, {2, 1, 0}},  // no free item before
+      {1, {}, 2, {0, 1, 2, 3}, {}},
+      {3, {1, 2}, 1, {0, 3, 4}, {2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n " << c.n << " extra " << c.extra);
+    List l(c.n);
+    for (int32_t k : c.added) LinkList_AddItem(l.p, k);
+    l.p = LinkList_Expand(l.p, c.extra);
+    ASSERT_NE(l.p, nullptr);
+    EXPECT_EQ(LinkList_GetListSize(l.p), c.n + c.extra);
+    EXPECT_EQ(FreeChain(l.p), c.free);
+    EXPECT_EQ(UsedChain(l.p), c.used);
+    ExpectPartition(l.p);
+  }
 }
 
 TEST(LinkList, ExpandRefusesNoGrowthAndKeepsTheOldList) {
