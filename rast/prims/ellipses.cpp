@@ -152,7 +152,8 @@ void OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colo
   if (rx <= 0 || ry <= 0) return;
   const InkPixel pixel = ResolveInkPixel(RGBForDest(colour), flags & 0xFFF0);
   if (!pixel) return;
-  OutlinePoints(cx, cy, rx, ry, noClip == 0, [&](int32_t x, int32_t y) { pixel.Put(x, y); });
+  PointRuns runs(pixel);
+  OutlinePoints(cx, cy, rx, ry, noClip == 0, [&](int32_t x, int32_t y) { runs.Put(x, y); });
 }
 
 void OpenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour, int32_t flags) {

@@ -77,7 +77,8 @@ void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
   }
   const InkPixel pixel = ResolveInkPixel(value, mode);
   if (!pixel) return;
-  WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) { pixel.Put(x, y); });
+  PointRuns runs(pixel);
+  WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) { runs.Put(x, y); });
 }
 
 void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode) {

@@ -11,19 +11,15 @@ namespace ovr {
 
 // Writes single pixels exactly as DrawPixel does (mode 16 blends at every
 // alpha from 1 to 254, the MMX switch changes nothing), with the filler
-// looked up once instead of per point.
+// looked up once per shape. Pixels may be handed over one by one or as
+// runs of spans, applied in order.
 struct InkPixel {
   FlatSpanFn fn = nullptr;
   FillJob job{};
   uint32_t value = 0;
 
   explicit operator bool() const { return fn != nullptr; }
-  void Put(int32_t x, int32_t y) const {
-    // x + 1 computed without overflow; coordinates are the caller's to keep inside.
-    const int32_t x1 = static_cast<int32_t>(static_cast<uint32_t>(x) + 1u);
-    const SpanRecord span{y, x, 0, 0, 0, x1, 0, 0, 0};
-    fn(job, &span, 1, value);
-  }
+  void Spans(const SpanRecord* spans, int32_t count) const { fn(job, spans, count, value); }
 };
 
 // The point writer for a pixel value in an ink mode on the destination
@@ -58,6 +54,42 @@ class SpanBatch {
   SpanRecord spans_[kCapacity];
   int32_t count_ = 0;
   Flush flush_;
+};
+
+// x + 1 for the exclusive end of a span, held at INT32_MAX instead of wrapping.
+inline int32_t EndAfter(int32_t x) { return x == INT32_MAX ? x : x + 1; }
+
+// Collects single points into one-pixel spans, merging a point that
+// continues the last span's row, and hands them to an InkPixel in order.
+class PointRuns {
+ public:
+  explicit PointRuns(const InkPixel& pixel) : batch_(Writer{&pixel}) {}
+  void Put(int32_t x, int32_t y) {
+    if (open_ && y == y_ && x == end_) {
+      end_ = EndAfter(x);
+      return;
+    }
+    Close();
+    open_ = true, y_ = y, start_ = x, end_ = EndAfter(x);
+  }
+  void Finish() {
+    Close();
+    batch_.Finish();
+  }
+  ~PointRuns() { Finish(); }
+
+ private:
+  struct Writer {
+    const InkPixel* pixel;
+    void operator()(const SpanRecord* spans, int32_t count) const { pixel->Spans(spans, count); }
+  };
+  void Close() {
+    if (open_) batch_.Add(y_, start_, end_);
+    open_ = false;
+  }
+  SpanBatch<Writer> batch_;
+  bool open_ = false;
+  int32_t y_ = 0, start_ = 0, end_ = 0;
 };
 
 // Flat spans through FillSpans in an ink mode.

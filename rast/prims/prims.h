@@ -16,7 +16,4 @@ void DrawStrip(int32_t y, int32_t x1, int32_t x2, uint32_t value, int32_t mode);
 void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode);
 void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, int32_t mode);
 
-// x + 1 for the exclusive end of a strip, held at INT32_MAX instead of wrapping.
-inline int32_t EndAfter(int32_t x) { return x == INT32_MAX ? x : x + 1; }
-
 }  // namespace ovr
