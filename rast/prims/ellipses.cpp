@@ -66,27 +66,28 @@ void OutlinePoints(int64_t cx, int64_t cy, int64_t rx, int64_t ry, bool clip, Pu
     if (!clip || (x >= v.left && x < v.right && y >= v.top && y < v.bottom))
       put(static_cast<int32_t>(x), static_cast<int32_t>(y));
   };
-  StepRange ranges[2];
-  int n = clip ? VisibleSteps(cy, v.top, v.bottom, 0, ry - 1, ranges) : 1;
-  if (!clip) ranges[0] = {0, ry - 1};
-  for (int r = 0; r < n; ++r)
-    for (int64_t i = ranges[r].lo; i <= ranges[r].hi; ++i) {
-      const int64_t w = HalfWidth(i, ry, rx);
-      emit(cx - w, cy - i);
-      emit(cx + w, cy - i);
-      emit(cx - w, cy + i);
-      emit(cx + w, cy + i);
-    }
-  n = clip ? VisibleSteps(cx, v.left, v.right, 0, rx - 1, ranges) : 1;
-  if (!clip) ranges[0] = {0, rx - 1};
-  for (int r = 0; r < n; ++r)
-    for (int64_t i = ranges[r].lo; i <= ranges[r].hi; ++i) {
-      const int64_t h = HalfWidth(i, rx, ry);
-      emit(cx - i, cy - h);
-      emit(cx + i, cy - h);
-      emit(cx - i, cy + h);
-      emit(cx + i, cy + h);
-    }
+  // One pass over the steps i of 0 .. count - 1 whose line c -/+ i can be
+  // inside [lo, hi); points(i) lists the four points of step i.
+  auto pass = [&](int64_t c, int64_t lo, int64_t hi, int64_t count, auto&& points) {
+    StepRange ranges[2] = {{0, count - 1}, {0, -1}};
+    const int n = clip ? VisibleSteps(c, lo, hi, 0, count - 1, ranges) : 1;
+    for (int r = 0; r < n; ++r)
+      for (int64_t i = ranges[r].lo; i <= ranges[r].hi; ++i) points(i);
+  };
+  pass(cy, v.top, v.bottom, ry, [&](int64_t i) {
+    const int64_t w = HalfWidth(i, ry, rx);
+    emit(cx - w, cy - i);
+    emit(cx + w, cy - i);
+    emit(cx - w, cy + i);
+    emit(cx + w, cy + i);
+  });
+  pass(cx, v.left, v.right, rx, [&](int64_t i) {
+    const int64_t h = HalfWidth(i, rx, ry);
+    emit(cx - i, cy - h);
+    emit(cx + i, cy - h);
+    emit(cx - i, cy + h);
+    emit(cx + i, cy + h);
+  });
 }
 
 // The solid outline of format Fmt: the pixel value stored at every point.

@@ -73,6 +73,22 @@ bool TextureFits(const SurfaceDesc* tex) {
   return tex && ValidFormat(d.format) && d.pixels && BytesPerPixel(tex->format) == BytesPerPixel(d.format);
 }
 
+// A strip along row `line` (vertical false) or column `line` (true).
+void TextureStrip(const SurfaceDesc* tex, int32_t p1, int32_t u1, int32_t v1, int32_t p2, int32_t u2,
+                  int32_t v2, int32_t line, bool vertical) {
+  const Viewport& v = gState.view;
+  const int32_t lineLo = vertical ? v.left : v.top, lineHi = vertical ? v.right : v.bottom;
+  TextureRun run;
+  if (line < lineLo || line >= lineHi || !TextureFits(tex)) return;
+  if (!PlanTexture(tex, p1, u1, v1, p2, u2, v2, vertical ? v.top : v.left, vertical ? v.bottom : v.right, &run))
+    return;
+  const RenderTarget& d = gState.dest;
+  const int32_t bytes = BytesPerPixel(d.format);
+  uint8_t* p = vertical ? PixelAddress(d.pixels, d.pitch, bytes, line, run.first)
+                        : PixelAddress(d.pixels, d.pitch, bytes, run.first, line);
+  kTexelCopiers[d.format](run, tex, p, vertical ? d.pitch : bytes);
+}
+
 }  // namespace
 }  // namespace ovr
 
@@ -83,25 +99,13 @@ extern "C" {
 OV_RAST_API void RAST_HoriTextureStrip(const SurfaceDesc* tex, int32_t x1, int32_t tu1,
                                        int32_t tv1, int32_t x2, int32_t tu2, int32_t tv2,
                                        int32_t y) {
-  const Viewport& v = gState.view;
-  TextureRun run;
-  if (y < v.top || y >= v.bottom || !TextureFits(tex)) return;
-  if (!PlanTexture(tex, x1, tu1, tv1, x2, tu2, tv2, v.left, v.right, &run)) return;
-  const RenderTarget& d = gState.dest;
-  const int32_t bytes = BytesPerPixel(d.format);
-  kTexelCopiers[d.format](run, tex, PixelAddress(d.pixels, d.pitch, bytes, run.first, y), bytes);
+  TextureStrip(tex, x1, tu1, tv1, x2, tu2, tv2, y, false);
 }
 
 OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32_t tu1,
                                        int32_t tv1, int32_t y2, int32_t tu2, int32_t tv2,
                                        int32_t x) {
-  const Viewport& v = gState.view;
-  TextureRun run;
-  if (x < v.left || x >= v.right || !TextureFits(tex)) return;
-  if (!PlanTexture(tex, y1, tu1, tv1, y2, tu2, tv2, v.top, v.bottom, &run)) return;
-  const RenderTarget& d = gState.dest;
-  kTexelCopiers[d.format](run, tex, PixelAddress(d.pixels, d.pitch, BytesPerPixel(d.format), x, run.first),
-                          d.pitch);
+  TextureStrip(tex, y1, tu1, tv1, y2, tu2, tv2, x, true);
 }
 
 }  // extern "C"
