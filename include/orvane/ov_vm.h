@@ -25,6 +25,154 @@ extern "C" {
 
 /* ==== Program record, value stack and execute loop ======================= */
 
+/* Value-stack item kinds (word 1 of an item). */
+#define VM_ITEM_ADDRESS 1 /* a code position (word index) or a call count */
+#define VM_ITEM_INT 2     /* a signed 32-bit integer */
+#define VM_ITEM_FLOAT 3   /* a float variable's value truncated to an integer */
+#define VM_ITEM_OPAQUE 4  /* placeholder for a host-managed variable, value 0 */
+
+/* Variable type tags: the first word of a variable reference. */
+#define VM_TAG_INT 1069    /* integer table */
+#define VM_TAG_FLOAT 1070  /* float table */
+#define VM_TAG_OPAQUE 1071 /* host-managed; the core holds no value */
+
+/* The core instruction set, one line per opcode:
+ *   X(name, code, operands, budget)
+ * operands, one letter per operand in stream order:
+ *   v  variable reference (tag word, index word)
+ *   i  integer-table index (one word, no tag)
+ *   t  target: absolute code position
+ *   l  list position: code position of {count, count variable references}
+ *   c  a plain count word
+ *   n  a count word that sets how often the following '*' operand repeats
+ *   *x operand x repeated by the last n
+ *   ?x operand x repeated by a count taken from the stack at run time
+ * budget: FREE instructions never consume budget, COUNTED ones consume one.
+ * Any other opcode is handed back to the host. */
+#define OV_VM_OPCODES(X)                        \
+  X(OP_MOVE, 1003, "vv", FREE)                  \
+  X(OP_GOTO, 1034, "t", COUNTED)                \
+  X(OP_GOSUB, 1035, "t", COUNTED)               \
+  X(OP_RETURN, 1036, "", COUNTED)               \
+  X(OP_JUMPZ, 1047, "vt", COUNTED)              \
+  X(OP_JUMPZ2, 1048, "vt", COUNTED)             \
+  X(OP_NEXT, 1053, "vvt", COUNTED)              \
+  X(OP_INC, 1055, "v", COUNTED)                 \
+  X(OP_DEC, 1056, "v", COUNTED)                 \
+  X(OP_PUSH, 1060, "v", COUNTED)                \
+  X(OP_POP_INT, 1061, "v", COUNTED)             \
+  X(OP_POP_FLOAT, 1062, "v", COUNTED)           \
+  X(OP_IFNOT, 1084, "vt", FREE)                 \
+  X(OP_CALL, 1086, "nc*vt", COUNTED)            \
+  X(OP_CALL_RETURN, 1087, "?v", COUNTED)        \
+  X(OP_ON_JUMP, 1089, "vn*t", COUNTED)          \
+  X(OP_POP_LIST, 1090, "n*v", COUNTED)          \
+  X(OP_PUSH_LIST, 1091, "n*v", COUNTED)         \
+  X(OP_CLEAR_LIST, 1092, "l", COUNTED)          \
+  X(OP_RESTORE_LIST, 1093, "l", COUNTED)        \
+  X(OP_SAVE_LIST, 1094, "l", COUNTED)           \
+  X(OP_AND, 1095, "vvv", COUNTED)               \
+  X(OP_OR, 1096, "vvv", COUNTED)                \
+  X(OP_XOR, 1097, "vvv", COUNTED)               \
+  X(OP_NOT, 1098, "vv", COUNTED)                \
+  X(OP_CMP_EQUAL, 1099, "vvv", COUNTED)         \
+  X(OP_CMP_NOTEQUAL, 1100, "vvv", COUNTED)      \
+  X(OP_CMP_LOW, 1101, "vvv", COUNTED)           \
+  X(OP_CMP_GRT, 1102, "vvv", COUNTED)           \
+  X(OP_CMP_LOWE, 1103, "vvv", COUNTED)          \
+  X(OP_CMP_GRTE, 1104, "vvv", COUNTED)          \
+  X(OP_JUMP_IF_GRT, 1105, "vvt", COUNTED)       \
+  X(OP_JUMP_IF_LOW, 1106, "vvt", COUNTED)       \
+  X(OP_JUMP_IF_NOTNEG, 1107, "vvt", COUNTED)    \
+  X(OP_JUMP_IF_PAST, 1108, "vvvt", COUNTED)     \
+  X(OP_ADD_INT, 1116, "iii", FREE)              \
+  X(OP_ADD, 1117, "vvv", FREE)                  \
+  X(OP_SUB_INT, 1118, "iii", FREE)              \
+  X(OP_SUB, 1119, "vvv", FREE)                  \
+  X(OP_MUL_INT, 1120, "iii", FREE)              \
+  X(OP_MUL, 1121, "vvv", FREE)                  \
+  X(OP_DIV_INT, 1122, "iii", FREE)              \
+  X(OP_DIV, 1123, "vvv", FREE)
+
+#define OV_VM_OPCODE_ENUM_ENTRY(name, code, operands, budget) name = code,
+enum { OV_VM_OPCODES(OV_VM_OPCODE_ENUM_ENTRY) };
+#undef OV_VM_OPCODE_ENUM_ENTRY
+
+/* Outcomes kept in lastState. */
+#define VM_STATE_NEVER_RUN (-1)
+#define VM_STATE_HANDBACK 0
+#define VM_STATE_BUDGET 1
+
+typedef struct VM_StackItem {
+  int32_t reserved; /* always 0 */
+  int32_t kind;     /* VM_ITEM_* */
+  int32_t value;
+} VM_StackItem;
+
+/* A program: code words, the two variable tables and the value stack. */
+typedef struct VM_Program {
+  int32_t* code;
+  int32_t* ints;
+  float* floats;
+  int32_t stackCapacity;
+  int32_t stackCount;
+  VM_StackItem* stackItems;
+  int32_t pc;             /* kept for the host; VM_Execute does not use it */
+  int32_t executedCycles; /* counted instructions of the last VM_Execute */
+  int32_t lastState;      /* VM_STATE_* of the last VM_Execute */
+} VM_Program;
+
+#if defined(__cplusplus) && UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(sizeof(VM_StackItem) == 12, "VM_StackItem layout");
+static_assert(offsetof(VM_StackItem, kind) == 4, "VM_StackItem layout");
+static_assert(offsetof(VM_StackItem, value) == 8, "VM_StackItem layout");
+static_assert(offsetof(VM_Program, code) == 0, "VM_Program layout");
+static_assert(offsetof(VM_Program, ints) == 8, "VM_Program layout");
+static_assert(offsetof(VM_Program, floats) == 16, "VM_Program layout");
+static_assert(offsetof(VM_Program, stackCapacity) == 24, "VM_Program layout");
+static_assert(offsetof(VM_Program, stackCount) == 28, "VM_Program layout");
+static_assert(offsetof(VM_Program, stackItems) == 32, "VM_Program layout");
+static_assert(offsetof(VM_Program, pc) == 40, "VM_Program layout");
+static_assert(offsetof(VM_Program, executedCycles) == 44, "VM_Program layout");
+static_assert(offsetof(VM_Program, lastState) == 48, "VM_Program layout");
+static_assert(sizeof(VM_Program) == 56, "VM_Program layout");
+#endif
+
+/* Program lifetime: all arrays zero-filled; null when allocation fails or
+ * a count is negative. */
+OV_VM_API VM_Program* VM_AllocProgram(int32_t codeWords, int32_t stackCapacity, int32_t intCount,
+                                      int32_t floatCount);
+OV_VM_API void VM_DeleteProgram(VM_Program* program);
+
+/* Host accessors; indices are not checked against the allocated sizes. */
+OV_VM_API void VM_PokeProgramMemory(VM_Program* program, int32_t index, int32_t value);
+OV_VM_API int32_t VM_PeekProgramMemory(const VM_Program* program, int32_t index);
+OV_VM_API void VM_PokeIntVariable(VM_Program* program, int32_t index, int32_t value);
+OV_VM_API int32_t VM_PeekIntVariable(const VM_Program* program, int32_t index);
+OV_VM_API void VM_PokeFloatVariable(VM_Program* program, int32_t index, float value);
+OV_VM_API float VM_PeekFloatVariable(const VM_Program* program, int32_t index);
+OV_VM_API int32_t VM_SetPC(VM_Program* program, int32_t pc);
+OV_VM_API int32_t VM_GetPC(const VM_Program* program);
+OV_VM_API int32_t VM_GetExecutedCycles(const VM_Program* program);
+OV_VM_API int32_t VM_GetLastExecutionState(const VM_Program* program);
+OV_VM_API int32_t VM_GetStackMaxSize(const VM_Program* program);
+OV_VM_API int32_t VM_GetStackCurrentSize(const VM_Program* program);
+/* Word wordIndex of the item array: item k is words 3k (0), 3k+1 (kind),
+ * 3k+2 (value). */
+OV_VM_API int32_t VM_Stack_Peek(const VM_Program* program, int32_t wordIndex);
+
+/* Value stack. A push on a full stack is dropped; a pop that finds no item
+ * of a kind it takes returns 0 and leaves the stack unchanged. */
+OV_VM_API int32_t VM_Stack_Push_Address(VM_Program* program, int32_t value);
+OV_VM_API int32_t VM_Stack_Pop_Addr(VM_Program* program);
+OV_VM_API int32_t VM_Stack_Pop_INT(VM_Program* program);
+OV_VM_API void VM_Stack_Push_Variable(VM_Program* program, int32_t tag, int32_t index);
+
+/* Runs from position pc until budget counted instructions have run
+ * (lastState 1) or an instruction the core does not perform is reached
+ * (lastState 0); returns the position where it stopped. */
+OV_VM_API int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t budget);
+
 /* ==== Index lists ========================================================= */
 
 /* An index list is one flat block of int32 words: a four-word header (0,
@@ -211,6 +359,16 @@ OV_VM_API int32_t VM_StrCmpLowE(int32_t a, int32_t b);
 /* ==== Files and folders =================================================== */
 
 /* ==== Image loading ======================================================= */
+
+/* Loads the BMP, TGA or PNG file whose path is the string `name` into a new
+ * bank owned by the caller: the rows top first, no padding, 4 bytes a pixel
+ * (colour words 0xAARRGGBB) at depth 32, bytes red, green, blue at depth 24,
+ * 16-bit x-5-5-5 words at depth 15. 0 when no decoder accepts the file. */
+OV_VM_API int32_t VM_Image_Load(int32_t name);
+/* what 0: width, 1: height, 2: depth (32, 24 or 15) of the last successful
+ * load; 3: palette size of the last BMP header read with 8 or fewer bits a
+ * pixel; any other value gives 0. */
+OV_VM_API int32_t VM_Image_QueryLastLoad(int32_t what);
 
 #ifdef __cplusplus
 } /* extern "C" */
