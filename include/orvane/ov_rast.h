@@ -323,6 +323,12 @@ OV_RAST_API void RAST_BlitFX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
 
 /* ==== Core service table (receiving side) ================================= */
 
+/* Copies every filled slot of OV_VM's core service table (the address that
+ * GCF_INIT returns) into the rasteriser's own service slots, by value: a
+ * later change to the table reaches the rasteriser only through another
+ * call. A null table empties the rasteriser's slots. */
+OV_RAST_API void GCF_Retrieve(const void* table);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -271,6 +271,21 @@ OV_VM_API int32_t OV_PeekByte(const void* pointer);
 
 /* ==== Core service table ================================================== */
 
+/* The table through which command libraries reach OV_VM's services: 1000
+ * slots, each as wide as an address, holding a function address or null.
+ * Slot k corresponds to byte offset 4k of the table's 32-bit layout. The
+ * filled slots: 200-204 memory (VM_Alloc, VM_TypedAlloc, VM_Free,
+ * VM_FreeFromPtr, VM_Resize), 220-238 banks, 300-349 strings and 400-424
+ * files, in the order of their declarations' families below. A caller casts
+ * a slot back to the function's own type before calling it. */
+#define GCF_TABLE_SLOTS 1000
+#define GCF_FILLED_SLOTS 99
+typedef void (*GCF_Function)(void);
+
+/* Stores the service addresses (the same values on every call) and returns
+ * the table, which stays valid while OV_VM is loaded. */
+OV_VM_API GCF_Function* GCF_INIT(void);
+
 /* ==== Strings ============================================================= */
 
 /* A string is a bank number of a string bank: type 1 or 2 hold an int32
@@ -357,6 +372,77 @@ OV_VM_API int32_t VM_StrCmpLowE(int32_t a, int32_t b);
 
 
 /* ==== Files and folders =================================================== */
+
+/* A file handle is the address of an open, buffered, untranslated byte
+ * stream (opaque); null is no file. File names are string banks whose
+ * characters are used as the name exactly as they stand; a name holding a
+ * 0 byte, or naming a folder, opens nothing. Multi-byte values are least
+ * significant byte first.
+ *
+ * Every read and write takes a position: 0 or more transfers at that byte
+ * offset and leaves the current position where it was; a negative position
+ * transfers at the current position and advances it. A null handle reads
+ * nothing and returns 0. */
+
+/* Opening: read and write an existing file ("rb+"), read one ("rb"), or
+ * create or empty one for writing ("wb"). */
+OV_VM_API void* VM_FileOpen(int32_t name);
+OV_VM_API void* VM_FileRead(int32_t name);
+OV_VM_API void* VM_FileWrite(int32_t name);
+/* 0 on success (and for null), -1 when the stream reports a failure. */
+OV_VM_API int32_t VM_FileClose(void* handle);
+/* 1 when the current position is at or beyond the end; the position stays. */
+OV_VM_API int32_t VM_FileEOF(void* handle);
+/* The current offset, saturated at 2^31 - 1. */
+OV_VM_API int32_t VM_FilePos(void* handle);
+/* Moves to offset; a negative offset is refused. Always 0. */
+OV_VM_API int32_t VM_FileSetPos(void* handle, int32_t offset);
+/* Size in bytes (saturated at 2^31 - 1), 0 when the file cannot be opened. */
+OV_VM_API int32_t VM_FileSize(int32_t name);
+/* 1 when the named file can be opened for reading. */
+OV_VM_API int32_t VM_FileExist(int32_t name);
+/* Changes the process's current folder to the zero-terminated path; null
+ * or a failure changes nothing. Always 0. */
+OV_VM_API int32_t VM_CHDIR(const char* path);
+
+/* Typed reads; bytes past the end of the file read as 0. */
+OV_VM_API int32_t VM_FileReadB(void* handle, int32_t position);
+OV_VM_API int32_t VM_FileReadW(void* handle, int32_t position); /* unsigned 16 bits */
+OV_VM_API int32_t VM_FileReadL(void* handle, int32_t position);
+OV_VM_API float VM_FileReadF(void* handle, int32_t position);
+/* A line up to the first byte 13 into string; reading on (negative
+ * position) continues two bytes after the line, past its CR LF. 0. */
+OV_VM_API int32_t VM_FileReadStr(void* handle, int32_t position, int32_t string);
+/* count > 0: up to count bytes into string; count <= 0: a zero-terminated
+ * text, the 0 byte consumed and not stored. 0. */
+OV_VM_API int32_t VM_FileReadCHR(void* handle, int32_t position, int32_t string, int32_t count);
+/* Up to length bytes into memory; the number read. */
+OV_VM_API int32_t VM_FileReadMem(void* handle, int32_t position, void* memory, int32_t length);
+/* A line read as a number's text. */
+OV_VM_API int32_t VM_FileReadValueL(void* handle, int32_t position);
+OV_VM_API float VM_FileReadValueF(void* handle, int32_t position);
+
+/* Typed writes; all return 0. */
+OV_VM_API int32_t VM_FileWriteB(void* handle, int32_t position, int32_t value);
+OV_VM_API int32_t VM_FileWriteW(void* handle, int32_t position, int32_t value);
+OV_VM_API int32_t VM_FileWriteL(void* handle, int32_t position, int32_t value);
+OV_VM_API int32_t VM_FileWriteF(void* handle, int32_t position, float value);
+/* The string's characters, then 13, 10. */
+OV_VM_API int32_t VM_FileWriteStr(void* handle, int32_t position, int32_t string);
+/* count <= 0: every character and one 0 byte; count > 0: the first
+ * min(count, length) characters, no terminator. */
+OV_VM_API int32_t VM_FileWriteCHR(void* handle, int32_t position, int32_t string, int32_t count);
+/* The bytes from first up to, not including, last (none when either is null
+ * or last is below first); 1 whenever the handle is not null. */
+OV_VM_API int32_t VM_FileWriteMem(void* handle, int32_t position, const void* first,
+                                  const void* last);
+
+/* Folders into a string bank (0 does nothing). The temporary folder is
+ * TMPDIR when set and not empty, else /tmp, always with a trailing '/'; the
+ * string first grows to hold at least 1024 characters. The application data
+ * folder call only gives the string room for 1024 characters. */
+OV_VM_API void VM_FileTempFolder(int32_t string);
+OV_VM_API void VM_FileApplicationDataFolder(int32_t string);
 
 /* ==== Image loading ======================================================= */
 

@@ -1,0 +1,136 @@
+// Texts in files: lines ended by CR LF, zero-terminated and counted texts,
+// and numbers written as lines.
+#include <cstring>
+
+#include "orvane/ov_vm.h"
+#include "vm/files/file_channel.h"
+#include "vm/strings/str_bank.h"
+
+namespace ovm {
+namespace {
+
+constexpr char kLineEnd[2] = {13, 10};
+
+// Lines are read in blocks of this many bytes; the string grows by
+// kLineGrowth whenever no more than one block's room is left.
+constexpr int32_t kLineBlock = 48;
+constexpr int32_t kLineGrowth = 96;
+
+// Capacity given to a string of capacity 0 before a zero-terminated text is
+// read into it; it then doubles whenever full.
+constexpr int32_t kFirstTextCapacity = 16;
+
+}  // namespace
+}  // namespace ovm
+
+using ovm::FileAccess;
+using ovm::FileDir;
+using ovm::StrView;
+using ovm::ViewStr;
+
+extern "C" {
+
+OV_VM_API int32_t VM_FileReadStr(void* handle, int32_t position, int32_t string) {
+  if (!ViewStr(string).IsStr()) return 0;
+  FileAccess access(handle, position, FileDir::kRead);
+  if (!access) return 0;
+  const int64_t start = ovm::StreamTell(access.Stream());
+  int64_t n = 0;  // bytes of the line stored so far
+  for (;;) {
+    StrView v = ViewStr(string);
+    if (v.cap - n <= ovm::kLineBlock) {
+      if (!ovm::StrReserve(string, int64_t{v.cap} + ovm::kLineGrowth,
+                           int64_t{v.cap} + ovm::kLineGrowth))
+        break;
+      v = ViewStr(string);
+    }
+    uint8_t* block = v.chars + n;
+    const size_t got = access.Read(block, ovm::kLineBlock);
+    if (const void* cr = std::memchr(block, 13, got)) {
+      n += static_cast<const uint8_t*>(cr) - block;
+      break;
+    }
+    n += static_cast<int64_t>(got);
+    if (got < static_cast<size_t>(ovm::kLineBlock)) break;
+  }
+  VM_StrRefreshLen(string, static_cast<int32_t>(n));
+  // Reading on continues after the line's CR LF, even where the line
+  // ended with the file.
+  if (start >= 0) access.LeaveAt(start + n + 2);
+  return 0;
+}
+
+OV_VM_API int32_t VM_FileReadCHR(void* handle, int32_t position, int32_t string, int32_t count) {
+  FileAccess access(handle, position, FileDir::kRead);
+  if (!access) return 0;
+  StrView v = ViewStr(string);
+  if (!v.IsStr()) return 0;
+  if (count > 0) {
+    // Exactly count bytes asked for; the string grows to count + 16 when
+    // count is not below its capacity.
+    if (count >= v.cap &&
+        !ovm::StrReserve(string, int64_t{count} + 16, int64_t{count} + 16))
+      return 0;
+    const size_t got = access.Read(ViewStr(string).chars, static_cast<size_t>(count));
+    VM_StrRefreshLen(string, static_cast<int32_t>(got));
+    return 0;
+  }
+  // A zero-terminated text, read up to its 0 byte, which is consumed.
+  int64_t len = 0;
+  uint8_t* chars = v.chars;
+  int64_t cap = v.cap;
+  for (int c; (c = access.ReadByte()) > 0;) {
+    if (len == cap) {
+      const int64_t grow = cap > 0 ? cap * 2 : ovm::kFirstTextCapacity;
+      if (!ovm::StrReserve(string, len + 1, grow)) break;
+      v = ViewStr(string);
+      chars = v.chars;
+      cap = v.cap;
+    }
+    chars[len++] = static_cast<uint8_t>(c);
+  }
+  VM_StrRefreshLen(string, static_cast<int32_t>(len));
+  return 0;
+}
+
+OV_VM_API int32_t VM_FileReadValueL(void* handle, int32_t position) {
+  if (!handle) return 0;
+  const int32_t text = ovm::NumberTextStr(1024);
+  if (!text) return 0;
+  VM_FileReadStr(handle, position, text);
+  return VM_StrValL(text);
+}
+
+OV_VM_API float VM_FileReadValueF(void* handle, int32_t position) {
+  if (!handle) return 0.0f;
+  const int32_t text = ovm::NumberTextStr(1024);
+  if (!text) return 0.0f;
+  VM_FileReadStr(handle, position, text);
+  return VM_StrValF(text);
+}
+
+OV_VM_API int32_t VM_FileWriteStr(void* handle, int32_t position, int32_t string) {
+  FileAccess access(handle, position, FileDir::kWrite);
+  if (!access) return 0;
+  const StrView v = ViewStr(string);
+  if (v.IsStr()) access.Write(v.chars, static_cast<size_t>(v.len));
+  access.Write(ovm::kLineEnd, sizeof ovm::kLineEnd);
+  return 0;
+}
+
+OV_VM_API int32_t VM_FileWriteCHR(void* handle, int32_t position, int32_t string, int32_t count) {
+  FileAccess access(handle, position, FileDir::kWrite);
+  if (!access) return 0;
+  const StrView v = ViewStr(string);
+  const int32_t len = v.IsStr() ? v.len : 0;
+  if (count > 0) {
+    if (len > 0) access.Write(v.chars, static_cast<size_t>(count < len ? count : len));
+    return 0;
+  }
+  if (len > 0) access.Write(v.chars, static_cast<size_t>(len));
+  const uint8_t zero = 0;
+  access.Write(&zero, 1);
+  return 0;
+}
+
+}  // extern "C"
