@@ -1,0 +1,66 @@
+// The record of the last load, the decoders' banks, and the order in which
+// the decoders are tried.
+#include "vm/imageload/image_load.h"
+
+#include "orvane/ov_vm.h"
+
+namespace ovm::imageload {
+
+LastLoadRecord g_lastLoad = {};
+const char* g_loadFailure = nullptr;
+
+OwnedBank::~OwnedBank() { Free(); }
+
+bool OwnedBank::Alloc(uint64_t bytes) {
+  Free();
+  if (bytes > kMaxBankBytes) return false;
+  const int32_t bank = VM_Alloc(static_cast<int32_t>(bytes));
+  if (bank <= 0) return false;
+  bank_ = bank;
+  data_ = static_cast<uint8_t*>(VM_BankPtr(bank));
+  return true;
+}
+
+int32_t OwnedBank::Release() {
+  const int32_t bank = bank_;
+  bank_ = 0;
+  data_ = nullptr;
+  return bank;
+}
+
+void OwnedBank::Free() {
+  if (bank_ > 0) VM_Free(bank_);
+  bank_ = 0;
+  data_ = nullptr;
+}
+
+int32_t LoadImageFromMemory(const uint8_t* data, size_t size) {
+  g_lastLoad = {};
+  g_loadFailure = nullptr;
+  Reader file(data, size);
+  // Each decoder starts at the beginning of the file; the first that
+  // accepts it gives the result.
+  using Decoder = int32_t (*)(Reader&);
+  static constexpr Decoder kDecoders[] = {LoadBmp, LoadTga, LoadPng};
+  for (Decoder decode : kDecoders) {
+    file.Seek(0);
+    if (const int32_t bank = decode(file); bank > 0) {
+      g_loadFailure = nullptr;
+      return bank;
+    }
+  }
+  return 0;
+}
+
+}  // namespace ovm::imageload
+
+extern "C" OV_VM_API int32_t VM_Image_QueryLastLoad(int32_t what) {
+  const auto& r = ovm::imageload::g_lastLoad;
+  switch (what) {
+    case 0: return r.width;
+    case 1: return r.height;
+    case 2: return r.depth;
+    case 3: return r.paletteSize;
+    default: return 0;
+  }
+}

@@ -1,0 +1,462 @@
+// Inflate with a 64-bit bit buffer and two-level decoding tables.
+//
+// Table entry (32 bits):
+//   bits 0-7    bits to consume at this table level (a link consumes the
+//               first level's bits)
+//   bits 8-11   extra bits of a length or distance; for a link, the number
+//               of bits that index the second-level table
+//   bit 12      literal          bit 13  end of block
+//   bit 14      invalid code     bit 15  link to a second-level table
+//   bits 16-31  literal byte, length or distance base, or the link's start
+#include "vm/imageload/inflate.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "vm/imageload/checksums.h"
+
+namespace ovm::imageload {
+namespace {
+
+constexpr uint32_t kLiteral = 1u << 12;
+constexpr uint32_t kEndBlock = 1u << 13;
+constexpr uint32_t kInvalid = 1u << 14;
+constexpr uint32_t kLink = 1u << 15;
+
+constexpr uint32_t Consume(uint32_t e) { return e & 0xFF; }
+constexpr uint32_t Extra(uint32_t e) { return (e >> 8) & 0xF; }
+constexpr uint32_t Value(uint32_t e) { return e >> 16; }
+constexpr uint32_t Entry(uint32_t value, uint32_t flags, uint32_t extra) {
+  return (value << 16) | flags | (extra << 8);
+}
+
+constexpr int kMaxCodeBits = 15;
+constexpr int kLitSymbols = 288;
+constexpr int kDistSymbols = 32;
+constexpr int kPrecodeSymbols = 19;
+
+// First-level index widths; longer codes go through second-level tables.
+constexpr int kLitTableBits = 11;
+constexpr int kDistTableBits = 8;
+constexpr int kPrecodeTableBits = 7;
+
+// Room for the first level plus one second-level table per symbol at most,
+// each no larger than the longest code allows.
+constexpr int kLitTableSize = (1 << kLitTableBits) + kLitSymbols * (1 << (kMaxCodeBits - kLitTableBits));
+constexpr int kDistTableSize =
+    (1 << kDistTableBits) + kDistSymbols * (1 << (kMaxCodeBits - kDistTableBits));
+constexpr int kPrecodeTableSize = 1 << kPrecodeTableBits;
+
+// What each symbol decodes to, before its code length is added.
+struct SymbolEntries {
+  std::array<uint32_t, kLitSymbols> lit{};
+  std::array<uint32_t, kDistSymbols> dist{};
+  std::array<uint32_t, kPrecodeSymbols> pre{};
+  constexpr SymbolEntries() {
+    constexpr uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    constexpr uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                        1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+    for (int s = 0; s < 256; ++s) lit[s] = Entry(s, kLiteral, 0);
+    lit[256] = kEndBlock;
+    for (int s = 257; s < 286; ++s) lit[s] = Entry(kLenBase[s - 257], 0, kLenExtra[s - 257]);
+    lit[286] = lit[287] = kInvalid;
+    for (int s = 0; s < 30; ++s) dist[s] = Entry(kDistBase[s], 0, s < 4 ? 0 : s / 2 - 1);
+    dist[30] = dist[31] = kInvalid;
+    for (int s = 0; s < kPrecodeSymbols; ++s) pre[s] = Entry(s, 0, 0);
+  }
+};
+constexpr SymbolEntries kSymbols;
+
+// Order in which the code-length code lengths are sent.
+constexpr uint8_t kPrecodeOrder[kPrecodeSymbols] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+uint32_t Reverse(uint32_t code, int len) {
+  uint32_t r = 0;
+  for (int i = 0; i < len; ++i) r |= ((code >> i) & 1) << (len - 1 - i);
+  return r;
+}
+
+// Builds a canonical Huffman decoding table from n code lengths. Entries no
+// code reaches (an incomplete code) stay invalid. False for an
+// over-subscribed set of lengths.
+bool BuildTable(uint32_t* table, int tableBits, const uint8_t* lens, int n, const uint32_t* symbols) {
+  int count[kMaxCodeBits + 1] = {};
+  for (int s = 0; s < n; ++s) count[lens[s]]++;
+  count[0] = 0;
+  int left = 1;
+  int maxLen = 0;
+  for (int len = 1; len <= kMaxCodeBits; ++len) {
+    left = (left << 1) - count[len];
+    if (left < 0) return false;
+    if (count[len]) maxLen = len;
+  }
+  // Symbols in canonical order: by length, then by symbol number.
+  int offset[kMaxCodeBits + 2] = {};
+  for (int len = 1; len <= kMaxCodeBits; ++len) offset[len + 1] = offset[len] + count[len];
+  uint16_t sorted[kLitSymbols];
+  for (int s = 0; s < n; ++s)
+    if (lens[s]) sorted[offset[lens[s]]++] = static_cast<uint16_t>(s);
+
+  const uint32_t firstSize = 1u << tableBits;
+  for (uint32_t i = 0; i < firstSize; ++i) table[i] = kInvalid;
+
+  uint32_t next = firstSize;  // start of the next second-level table
+  uint32_t prefix = ~0u;      // first-level entry of the current second-level table
+  uint32_t subStart = 0;
+  int subBits = 0;
+  uint32_t code = 0;  // the canonical code, first bit most significant
+  int k = 0;
+  for (int len = 1; len <= maxLen; ++len, code <<= 1) {
+    for (int c = count[len]; c > 0; --c, ++k, ++code) {
+      const int sym = sorted[k];
+      const uint32_t rev = Reverse(code, len);
+      if (len <= tableBits) {
+        const uint32_t e = symbols[sym] | static_cast<uint32_t>(len);
+        for (uint32_t i = rev; i < firstSize; i += 1u << len) table[i] = e;
+        continue;
+      }
+      const uint32_t low = rev & (firstSize - 1);
+      if (low != prefix) {
+        // Size the new table so it holds every remaining code of this prefix.
+        subBits = len - tableBits;
+        int room = 1 << subBits;
+        for (int l = len; l < maxLen; ++l) {
+          room -= (l == len) ? c : count[l];
+          if (room <= 0) break;
+          ++subBits;
+          room <<= 1;
+        }
+        subStart = next;
+        next += 1u << subBits;
+        for (uint32_t i = subStart; i < next; ++i) table[i] = kInvalid;
+        table[low] = Entry(subStart, kLink, subBits) | static_cast<uint32_t>(tableBits);
+        prefix = low;
+      }
+      const uint32_t e = symbols[sym] | static_cast<uint32_t>(len - tableBits);
+      for (uint32_t i = rev >> tableBits; i < (1u << subBits); i += 1u << (len - tableBits))
+        table[subStart + i] = e;
+    }
+  }
+  return true;
+}
+
+bool g_wide = true;
+
+// Decoder state for one stream. Bits are taken least significant first.
+class Inflater {
+ public:
+  Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize)
+      : in_(in), inEnd_(in + inSize), inStart_(in), out_(out), outStart_(out), outEnd_(out + outSize),
+        wide_(g_wide) {}
+
+  InflateResult Run();
+
+ private:
+  // Makes at least 56 bits available. Past the end of the input zero bytes
+  // are supplied and counted, so that consuming them can be detected.
+  void Refill() {
+    if (wide_ && inEnd_ - in_ >= 8) {
+      uint64_t w;
+      std::memcpy(&w, in_, 8);  // little-endian hosts only (x86-64, AArch64)
+      bits_ |= w << count_;
+      in_ += (63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
+    while (count_ <= 56) {
+      if (in_ < inEnd_)
+        bits_ |= uint64_t{*in_++} << count_;
+      else
+        ++phantom_;
+      count_ += 8;
+    }
+  }
+  // True when bits beyond the end of the input have been consumed.
+  bool Overrun() const { return phantom_ * 8 > count_; }
+  // A failure found while decoding bits past the end is a truncation.
+  InflateStatus Failed(InflateStatus s) const { return Overrun() ? InflateStatus::Truncated : s; }
+  uint32_t Peek(int n) const { return static_cast<uint32_t>(bits_ & ((uint64_t{1} << n) - 1)); }
+  void Drop(uint32_t n) {
+    bits_ >>= n;
+    count_ -= n;
+  }
+  uint32_t Take(int n) {
+    const uint32_t v = Peek(n);
+    Drop(static_cast<uint32_t>(n));
+    return v;
+  }
+  // Decodes one entry through a table with the given first-level width.
+  uint32_t Decode(const uint32_t* table, int tableBits) {
+    uint32_t e = table[Peek(tableBits)];
+    if (e & kLink) {
+      Drop(Consume(e));
+      e = table[Value(e) + Peek(static_cast<int>(Extra(e)))];
+    }
+    Drop(Consume(e));
+    return e;
+  }
+  // Drops the bits up to the next byte boundary and gives the whole bytes
+  // still held back to the input. False when that runs into the phantom bytes.
+  bool AlignToByte() {
+    Drop(count_ & 7);
+    const uint32_t held = count_ >> 3;
+    if (held < phantom_) return false;
+    in_ -= held - phantom_;
+    bits_ = 0;
+    count_ = 0;
+    phantom_ = 0;
+    return true;
+  }
+
+  InflateStatus Stored();
+  InflateStatus ReadDynamicTables();
+  InflateStatus Codes();
+  void CopyMatch(uint32_t len, uint32_t dist);
+
+  const uint8_t* in_;
+  const uint8_t* inEnd_;
+  const uint8_t* inStart_;
+  uint8_t* out_;
+  uint8_t* outStart_;
+  uint8_t* outEnd_;
+  bool wide_;
+  uint64_t bits_ = 0;
+  uint32_t count_ = 0;
+  uint32_t phantom_ = 0;
+  const uint32_t* lit_ = nullptr;
+  const uint32_t* dist_ = nullptr;
+  uint32_t litTable_[kLitTableSize];
+  uint32_t distTable_[kDistTableSize];
+};
+
+// Fixed-code tables, built on first use.
+struct FixedTables {
+  uint32_t lit[kLitTableSize];
+  uint32_t dist[kDistTableSize];
+  FixedTables() {
+    uint8_t lens[kLitSymbols];
+    for (int s = 0; s < kLitSymbols; ++s) lens[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    BuildTable(lit, kLitTableBits, lens, kLitSymbols, kSymbols.lit.data());
+    for (int s = 0; s < kDistSymbols; ++s) lens[s] = 5;
+    BuildTable(dist, kDistTableBits, lens, kDistSymbols, kSymbols.dist.data());
+  }
+};
+const FixedTables& Fixed() {
+  static const FixedTables tables;
+  return tables;
+}
+
+InflateStatus Inflater::Stored() {
+  if (!AlignToByte()) return InflateStatus::Truncated;
+  if (inEnd_ - in_ < 4) return InflateStatus::Truncated;
+  const uint32_t len = in_[0] | (uint32_t{in_[1]} << 8);
+  const uint32_t nlen = in_[2] | (uint32_t{in_[3]} << 8);
+  in_ += 4;
+  if (len != (nlen ^ 0xFFFF)) return InflateStatus::StoredLength;
+  if (static_cast<size_t>(inEnd_ - in_) < len) return InflateStatus::Truncated;
+  if (static_cast<size_t>(outEnd_ - out_) < len) return InflateStatus::OutputFull;
+  std::memcpy(out_, in_, len);
+  in_ += len;
+  out_ += len;
+  return InflateStatus::Ok;
+}
+
+InflateStatus Inflater::ReadDynamicTables() {
+  Refill();
+  const int hlit = static_cast<int>(Take(5)) + 257;
+  const int hdist = static_cast<int>(Take(5)) + 1;
+  const int hclen = static_cast<int>(Take(4)) + 4;
+  uint8_t preLens[kPrecodeSymbols] = {};
+  for (int i = 0; i < hclen; ++i) {
+    Refill();
+    preLens[kPrecodeOrder[i]] = static_cast<uint8_t>(Take(3));
+  }
+  if (Overrun()) return InflateStatus::Truncated;
+  uint32_t pre[kPrecodeTableSize];
+  if (!BuildTable(pre, kPrecodeTableBits, preLens, kPrecodeSymbols, kSymbols.pre.data()))
+    return InflateStatus::BadCodeLengths;
+
+  uint8_t lens[kLitSymbols + kDistSymbols] = {};
+  const int total = hlit + hdist;
+  for (int i = 0; i < total;) {
+    Refill();
+    const uint32_t e = Decode(pre, kPrecodeTableBits);
+    if (e & kInvalid) return Failed(InflateStatus::BadCodeLengths);
+    const uint32_t sym = Value(e);
+    if (sym < 16) {
+      lens[i++] = static_cast<uint8_t>(sym);
+      continue;
+    }
+    uint8_t value = 0;
+    uint32_t repeat;
+    if (sym == 16) {
+      if (i == 0) return Failed(InflateStatus::BadCodeLengths);
+      value = lens[i - 1];
+      repeat = 3 + Take(2);
+    } else if (sym == 17) {
+      repeat = 3 + Take(3);
+    } else {
+      repeat = 11 + Take(7);
+    }
+    if (repeat > static_cast<uint32_t>(total - i)) return Failed(InflateStatus::BadCodeLengths);
+    std::memset(lens + i, value, repeat);
+    i += static_cast<int>(repeat);
+  }
+  if (Overrun()) return InflateStatus::Truncated;
+  if (!BuildTable(litTable_, kLitTableBits, lens, hlit, kSymbols.lit.data()) ||
+      !BuildTable(distTable_, kDistTableBits, lens + hlit, hdist, kSymbols.dist.data()))
+    return InflateStatus::BadCodeLengths;
+  lit_ = litTable_;
+  dist_ = distTable_;
+  return InflateStatus::Ok;
+}
+
+void Inflater::CopyMatch(uint32_t len, uint32_t dist) {
+  uint8_t* out = out_;
+  const uint8_t* src = out - dist;
+  uint8_t* const end = out + len;
+  // 8-byte copies may write up to 7 bytes past the match, inside the buffer.
+  if (wide_ && static_cast<size_t>(outEnd_ - end) >= 8) {
+    if (dist >= 8) {
+      do {
+        uint64_t w;
+        std::memcpy(&w, src, 8);
+        std::memcpy(out, &w, 8);
+        src += 8;
+        out += 8;
+      } while (out < end);
+      out_ = end;
+      return;
+    }
+    if (dist == 1) {
+      const uint64_t w = uint64_t{*src} * 0x0101010101010101ull;
+      do {
+        std::memcpy(out, &w, 8);
+        out += 8;
+      } while (out < end);
+      out_ = end;
+      return;
+    }
+  }
+  // Byte by byte, so that a match overlapping its own output repeats.
+  while (out < end) *out++ = *src++;
+  out_ = end;
+}
+
+InflateStatus Inflater::Codes() {
+  for (;;) {
+    Refill();
+    uint32_t e = Decode(lit_, kLitTableBits);
+    if (e & kLiteral) {
+      if (out_ == outEnd_) return Failed(InflateStatus::OutputFull);
+      *out_++ = static_cast<uint8_t>(Value(e));
+      // A literal takes at most 15 of the 56 bits; a second symbol fits.
+      e = Decode(lit_, kLitTableBits);
+      if (e & kLiteral) {
+        if (out_ == outEnd_) return Failed(InflateStatus::OutputFull);
+        *out_++ = static_cast<uint8_t>(Value(e));
+        if (phantom_ && Overrun()) return InflateStatus::Truncated;
+        continue;
+      }
+      Refill();
+    }
+    if (e & (kEndBlock | kInvalid))
+      return Failed((e & kEndBlock) ? InflateStatus::Ok : InflateStatus::BadSymbol);
+    // Length (at most 15 + 5 bits) and distance (at most 15 + 13) fit the 56.
+    const uint32_t len = Value(e) + Take(static_cast<int>(Extra(e)));
+    const uint32_t d = Decode(dist_, kDistTableBits);
+    if (d & kInvalid) return Failed(InflateStatus::BadSymbol);
+    const uint32_t dist = Value(d) + Take(static_cast<int>(Extra(d)));
+    if (Overrun()) return InflateStatus::Truncated;
+    if (dist > static_cast<size_t>(out_ - outStart_)) return InflateStatus::DistanceTooFar;
+    if (len > static_cast<size_t>(outEnd_ - out_)) return InflateStatus::OutputFull;
+    CopyMatch(len, dist);
+  }
+}
+
+InflateResult Inflater::Run() {
+  InflateResult r;
+  bool last = false;
+  while (!last) {
+    Refill();
+    last = Take(1) != 0;
+    const uint32_t type = Take(2);
+    if (Overrun()) {
+      r.status = InflateStatus::Truncated;
+      break;
+    }
+    if (type == 0) {
+      r.status = Stored();
+    } else if (type == 1) {
+      lit_ = Fixed().lit;
+      dist_ = Fixed().dist;
+      r.status = Codes();
+    } else if (type == 2) {
+      r.status = ReadDynamicTables();
+      if (r.status == InflateStatus::Ok) r.status = Codes();
+    } else {
+      r.status = InflateStatus::BadBlockType;
+    }
+    if (r.status != InflateStatus::Ok) break;
+  }
+  if (r.status == InflateStatus::Ok && !AlignToByte()) r.status = InflateStatus::Truncated;
+  // Whole bytes still held in the bit buffer were not consumed.
+  const uint32_t held = count_ >> 3;
+  r.inUsed = static_cast<size_t>(in_ - inStart_) - (held > phantom_ ? held - phantom_ : 0);
+  r.outWritten = static_cast<size_t>(out_ - outStart_);
+  return r;
+}
+
+}  // namespace
+
+const char* InflateStatusText(InflateStatus status) {
+  static constexpr const char* kTexts[] = {
+#define OV_INFLATE_TEXT(name, text) text,
+      OV_INFLATE_STATUS_LIST(OV_INFLATE_TEXT)
+#undef OV_INFLATE_TEXT
+  };
+  const auto i = static_cast<size_t>(status);
+  return i < sizeof kTexts / sizeof kTexts[0] ? kTexts[i] : "?";
+}
+
+void SetInflateWide(bool on) { g_wide = on; }
+bool InflateWide() { return g_wide; }
+
+InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+  // The tables make the state large (about 45 KB): keep it off the stack.
+  auto state = std::make_unique<Inflater>(in, inSize, out, outSize);
+  return state->Run();
+}
+
+InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+  InflateResult r;
+  if (inSize < 2) {
+    r.status = InflateStatus::Truncated;
+    return r;
+  }
+  const uint32_t cmf = in[0], flg = in[1];
+  if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (flg & 0x20) != 0 || ((cmf << 8) | flg) % 31 != 0) {
+    r.status = InflateStatus::BadHeader;
+    return r;
+  }
+  r = InflateRaw(in + 2, inSize - 2, out, outSize);
+  r.inUsed += 2;
+  if (r.status != InflateStatus::Ok) return r;
+  if (inSize - r.inUsed < 4) {
+    r.status = InflateStatus::Truncated;
+    return r;
+  }
+  const uint8_t* a = in + r.inUsed;
+  const uint32_t want = (uint32_t{a[0]} << 24) | (uint32_t{a[1]} << 16) | (uint32_t{a[2]} << 8) | a[3];
+  r.inUsed += 4;
+  if (Adler32(1, out, r.outWritten) != want) r.status = InflateStatus::BadChecksum;
+  return r;
+}
+
+}  // namespace ovm::imageload

@@ -1,0 +1,52 @@
+// Inflate: the DEFLATE decompressor (RFC 1951) and its zlib wrapper
+// (RFC 1950), over a whole input stream into a bounded output buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ovm::imageload {
+
+// Every way a stream can end: the enum and the names come from this list.
+#define OV_INFLATE_STATUS_LIST(X)                          \
+  X(Ok, "ok")                                              \
+  X(Truncated, "input ends inside the stream")             \
+  X(BadBlockType, "block type 3")                          \
+  X(StoredLength, "stored block length check failed")      \
+  X(BadCodeLengths, "bad code lengths")                    \
+  X(BadSymbol, "code that names no symbol")                \
+  X(DistanceTooFar, "distance beyond the output written")  \
+  X(OutputFull, "output runs past the buffer")             \
+  X(BadHeader, "bad zlib header")                          \
+  X(BadChecksum, "Adler-32 mismatch")
+
+enum class InflateStatus : uint8_t {
+#define OV_INFLATE_ENUM(name, text) name,
+  OV_INFLATE_STATUS_LIST(OV_INFLATE_ENUM)
+#undef OV_INFLATE_ENUM
+};
+
+// The text of a status.
+const char* InflateStatusText(InflateStatus status);
+
+struct InflateResult {
+  InflateStatus status = InflateStatus::Ok;
+  size_t inUsed = 0;      // input bytes consumed up to the end of the stream
+  size_t outWritten = 0;  // output bytes produced
+};
+
+// Decodes a raw DEFLATE stream into out[0 .. outSize).
+InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
+
+// Decodes a zlib stream: the two header bytes (deflate, no preset
+// dictionary, valid check bits), the DEFLATE data and the Adler-32 of the
+// output, which must match.
+InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
+
+// The word-wide forms (64-bit refills, 8-byte match copies) are on by
+// default; off selects the plain byte-at-a-time forms, which give the same
+// output and the same failures.
+void SetInflateWide(bool on);
+bool InflateWide();
+
+}  // namespace ovm::imageload
