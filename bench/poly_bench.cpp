@@ -17,7 +17,7 @@
 #include "rast/core/span_fill.h"
 
 #if defined(ORVANE_HAVE_ALLEGRO)
-#include <allegro.h>
+#include "allegro_peer.h"
 #endif
 #if defined(ORVANE_HAVE_CAIRO)
 #include <cairo.h>
@@ -145,25 +145,18 @@ void RegisterSpanFill(const Case& c, const SpanSet& set, bool perPixel) {
 }
 
 #if defined(ORVANE_HAVE_ALLEGRO)
-bool AllegroReady() {
-  static const bool ready = install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
-  return ready;
-}
-
 void RegisterAllegro(const Case& c, const std::vector<Tri>& tris, double pixels, bool perPixel) {
   ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "allegro", [c, tris, pixels, perPixel](benchmark::State& state) {
-    if (!AllegroReady()) return state.SkipWithError("allegro did not start");
-    const int depth = c.format == 1 ? 16 : 32;
-    BITMAP* bmp = create_bitmap_ex(depth, kW, kH);
+    if (!ov_bench::AllegroReady()) return state.SkipWithError("allegro did not start");
+    ov_bench::AllegroFrame frame(c.format, kW, kH);
+    BITMAP* bmp = frame.bmp;
     if (!bmp) return state.SkipWithError("no allegro bitmap");
-    clear_to_color(bmp, makecol_depth(depth, 0x40, 0x40, 0x40));
     std::vector<int> flat;
     std::vector<V3D> vtx;
     for (const Tri& t : tris) {
-      flat.push_back(makecol_depth(depth, t.c[0] >> 16 & 0xFF, t.c[0] >> 8 & 0xFF, t.c[0] & 0xFF));
+      flat.push_back(frame.Colour(t.c[0]));
       for (int k = 0; k < 3; ++k) {
-        V3D v{itofix(t.x[k]), itofix(t.y[k]), 0, 0, 0,
-              makecol_depth(depth, t.c[k] >> 16 & 0xFF, t.c[k] >> 8 & 0xFF, t.c[k] & 0xFF)};
+        V3D v{itofix(t.x[k]), itofix(t.y[k]), 0, 0, 0, frame.Colour(t.c[k])};
         vtx.push_back(v);
       }
     }
@@ -181,8 +174,6 @@ void RegisterAllegro(const Case& c, const std::vector<Tri>& tris, double pixels,
       }
       benchmark::ClobberMemory();
     }
-    drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
-    destroy_bitmap(bmp);
     Report(state, perPixel, pixels);
   });
 }

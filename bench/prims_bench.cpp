@@ -22,7 +22,7 @@
 
 #if defined(ORVANE_HAVE_ALLEGRO)
 #define ALLEGRO_NO_MAGIC_MAIN
-#include <allegro.h>
+#include "allegro_peer.h"
 #endif
 #if defined(ORVANE_HAVE_SDL2) && defined(ORVANE_HAVE_SDL2_GFX)
 #define ORVANE_BENCH_SDL2_GFX 1
@@ -160,23 +160,15 @@ void RegisterMemset(const Case& c, const std::vector<Shape>& shapes, double pixe
 }
 
 #if defined(ORVANE_HAVE_ALLEGRO)
-bool AllegroReady() {
-  static const bool ready = install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
-  return ready;
-}
-
 void RegisterAllegro(const Case& c, const std::vector<Shape>& shapes, double pixels, bool perPixel) {
   if (c.kind == Kind::kShadeBox) return;  // no gradient box
   ov_bench::Row(c.name, "allegro", [c, shapes, pixels, perPixel](benchmark::State& state) {
-    if (!AllegroReady()) return state.SkipWithError("allegro did not start");
-    const int depth = c.format == 1 ? 16 : 32;
-    set_color_depth(depth);
-    BITMAP* bmp = create_bitmap_ex(depth, kW, kH);
+    if (!ov_bench::AllegroReady()) return state.SkipWithError("allegro did not start");
+    ov_bench::AllegroFrame frame(c.format, kW, kH);
+    BITMAP* bmp = frame.bmp;
     if (!bmp) return state.SkipWithError("no allegro bitmap");
-    clear_to_color(bmp, makecol_depth(depth, 0x40, 0x40, 0x40));
     std::vector<int> colours;
-    for (const Shape& s : shapes)
-      colours.push_back(makecol_depth(depth, s.colour >> 16 & 0xFF, s.colour >> 8 & 0xFF, s.colour & 0xFF));
+    for (const Shape& s : shapes) colours.push_back(frame.Colour(s.colour));
     if (c.ink) {
       if (c.kind == Kind::kLine)
         set_trans_blender(0, 0, 0, 128);
@@ -204,8 +196,6 @@ void RegisterAllegro(const Case& c, const std::vector<Shape>& shapes, double pix
       }
       benchmark::ClobberMemory();
     }
-    drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
-    destroy_bitmap(bmp);
     Report(state, perPixel, pixels);
   });
 }
