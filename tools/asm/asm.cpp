@@ -87,7 +87,7 @@ class Assembler {
     if (next_ >= tokens_.size()) return;
     const std::string head = tokens_[next_++];
     if (head == ".word") {
-      while (out_.ok() && More()) Emit(Number());
+      while (out_.ok() && More()) Target();
     } else if (head == ".list") {
       const std::size_t countWord = out_.words.size();
       Emit(0);

@@ -9,7 +9,7 @@
 //          OP_CALL 2 1 i:0 f:1 @func   # counts are written out
 //          OP_CALL_RETURN i:5          # any number of variables
 //   list:  .list i:0 f:1 h:2           # count word + references (stored list)
-//          .word 2000 7 -1             # raw words (e.g. a host command)
+//          .word 2000 7 -1 @list       # raw words (e.g. a host command)
 //
 // Targets and list positions are @label, @label+k, @label-k or a number.
 // Opcode names come from the core opcode list.

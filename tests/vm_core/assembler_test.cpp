@@ -1,0 +1,116 @@
+// The test assembler and the disassembler: syntax, errors, and listings
+// that assemble back to the same words.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/asm/asm.h"
+
+namespace {
+
+TEST(Assembler, EncodesOperandsInStreamOrder) {
+  const ov_asm::Assembly a = ov_asm::Assemble(
+      "start: OP_ADD_INT 0 1 2   # comment\n"
+      "       OP_NEXT i:3 f:4 @start\n"
+      "fn:    OP_CALL 1 1 h:5 @fn+2\n"
+      "       OP_CALL_RETURN 1234:6 i:7\n"
+      "list:  .list i:1 f:2\n"
+      "       .word -1 0x10 @list\n");
+  ASSERT_TRUE(a.ok()) << a.error;
+  const std::vector<int32_t> want = {
+      OP_ADD_INT, 0, 1, 2,                                   // 0
+      OP_NEXT, VM_TAG_INT, 3, VM_TAG_FLOAT, 4, 0,            // 4
+      OP_CALL, 1, 1, VM_TAG_OPAQUE, 5, 12,                   // 10
+      OP_CALL_RETURN, 1234, 6, VM_TAG_INT, 7,                // 16
+      2, VM_TAG_INT, 1, VM_TAG_FLOAT, 2,                     // 21
+      -1, 16, 21};
+  EXPECT_EQ(a.words, want);
+  EXPECT_EQ(a.Label("fn"), 10);
+  EXPECT_EQ(a.Label("list"), 21);
+  EXPECT_EQ(a.Label("nowhere"), -1);
+}
+
+TEST(Assembler, ReportsErrorsWithTheLine) {
+  const struct {
+    const char* text;
+    const char* says;
+  } rows[] = {
+      {"OP_NOPE 1", "line 1: unknown opcode"},
+      {"OP_GOTO @missing", "unknown label 'missing'"},
+      {"\nOP_ADD_INT 1 2", "line 2: missing number"},
+      {"OP_INC i:1 i:2", "too many operands"},
+      {"OP_INC x:1", "not a variable"},
+      {"OP_POP_LIST 2 i:1", "missing variable"},
+      {"OP_POP_LIST -1 i:1", "too many operands"},
+      {"a: OP_RETURN\na: OP_RETURN", "line 2: label 'a' defined twice"},
+      {"OP_ADD_INT 1 2 zz", "not a number"},
+      {"OP_GOTO @a+x\na: OP_RETURN", "bad offset"},
+  };
+  for (const auto& r : rows) {
+    const ov_asm::Assembly a = ov_asm::Assemble(r.text);
+    EXPECT_FALSE(a.ok()) << r.text;
+    EXPECT_NE(a.error.find(r.says), std::string::npos) << r.text << " -> " << a.error;
+    EXPECT_TRUE(a.words.empty());
+  }
+}
+
+// Every opcode of the list, assembled, listed and assembled again from the
+// listing, gives the same words.
+TEST(Disassembler, ListingAssemblesBackToTheSameWords) {
+  std::string text;
+  for (const ovm::OpcodeInfo& op : ovm::kOpcodes) {
+    text += op.name;
+    const std::string shape = op.operands;
+    for (std::size_t k = 0; k < shape.size(); ++k) {
+      switch (shape[k]) {
+        case 'v': text += " f:9"; break;
+        case 'i':
+        case 'c': text += " 3"; break;
+        case 'n': text += " 2"; break;
+        case 't':
+        case 'l': text += " @here"; break;
+        case '*':
+        case '?': text += shape[++k] == 'v' ? " i:1 1071:2" : " 7 8"; break;
+      }
+    }
+    text += "\n";
+  }
+  text += "here: .word 5000 -2\n";
+  const ov_asm::Assembly a = ov_asm::Assemble(text);
+  ASSERT_TRUE(a.ok()) << a.error;
+  const std::string listing = ov_asm::Disassemble(a.words.data(), int32_t(a.words.size()));
+
+  std::string again;
+  std::istringstream lines(listing);
+  int instructions = 0;
+  for (std::string line; std::getline(lines, line); ++instructions) {
+    std::istringstream fields(line);
+    int32_t pos = -1;
+    fields >> pos;
+    EXPECT_GE(pos, 0) << line;
+    std::string rest;
+    std::getline(fields, rest);
+    again += rest + "\n";
+  }
+  const ov_asm::Assembly b = ov_asm::Assemble(again);
+  ASSERT_TRUE(b.ok()) << b.error << "\n" << listing;
+  EXPECT_EQ(b.words, a.words) << listing;
+  EXPECT_EQ(instructions, int(ovm::kOpcodeCount) + 2);
+  EXPECT_NE(listing.find("OP_CALL 2 3 i:1 h:2 " + std::to_string(a.Label("here"))), std::string::npos) << listing;
+}
+
+TEST(Disassembler, TruncatedInstructionsAreShownAsData) {
+  const int32_t words[] = {OP_ADD_INT, 1, 2, 3, OP_NEXT, VM_TAG_INT, 1};
+  const std::string listing = ov_asm::Disassemble(words, 7);
+  EXPECT_EQ(listing, "     0  OP_ADD_INT 1 2 3\n     4  .word 1053 1069 1\n");
+  ov_asm::Instruction ins;
+  EXPECT_FALSE(ov_asm::Decode(words, 7, 4, ins));
+  EXPECT_FALSE(ov_asm::Decode(words, 7, 7, ins));
+  ASSERT_TRUE(ov_asm::Decode(words, 7, 1, ins));  // not an opcode: one data word
+  EXPECT_EQ(ins.info, nullptr);
+  EXPECT_EQ(ins.length, 1);
+}
+
+}  // namespace
