@@ -54,6 +54,24 @@ int32_t LoadImageFromMemory(const uint8_t* data, size_t size) {
 
 }  // namespace ovm::imageload
 
+// The file is read whole, with one read, into a scratch bank; the decoders
+// then work on it in memory.
+extern "C" OV_VM_API int32_t VM_Image_Load(int32_t name) {
+  using namespace ovm::imageload;
+  g_lastLoad = {};
+  g_loadFailure = nullptr;
+  if (!VM_FileExist(name)) return Fail("no such file");
+  const int32_t size = VM_FileSize(name);
+  void* file = VM_FileRead(name);
+  if (!file) return Fail("file cannot be opened");
+  OwnedBank data;
+  const bool ok = size >= 0 && data.Alloc(static_cast<uint64_t>(size));
+  const int32_t got = ok ? VM_FileReadMem(file, 0, data.Data(), size) : 0;
+  VM_FileClose(file);
+  if (!ok) return Fail("file too large");
+  return LoadImageFromMemory(data.Data(), static_cast<size_t>(got > 0 ? got : 0));
+}
+
 extern "C" OV_VM_API int32_t VM_Image_QueryLastLoad(int32_t what) {
   const auto& r = ovm::imageload::g_lastLoad;
   switch (what) {
