@@ -39,6 +39,8 @@ OV_VM_API int32_t VM_FileReadStr(void* handle, int32_t position, int32_t string)
   for (;;) {
     StrView v = ViewStr(string);
     if (v.cap - n <= ovm::kLineBlock) {
+      // Growing keeps only the characters inside the length.
+      VM_StrRefreshLen(string, static_cast<int32_t>(n));
       if (!ovm::StrReserve(string, int64_t{v.cap} + ovm::kLineGrowth,
                            int64_t{v.cap} + ovm::kLineGrowth))
         break;
@@ -81,6 +83,7 @@ OV_VM_API int32_t VM_FileReadCHR(void* handle, int32_t position, int32_t string,
   int64_t cap = v.cap;
   for (int c; (c = access.ReadByte()) > 0;) {
     if (len == cap) {
+      VM_StrRefreshLen(string, static_cast<int32_t>(len));
       const int64_t grow = cap > 0 ? cap * 2 : ovm::kFirstTextCapacity;
       if (!ovm::StrReserve(string, len + 1, grow)) break;
       v = ViewStr(string);
