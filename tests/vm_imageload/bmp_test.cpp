@@ -115,6 +115,8 @@ TEST_F(ImageTest, BmpRefusalsAndLyingFiles) {
       {"literal runs past the file", MakeBmp(4, 1, 8, 1, Ramp(256), {0, 200, 1, 2, 3}), 256},
       // 65535 x 65535 x 4 bytes does not fit a bank, whatever the file holds
       {"size overflows a bank", MakeBmp(65535, 65535, 8, 1, Ramp(256), {0, 1}), 256},
+      // a run-length header asking for 2 GB from a few bytes
+      {"run-length size beyond its limit", MakeBmp(0x0FFFFFFF, 2, 4, 2, Ramp(16), {0, 1}), 16},
       {"width times height overflows", MakeBmp(0x7FFFFFFF, 0x7FFFFFFF, 24, 0, {}, row24), 0},
       {"header cut short", Bytes{'B', 'M', 1, 2, 3}, 0},
   };

@@ -37,18 +37,21 @@ uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
 
 uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) {
   constexpr uint32_t kMod = 65521;
-  // 5552 bytes is the longest run whose sums cannot overflow 32 bits.
-  constexpr size_t kRun = 5552;
+  // Over a run of k bytes: a += sum p[i], b += k * a + sum (k - i) * p[i].
+  // 4096 bytes is a run whose weighted sum cannot overflow 32 bits.
+  constexpr size_t kRun = 4096;
   uint32_t a = adler & 0xFFFF, b = adler >> 16;
   while (n > 0) {
-    size_t k = n < kRun ? n : kRun;
-    n -= k;
-    for (; k > 0; --k) {
-      a += *p++;
-      b += a;
+    const size_t k = n < kRun ? n : kRun;
+    uint32_t sum = 0, weighted = 0;
+    for (size_t i = 0; i < k; ++i) {
+      sum += p[i];
+      weighted += static_cast<uint32_t>(k - i) * p[i];
     }
-    a %= kMod;
-    b %= kMod;
+    b = (b + a * static_cast<uint32_t>(k) + weighted) % kMod;
+    a = (a + sum) % kMod;
+    p += k;
+    n -= k;
   }
   return (b << 16) | a;
 }

@@ -148,6 +148,9 @@ bool BuildTable(uint32_t* table, int tableBits, const uint8_t* lens, int n, cons
 
 bool g_wide = true;
 
+// Bytes a wide match copy may write beyond the match's end.
+constexpr size_t kCopyOvershoot = 16;
+
 // Decoder state for one stream. Bits are taken least significant first.
 class Inflater {
  public:
@@ -160,8 +163,9 @@ class Inflater {
  private:
   // Makes at least 56 bits available. Past the end of the input zero bytes
   // are supplied and counted, so that consuming them can be detected.
+  template <bool Wide = true>
   void Refill() {
-    if (wide_ && inEnd_ - in_ >= 8) {
+    if (Wide && wide_ && inEnd_ - in_ >= 8) {
       uint64_t w;
       std::memcpy(&w, in_, 8);  // little-endian hosts only (x86-64, AArch64)
       bits_ |= w << count_;
@@ -216,7 +220,10 @@ class Inflater {
 
   InflateStatus Stored();
   InflateStatus ReadDynamicTables();
-  InflateStatus Codes();
+  InflateStatus Codes() { return wide_ ? CodesLoop<true>() : CodesLoop<false>(); }
+  template <bool Wide>
+  InflateStatus CodesLoop();
+  template <bool Wide>
   void CopyMatch(uint32_t len, uint32_t dist);
 
   const uint8_t* in_;
@@ -261,7 +268,7 @@ InflateStatus Inflater::Stored() {
   if (len != (nlen ^ 0xFFFF)) return InflateStatus::StoredLength;
   if (static_cast<size_t>(inEnd_ - in_) < len) return InflateStatus::Truncated;
   if (static_cast<size_t>(outEnd_ - out_) < len) return InflateStatus::OutputFull;
-  std::memcpy(out_, in_, len);
+  if (len) std::memcpy(out_, in_, len);  // out_ may be null when there is no room
   in_ += len;
   out_ += len;
   return InflateStatus::Ok;
@@ -317,12 +324,24 @@ InflateStatus Inflater::ReadDynamicTables() {
   return InflateStatus::Ok;
 }
 
+template <bool Wide>
 void Inflater::CopyMatch(uint32_t len, uint32_t dist) {
   uint8_t* out = out_;
   const uint8_t* src = out - dist;
   uint8_t* const end = out + len;
-  // 8-byte copies may write up to 7 bytes past the match, inside the buffer.
-  if (wide_ && static_cast<size_t>(outEnd_ - end) >= 8) {
+  // Wide copies may write up to 15 bytes past the match, inside the buffer.
+  if (Wide && static_cast<size_t>(outEnd_ - end) >= kCopyOvershoot) {
+    if (dist >= 16) {
+      do {
+        uint8_t w[16];
+        std::memcpy(w, src, 16);
+        std::memcpy(out, w, 16);
+        src += 16;
+        out += 16;
+      } while (out < end);
+      out_ = end;
+      return;
+    }
     if (dist >= 8) {
       do {
         uint64_t w;
@@ -334,49 +353,73 @@ void Inflater::CopyMatch(uint32_t len, uint32_t dist) {
       out_ = end;
       return;
     }
-    if (dist == 1) {
-      const uint64_t w = uint64_t{*src} * 0x0101010101010101ull;
-      do {
-        std::memcpy(out, &w, 8);
-        out += 8;
-      } while (out < end);
-      out_ = end;
-      return;
-    }
+    // A shorter distance repeats a pattern of dist bytes: store 8 bytes of
+    // it at a time, stepping by the largest multiple of dist up to 8.
+    uint8_t pattern[8];
+    for (uint32_t i = 0; i < 8; ++i) pattern[i] = src[i % dist];
+    const uint32_t step = 8 - 8 % dist;
+    do {
+      std::memcpy(out, pattern, 8);
+      out += step;
+    } while (out < end);
+    out_ = end;
+    return;
   }
   // Byte by byte, so that a match overlapping its own output repeats.
   while (out < end) *out++ = *src++;
   out_ = end;
 }
 
-InflateStatus Inflater::Codes() {
+// Room the fast loop keeps: 8 input bytes for a word refill, and output for
+// three literals or one longest match with its overshoot.
+constexpr ptrdiff_t kFastInMargin = 8;
+constexpr ptrdiff_t kFastOutMargin = 258 + kCopyOvershoot;
+
+template <bool Wide>
+InflateStatus Inflater::CodesLoop() {
+  const uint32_t* const lit = lit_;
+  const uint32_t* const dist = dist_;
   for (;;) {
-    Refill();
-    uint32_t e = Decode(lit_, kLitTableBits);
-    if (e & kLiteral) {
-      if (out_ == outEnd_) return Failed(InflateStatus::OutputFull);
-      *out_++ = static_cast<uint8_t>(Value(e));
-      // A literal takes at most 15 of the 56 bits; a second symbol fits.
-      e = Decode(lit_, kLitTableBits);
+    uint32_t e;
+    if (Wide && inEnd_ - in_ >= kFastInMargin && outEnd_ - out_ >= kFastOutMargin) {
+      // Fast loop: no bound needs checking inside one symbol.
+      Refill<true>();
+      e = Decode(lit, kLitTableBits);
+      if (e & kLiteral) {
+        // Up to three literals take 45 of the 56 bits.
+        *out_++ = static_cast<uint8_t>(Value(e));
+        e = Decode(lit, kLitTableBits);
+        if (e & kLiteral) {
+          *out_++ = static_cast<uint8_t>(Value(e));
+          e = Decode(lit, kLitTableBits);
+          if (e & kLiteral) {
+            *out_++ = static_cast<uint8_t>(Value(e));
+            continue;
+          }
+        }
+        Refill<true>();
+      }
+    } else {
+      Refill<Wide>();
+      e = Decode(lit, kLitTableBits);
       if (e & kLiteral) {
         if (out_ == outEnd_) return Failed(InflateStatus::OutputFull);
         *out_++ = static_cast<uint8_t>(Value(e));
         if (phantom_ && Overrun()) return InflateStatus::Truncated;
         continue;
       }
-      Refill();
     }
     if (e & (kEndBlock | kInvalid))
       return Failed((e & kEndBlock) ? InflateStatus::Ok : InflateStatus::BadSymbol);
     // Length (at most 15 + 5 bits) and distance (at most 15 + 13) fit the 56.
     const uint32_t len = Value(e) + Take(static_cast<int>(Extra(e)));
-    const uint32_t d = Decode(dist_, kDistTableBits);
+    const uint32_t d = Decode(dist, kDistTableBits);
     if (d & kInvalid) return Failed(InflateStatus::BadSymbol);
-    const uint32_t dist = Value(d) + Take(static_cast<int>(Extra(d)));
+    const uint32_t back = Value(d) + Take(static_cast<int>(Extra(d)));
     if (Overrun()) return InflateStatus::Truncated;
-    if (dist > static_cast<size_t>(out_ - outStart_)) return InflateStatus::DistanceTooFar;
+    if (back > static_cast<size_t>(out_ - outStart_)) return InflateStatus::DistanceTooFar;
     if (len > static_cast<size_t>(outEnd_ - out_)) return InflateStatus::OutputFull;
-    CopyMatch(len, dist);
+    CopyMatch<Wide>(len, back);
   }
 }
 

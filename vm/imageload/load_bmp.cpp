@@ -15,6 +15,9 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2 };
 
+// Largest result of a run-length file: 256 MB, 64 million pixels.
+constexpr uint64_t kMaxRleBytes = uint64_t{1} << 28;
+
 struct BmpHeader {
   uint32_t dataOffset, headerSize;
   int32_t width, height;
@@ -158,6 +161,9 @@ int32_t LoadBmp(Reader& file) {
   const int32_t depth = hd.bits == 16 ? kDepth15 : hd.bits == 24 ? kDepth24 : kDepth32;
   const uint64_t width = static_cast<uint32_t>(hd.width), height = static_cast<uint32_t>(hd.height);
   if (width * bpp > kMaxBankBytes / height) return Fail("image too large");
+  // Run-length codes can skip any part of the image, so the file's size
+  // bounds nothing: such images are limited to kMaxRleBytes.
+  if (rle && width * bpp * height > kMaxRleBytes) return Fail("image too large");
   OwnedBank result;
   if (!result.Alloc(width * bpp * height)) return Fail("bank allocation failed");
   const Target t{result.Data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), bpp};

@@ -13,11 +13,13 @@ enum PngFilter : uint8_t { kFilterNone, kFilterSub, kFilterUp, kFilterAverage, k
 // Paeth predictor of left a, above b and upper-left c: the one of a, b, c
 // nearest to a + b - c, preferring a, then b.
 inline uint8_t PaethPredict(int a, int b, int c) {
-  const int da = b > c ? b - c : c - b;                      // |p - a|
-  const int db = a > c ? a - c : c - a;                      // |p - b|
+  const int da = b > c ? b - c : c - b;                          // |p - a|
+  const int db = a > c ? a - c : c - a;                          // |p - b|
   const int dc = a + b > 2 * c ? a + b - 2 * c : 2 * c - a - b;  // |p - c|
-  if (da <= db && da <= dc) return static_cast<uint8_t>(a);
-  return static_cast<uint8_t>(db <= dc ? b : c);
+  // Written as selects so that no branch depends on the pixel values.
+  const int near = db < da ? b : a;
+  const int nearD = db < da ? db : da;
+  return static_cast<uint8_t>(dc < nearD ? c : near);
 }
 
 // Reverses filter `type` on one row of n bytes in place. prev is the row
