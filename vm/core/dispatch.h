@@ -28,12 +28,14 @@
 
 #if OVM_COMPUTED_GOTO
 
-#define OVM_JUMP_NEXT()                                                               \
-  do {                                                                                \
-    const uint32_t vm_slot_ =                                                         \
-        static_cast<uint32_t>(*ip) - static_cast<uint32_t>(::ovm::kFirstOpcode);      \
-    if (vm_slot_ >= ::ovm::kOpcodeSpan) goto vm_handback;                             \
-    goto* dispatch_table[vm_slot_];                                                   \
+// Codes outside the span map to the extra last slot, which hands back; the
+// clamp is branch-free so that each case keeps its own short indirect jump.
+#define OVM_JUMP_NEXT()                                                          \
+  do {                                                                           \
+    uint32_t vm_slot_ =                                                          \
+        static_cast<uint32_t>(*ip) - static_cast<uint32_t>(::ovm::kFirstOpcode); \
+    vm_slot_ = vm_slot_ < ::ovm::kOpcodeSpan ? vm_slot_ : ::ovm::kOpcodeSpan;    \
+    goto* dispatch_table[vm_slot_];                                              \
   } while (0)
 
 #define vmdispatch OVM_JUMP_NEXT();

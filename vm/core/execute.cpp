@@ -56,7 +56,15 @@ inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
 }  // namespace
 }  // namespace ovm
 
-extern "C" OV_VM_API int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t budget) {
+// g++ merges the identical dispatch tails of the cases into one shared
+// indirect jump, which the branch predictor cannot learn; keep them apart.
+#if defined(__GNUC__) && !defined(__clang__)
+#define OVM_KEEP_DISPATCH_TAILS __attribute__((optimize("no-crossjumping")))
+#else
+#define OVM_KEEP_DISPATCH_TAILS
+#endif
+
+extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t budget) {
   using namespace ovm;
   if (program == nullptr) return pc;
   program->lastState = VM_STATE_BUDGET;
@@ -73,7 +81,7 @@ extern "C" OV_VM_API int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t
 
 #if OVM_COMPUTED_GOTO
   // Filled on the first call: every gap of the opcode span hands back.
-  static void* dispatch_table[kOpcodeSpan];
+  static void* dispatch_table[kOpcodeSpan + 1];
   if (dispatch_table[0] == nullptr) {
     for (void*& slot : dispatch_table) slot = &&vm_handback;
 #define OVM_TABLE_ENTRY(name, code, operands, budget) \
