@@ -61,6 +61,37 @@ struct V128 {
     return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
                            _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
   }
+  static T Low128(T v) { return v; }
+  // The low `bytes` (16, 8, 4 or 2) of a vector, to and from memory; the
+  // rest of a loaded vector is 0.
+  template <int bytes>
+  static T LoadPart(const uint8_t* p) {
+    if constexpr (bytes == 16) return Load(p);
+    if constexpr (bytes == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    if constexpr (bytes == 4) {
+      int32_t v;
+      __builtin_memcpy(&v, p, 4);
+      return _mm_cvtsi32_si128(v);
+    }
+    if constexpr (bytes == 2) {
+      uint16_t v;
+      __builtin_memcpy(&v, p, 2);
+      return _mm_cvtsi32_si128(v);
+    }
+  }
+  template <int bytes>
+  static void StorePart(uint8_t* p, T v) {
+    if constexpr (bytes == 16) Store(p, v);
+    if constexpr (bytes == 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if constexpr (bytes == 4) {
+      const int32_t w = _mm_cvtsi128_si32(v);
+      __builtin_memcpy(p, &w, 4);
+    }
+    if constexpr (bytes == 2) {
+      const uint16_t w = static_cast<uint16_t>(_mm_cvtsi128_si32(v));
+      __builtin_memcpy(p, &w, 2);
+    }
+  }
 };
 
 #if defined(OVR_AVX2_TARGET)
@@ -111,6 +142,7 @@ struct V256 {
   static T Narrow32(T lo, T hi) {
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), _MM_SHUFFLE(3, 1, 2, 0));
   }
+  static __m128i Low128(T v) { return _mm256_castsi256_si128(v); }
 };
 #endif  // OVR_AVX2_TARGET
 

@@ -116,22 +116,8 @@ void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t /*ignored
       !gState.dest.pixels)
     return;
   const FillJob job = JobForDest();
-  const FillerSet& set = Active();
-  const int top = job.mmxTop ? 1 : 0;
-  const FlatSpanFn flat = set.flat[format][op][top];
-  const GouraudSpanFn gouraud = set.gouraud[format][op][top];
-  if (!flat || !gouraud) return;
-  for (int32_t s = 0; s < count; ++s) {
-    const SpanRecord& span = spans[s];
-    if (span.right <= span.left) continue;
-    // Ends equal at the target's precision: every pixel has that colour.
-    const uint32_t lc = GouraudPixel(static_cast<uint32_t>(span.leftColour), format);
-    const uint32_t rc = GouraudPixel(static_cast<uint32_t>(span.rightColour), format);
-    if (lc == rc)
-      flat(job, &span, 1, lc);
-    else
-      gouraud(job, &span, 1);
-  }
+  const GouraudSpanFn fn = Active().gouraud[format][op][job.mmxTop ? 1 : 0];
+  if (fn) fn(job, spans, count);
 }
 
 }  // namespace ovr

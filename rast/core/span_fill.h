@@ -159,13 +159,56 @@ inline uint32_t GouraudPixel(uint32_t rgb, int32_t format) {
   return rgb & 0xFFFFFF;
 }
 
-// The Gouraud walk of one channel: 16.16 start and step over n pixels.
-struct ChannelWalk {
-  int32_t start, step;
+// The Gouraud step divides ((right - left) * 65536) by the span length n.
+// For n up to the limit the division is a multiply by m = ceil(2^40 / n):
+// with m * n = 2^40 + e, 0 <= e < n, and x = q * n + r, 0 <= r < n,
+// x * m / 2^40 = q + (r + x * e / 2^40) / n, and for x < 2^24 (255 * 65536
+// is the largest |numerator|) x * e < 2^24 * 2^11 < 2^40, so the floor is q.
+inline constexpr int32_t kStepReciprocalLimit = 2048;
+
+struct StepReciprocals {
+  uint64_t m[kStepReciprocalLimit + 1];  // m[n] = ceil(2^40 / n), m[0] unused
 };
-inline ChannelWalk WalkChannel(uint32_t left, uint32_t right, int32_t n) {
-  const int32_t l = static_cast<int32_t>(left & 0xFF), r = static_cast<int32_t>(right & 0xFF);
-  return {l * 65536, ((r - l) * 65536) / n};
+
+constexpr StepReciprocals MakeStepReciprocals() {
+  StepReciprocals t{};
+  for (int32_t n = 1; n <= kStepReciprocalLimit; ++n)
+    t.m[n] = ((uint64_t{1} << 40) + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n);
+  return t;
+}
+
+inline constexpr StepReciprocals kStepReciprocals = MakeStepReciprocals();
+
+// floor(x / n) for x < 2^24 and 1 <= n <= kStepReciprocalLimit.
+inline uint32_t QuotientByReciprocal(uint32_t x, int32_t n) {
+  return static_cast<uint32_t>((uint64_t{x} * kStepReciprocals.m[n]) >> 40);
+}
+
+// (diff * 65536) / n truncated toward zero, for |diff| <= 255 and n >= 1.
+inline int32_t ChannelStep(int32_t diff, int32_t n) {
+  if (n > kStepReciprocalLimit) return (diff * 65536) / n;
+  const uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff) << 16;
+  const int32_t q = static_cast<int32_t>(QuotientByReciprocal(magnitude, n));
+  return diff < 0 ? -q : q;
+}
+
+// The Gouraud walk of one span of n pixels: per channel (red, green, blue)
+// the 16.16 start, left channel * 65536, and the step ChannelStep(right -
+// left, n). Pixel i takes the channel (start + i * step) >> 16.
+struct GouraudWalk {
+  int32_t start[3], step[3];
+};
+
+inline GouraudWalk WalkSpan(uint32_t left, uint32_t right, int32_t n) {
+  GouraudWalk w;
+  for (int ch = 0; ch < 3; ++ch) {
+    const int shift = 16 - 8 * ch;
+    const int32_t l = static_cast<int32_t>((left >> shift) & 0xFF);
+    const int32_t r = static_cast<int32_t>((right >> shift) & 0xFF);
+    w.start[ch] = l * 65536;
+    w.step[ch] = ChannelStep(r - l, n);
+  }
+  return w;
 }
 
 }  // namespace ovr

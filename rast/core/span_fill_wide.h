@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "rast/core/span_fill.h"
+#include "rast/core/span_fill_pixel.h"
 
 namespace ovr {
 namespace {
@@ -157,8 +158,10 @@ inline AlphaLanes<V> MakeAlpha(uint32_t alpha) {
   return {V::Set16(static_cast<uint16_t>(alpha)), V::Set16(static_cast<uint16_t>(256 - alpha))};
 }
 
+// Flat fill against a pattern of the value repeated at the pixel period:
+// format 3, whose period is three vectors.
 template <class V, int Fmt, int Op, bool Top>
-void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32_t value) {
+void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32_t value) {
   using T = typename V::T;
   constexpr int kBpp = kWideBpp<Fmt>;
   constexpr int kVecs = kBpp == 3 ? 3 : 1;  // vectors per pattern period
@@ -202,53 +205,220 @@ void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32
   }
 }
 
-// 32-bit Gouraud: each channel's 16.16 walk runs in 32-bit lanes, one lane
-// per pixel, and the colour 0x00RRGGBB is assembled from the integer parts.
+// ---- Span bodies of the 16- and 32-bit formats ------------------------------
+//
+// A span of n pixels goes through vectors of P = X::kBytes / bpp pixels:
+// n >= P runs whole vectors and ends with one vector that overlaps the last
+// whole one, its destination read before anything was written, so every
+// pixel is worked once from its original value; shorter spans take two
+// overlapping pieces of the largest size that fits (16, 8, 4 or 2 bytes),
+// again both read before either is written. A colour source gives the
+// converted colours of the P pixels from pixel i.
+
+// One colour for every pixel: a flat fill, or a Gouraud span whose ends are
+// equal at the target's precision.
+template <class X, int Fmt>
+struct FlatColours {
+  typename X::T c;
+  explicit FlatColours(uint32_t pixel)
+      : c(kWideBpp<Fmt> == 2 ? X::Set16(static_cast<uint16_t>(pixel)) : X::Set32(pixel)) {}
+  void Seek(int32_t) {}
+  void Next() {}
+  typename X::T Get() const { return c; }
+};
+
+// j * step in 32-bit lane j.
+template <class X>
+inline typename X::T LaneSteps(int32_t step) {
+  using T = typename X::T;
+  constexpr int kLanes = X::kBytes / 4;
+  alignas(32) static constexpr int32_t kIndex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  const T index = X::Load(reinterpret_cast<const uint8_t*>(kIndex));
+  const T s = X::Set32(static_cast<uint32_t>(step));
+  T sum = X::And(s, X::CmpEq32(X::And(index, X::Set32(1)), X::Set32(1)));
+  sum = X::Add32(sum, X::And(X::template Sll32<1>(s), X::CmpEq32(X::And(index, X::Set32(2)), X::Set32(2))));
+  if constexpr (kLanes == 8)
+    sum = X::Add32(sum, X::And(X::template Sll32<2>(s), X::CmpEq32(X::And(index, X::Set32(4)), X::Set32(4))));
+  return sum;
+}
+
+// The 16.16 walk of each channel in 32-bit lanes, one pixel per lane; a
+// 16-bit vector holds two such groups of lanes, pixels i.. and i + lanes..
+template <class X, int Fmt>
+struct WalkColours {
+  using T = typename X::T;
+  static constexpr int kLanes = X::kBytes / 4;
+  static constexpr int kGroups = kWideBpp<Fmt> == 2 ? 2 : 1;
+  const GouraudWalk& w;
+  T off[3], adv[3], acc[3];
+
+  explicit WalkColours(const GouraudWalk& walk) : w(walk) {
+    for (int ch = 0; ch < 3; ++ch) {
+      off[ch] = LaneSteps<X>(w.step[ch]);
+      adv[ch] = X::Set32(static_cast<uint32_t>(w.step[ch]) * kLanes);
+    }
+  }
+  void Seek(int32_t i) {
+    for (int ch = 0; ch < 3; ++ch)
+      acc[ch] = X::Add32(X::Set32(static_cast<uint32_t>(w.start[ch] + i * w.step[ch])), off[ch]);
+  }
+  void Next() {
+    for (int g = 0; g < kGroups; ++g)
+      for (int ch = 0; ch < 3; ++ch) acc[ch] = X::Add32(acc[ch], adv[ch]);
+  }
+  // 0x00RRGGBB, or the 16-bit pixel, of the lanes' integer parts.
+  static T Pixels(const T* a) {
+    if constexpr (Fmt == kFormat565)
+      return X::Or(X::Or(X::And(X::template Srl32<8>(a[0]), X::Set32(0xF800)),
+                         X::And(X::template Srl32<13>(a[1]), X::Set32(0x07E0))),
+                   X::template Srl32<19>(a[2]));
+    else if constexpr (Fmt == kFormat555)
+      return X::Or(X::Or(X::And(X::template Srl32<9>(a[0]), X::Set32(0x7C00)),
+                         X::And(X::template Srl32<14>(a[1]), X::Set32(0x03E0))),
+                   X::template Srl32<19>(a[2]));
+    else
+      return X::Or(X::Or(X::And(a[0], X::Set32(0xFF0000)), X::And(X::template Srl32<8>(a[1]), X::Set32(0xFF00))),
+                   X::template Srl32<16>(a[2]));
+  }
+  T Get() const {
+    if constexpr (kGroups == 1) {
+      return Pixels(acc);
+    } else {
+      const T hi[3] = {X::Add32(acc[0], adv[0]), X::Add32(acc[1], adv[1]), X::Add32(acc[2], adv[2])};
+      return X::Narrow32(Pixels(acc), Pixels(hi));
+    }
+  }
+};
+
+template <class X, int Fmt, int Op, bool Top>
+inline typename X::T SpanKernel(typename X::T d, typename X::T c, const AlphaLanes<X>& a) {
+  return Kernel<X, Fmt, Op>(d, c, X::Set32(kKeep32<Op, Top>), a);
+}
+
+// Two pieces of `bytes` each, at the start and the end of an n-pixel span
+// that they cover together.
+template <int bytes, int Fmt, int Op, bool Top, class Src>
+inline void SpanPieces(uint8_t* p, int32_t n, Src& src, const AlphaLanes<V128>& a) {
+  constexpr int kPx = bytes / kWideBpp<Fmt>;
+  uint8_t* q = p + static_cast<intptr_t>(n - kPx) * kWideBpp<Fmt>;
+  const __m128i d0 = V128::LoadPart<bytes>(p), d1 = V128::LoadPart<bytes>(q);
+  src.Seek(0);
+  const __m128i c0 = src.Get();
+  src.Seek(n - kPx);
+  const __m128i c1 = src.Get();
+  V128::StorePart<bytes>(p, SpanKernel<V128, Fmt, Op, Top>(d0, c0, a));
+  V128::StorePart<bytes>(q, SpanKernel<V128, Fmt, Op, Top>(d1, c1, a));
+}
+
+// Spans shorter than one V128 of pixels.
+template <int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
+inline void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
+  constexpr int kBpp = kWideBpp<Fmt>;
+  Src<V128, Fmt> src(arg);
+  const AlphaLanes<V128> a = MakeAlpha<V128>(alpha);
+  if (n * kBpp >= 8)
+    SpanPieces<8, Fmt, Op, Top>(p, n, src, a);
+  else if (n * kBpp >= 4)
+    SpanPieces<4, Fmt, Op, Top>(p, n, src, a);
+  else
+    SpanPieces<2, Fmt, Op, Top>(p, n, src, a);
+}
+
+template <class V, int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
+inline void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
+  using T = typename V::T;
+  constexpr int kBpp = kWideBpp<Fmt>;
+  constexpr int kPx = V::kBytes / kBpp;
+  if (n < kPx) {
+    if constexpr (V::kBytes > 16) {
+      if (n >= 16 / kBpp) {
+        Src<V128, Fmt> src(arg);
+        SpanPieces<16, Fmt, Op, Top>(p, n, src, MakeAlpha<V128>(alpha));
+        return;
+      }
+    }
+    ShortSpan<Fmt, Op, Top, Src>(p, n, arg, alpha);
+    return;
+  }
+  Src<V, Fmt> src(arg);
+  const AlphaLanes<V> a = MakeAlpha<V>(alpha);
+  uint8_t* tail = p + static_cast<intptr_t>(n - kPx) * kBpp;
+  const T dTail = V::Load(tail);
+  src.Seek(0);
+  int32_t i = 0;
+  for (; i + kPx <= n; i += kPx, p += V::kBytes) {
+    V::Store(p, SpanKernel<V, Fmt, Op, Top>(V::Load(p), src.Get(), a));
+    src.Next();
+  }
+  if (i < n) {
+    src.Seek(n - kPx);
+    V::Store(tail, SpanKernel<V, Fmt, Op, Top>(dTail, src.Get(), a));
+  }
+}
+
+template <class V, int Fmt, int Op, bool Top>
+void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32_t value) {
+  if constexpr (kWideBpp<Fmt> == 3) {
+    PatternFlat<V, Fmt, Op, Top>(job, spans, count, value);
+  } else {
+    for (int32_t s = 0; s < count; ++s) {
+      const SpanRecord& span = spans[s];
+      const int32_t n = span.right - span.left;
+      if (n <= 0) continue;
+      uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kWideBpp<Fmt>;
+      SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, value, job.alpha);
+    }
+  }
+}
+
+// Gouraud on the 16- and 32-bit formats: each span is either one flat
+// colour (its ends equal at the target's precision) or the channel walk.
 template <class V, int Fmt, int Op, bool Top>
 void WideGouraud(const FillJob& job, const SpanRecord* spans, int32_t count) {
-  using T = typename V::T;
-  constexpr int kLanes = V::kBytes / 4;
-  alignas(32) uint8_t bytes[V::kBytes];
-  const T keep = V::Set32(kKeep32<Op, Top>);
-  const T redMask = V::Set32(0xFF0000), greenMask = V::Set32(0xFF00);
-  const AlphaLanes<V> a = MakeAlpha<V>(0);
-
+  constexpr int kBpp = kWideBpp<Fmt>;
   for (int32_t s = 0; s < count; ++s) {
     const SpanRecord& span = spans[s];
     const int32_t n = span.right - span.left;
     if (n <= 0) continue;
     const uint32_t lc = static_cast<uint32_t>(span.leftColour);
     const uint32_t rc = static_cast<uint32_t>(span.rightColour);
-    const ChannelWalk w[3] = {WalkChannel(lc >> 16, rc >> 16, n), WalkChannel(lc >> 8, rc >> 8, n),
-                              WalkChannel(lc, rc, n)};
-    T acc[3], step[3];
-    for (int ch = 0; ch < 3; ++ch) {
-      int32_t lanes[kLanes];
-      for (int j = 0; j < kLanes; ++j) lanes[j] = w[ch].start + j * w[ch].step;
-      std::memcpy(bytes, lanes, sizeof lanes);
-      acc[ch] = V::Load(bytes);
-      // kLanes steps at once; wraps like the lanes would, never read past n.
-      step[ch] = V::Set32(static_cast<uint32_t>(w[ch].step) * kLanes);
+    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kBpp;
+    const uint32_t lp = GouraudPixel(lc, Fmt);
+    if (lp == GouraudPixel(rc, Fmt))
+      SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, lp, 0);
+    else
+      SpanBody<V, Fmt, Op, Top, WalkColours>(p, n, WalkSpan(lc, rc, n), 0);
+  }
+}
+
+// Gouraud on format 3: equal ends fill flat, the others walk pixel by pixel.
+template <class V, int Op, bool Top>
+void WideGouraud888(const FillJob& job, const SpanRecord* spans, int32_t count) {
+  for (int32_t s = 0; s < count; ++s) {
+    const SpanRecord& span = spans[s];
+    const int32_t n = span.right - span.left;
+    if (n <= 0) continue;
+    const uint32_t lc = static_cast<uint32_t>(span.leftColour) & 0xFFFFFF;
+    const uint32_t rc = static_cast<uint32_t>(span.rightColour) & 0xFFFFFF;
+    if (lc == rc) {
+      PatternFlat<V, kFormat888, Op, Top>(job, &span, 1, lc);
+      continue;
     }
-    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * 4;
-    for (int32_t i = 0; i < n; i += kLanes, p += V::kBytes) {
-      const T colour = V::Or(V::Or(V::And(acc[0], redMask), V::And(V::template Srl32<8>(acc[1]), greenMask)),
-                             V::template Srl32<16>(acc[2]));
-      if (i + kLanes <= n) {
-        V::Store(p, Kernel<V, Fmt, Op>(V::Load(p), colour, keep, a));
-      } else {
-        const size_t rest = static_cast<size_t>(n - i) * 4;
-        std::memcpy(bytes, p, rest);
-        V::Store(bytes, Kernel<V, Fmt, Op>(V::Load(bytes), colour, keep, a));
-        std::memcpy(p, bytes, rest);
-      }
-      for (int ch = 0; ch < 3; ++ch) acc[ch] = V::Add32(acc[ch], step[ch]);
+    const GouraudWalk w = WalkSpan(lc, rc, n);
+    int32_t r = w.start[0], g = w.start[1], b = w.start[2];
+    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * 3;
+    for (int32_t i = 0; i < n; ++i, p += 3) {
+      const uint32_t rgb = (static_cast<uint32_t>(r >> 16) << 16) |
+                           (static_cast<uint32_t>(g >> 16) << 8) | static_cast<uint32_t>(b >> 16);
+      StorePixel<kFormat888>(p, Combine<kFormat888, Op, Top>(LoadPixel<kFormat888>(p), rgb, 0));
+      r += w.step[0];
+      g += w.step[1];
+      b += w.step[2];
     }
   }
 }
 
-// Rows for formats 1..5 x every op x top rule 0 and 1. The Gouraud slot is
-// wide for the 32-bit formats and left to the plain rows otherwise.
+// Rows for formats 1..5 x every op x top rule 0 and 1, flat and Gouraud.
 constexpr int kWideRowCount = 5 * kOpCount * 2;
 
 template <class V, int I>
@@ -257,7 +427,10 @@ constexpr FillerRow MakeWideRow() {
   constexpr int kOp = (I / 2) % kOpCount;
   constexpr bool kTop = I % 2 != 0;
   GouraudSpanFn gouraud = nullptr;
-  if constexpr (OpIsGouraud(kOp) && kWideBpp<kFmt> == 4) gouraud = &WideGouraud<V, kFmt, kOp, kTop>;
+  if constexpr (OpIsGouraud(kOp) && kFmt == kFormat888)
+    gouraud = &WideGouraud888<V, kOp, kTop>;
+  else if constexpr (OpIsGouraud(kOp))
+    gouraud = &WideGouraud<V, kFmt, kOp, kTop>;
   return {kFmt, kOp, kTop ? 1 : 0, &WideFlat<V, kFmt, kOp, kTop>, gouraud};
 }
 
