@@ -43,6 +43,29 @@ TEST_F(FileTest, LinesOfEveryLengthRoundTrip) {
   VM_FileClose(r);
 }
 
+TEST_F(FileTest, LineStringsGrowByBlocks) {
+  // The reader takes 48-byte blocks; before each block that starts with
+  // 48 bytes of room or less, the string grows by 96.
+  auto grown = [](int64_t cap, int64_t len) {
+    for (int64_t block = 0; block <= len; block += 48) {
+      if (cap - block <= 48) cap += 96;
+    }
+    return cap;
+  };
+  for (int32_t len : {0, 1, 47, 48, 49, 96, 200}) {
+    for (int32_t cap : {0, 40, 60, 150}) {
+      void* h = OpenWith("grow", Repeat(static_cast<size_t>(len)) + "\r\n");
+      const int32_t s = VM_NewOVStr(cap);
+      VM_FileReadStr(h, -1, s);
+      EXPECT_EQ(Text(s), Repeat(static_cast<size_t>(len)));
+      EXPECT_EQ(VM_StrBufferSize(s), grown(cap, len)) << len << " into " << cap;
+      VM_FileReadStr(h, -1, s);  // at the end: nothing read, no growth
+      EXPECT_EQ(VM_StrBufferSize(s), grown(cap, len));
+      VM_FileClose(h);
+    }
+  }
+}
+
 TEST_F(FileTest, OnlyCarriageReturnEndsALine) {
   struct Case {
     const char* name;

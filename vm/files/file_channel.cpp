@@ -12,6 +12,10 @@
 #include "vm/strings/str_bank.h"
 
 namespace ovm {
+namespace {
+// Reads up to this many bytes go byte by byte.
+constexpr size_t kSmallRead = 4;
+}  // namespace
 
 int64_t StreamTell(std::FILE* stream) { return std::ftell(stream); }
 
@@ -22,8 +26,7 @@ bool ChannelSeek(FileChannel* ch, int64_t offset) {
   return true;
 }
 
-FileAccess::FileAccess(void* handle, int32_t position, FileDir dir) {
-  FileChannel* ch = ChannelOf(handle);
+void FileAccess::Begin(FileChannel* ch, int32_t position, FileDir dir) {
   if (!ch) return;
   if (position >= 0) {
     const int64_t here = StreamTell(ch->stream);
@@ -37,8 +40,7 @@ FileAccess::FileAccess(void* handle, int32_t position, FileDir dir) {
   ch_ = ch;
 }
 
-FileAccess::~FileAccess() {
-  if (!ch_) return;
+void FileAccess::End() {
   if (restore_ >= 0) {
     ChannelSeek(ch_, restore_);
   } else if (leaveAt_ >= 0) {
@@ -48,6 +50,14 @@ FileAccess::~FileAccess() {
 
 size_t FileAccess::Read(void* to, size_t n) {
   if (n == 0) return 0;
+  if (n <= kSmallRead) {
+    // Typed values: a few getc calls cost much less than one fread.
+    auto* out = static_cast<uint8_t*>(to);
+    size_t got = 0;
+    for (int c; got < n && (c = std::getc(ch_->stream)) != EOF;) out[got++] = static_cast<uint8_t>(c);
+    if (got < n) std::clearerr(ch_->stream);
+    return got;
+  }
   const size_t got = std::fread(to, 1, n, ch_->stream);
   if (got < n) std::clearerr(ch_->stream);  // the end of the file is not an error here
   return got;

@@ -37,8 +37,19 @@ bool ChannelSeek(FileChannel* ch, int64_t offset);
 // null and the stream could be placed.
 class FileAccess {
  public:
-  FileAccess(void* handle, int32_t position, FileDir dir);
-  ~FileAccess();
+  // Inline for the common case, a run of one kind of transfer at the
+  // current position; everything else goes through Begin and End.
+  FileAccess(void* handle, int32_t position, FileDir dir) {
+    FileChannel* ch = ChannelOf(handle);
+    if (ch && position < 0 && ch->last == dir) {
+      ch_ = ch;
+      return;
+    }
+    Begin(ch, position, dir);
+  }
+  ~FileAccess() {
+    if (ch_ && (restore_ >= 0 || leaveAt_ >= 0)) End();
+  }
   FileAccess(const FileAccess&) = delete;
   FileAccess& operator=(const FileAccess&) = delete;
 
@@ -57,6 +68,9 @@ class FileAccess {
   void LeaveAt(int64_t offset) { leaveAt_ = offset; }
 
  private:
+  void Begin(FileChannel* ch, int32_t position, FileDir dir);
+  void End();
+
   FileChannel* ch_ = nullptr;
   int64_t restore_ = -1;  // offset to return to, for a position of 0 or more
   int64_t leaveAt_ = -1;

@@ -34,31 +34,38 @@ OV_VM_API int32_t VM_FileReadStr(void* handle, int32_t position, int32_t string)
   if (!ViewStr(string).IsStr()) return 0;
   FileAccess access(handle, position, FileDir::kRead);
   if (!access) return 0;
-  const int64_t start = ovm::StreamTell(access.Stream());
-  int64_t n = 0;  // bytes of the line stored so far
+  // The line's bytes up to the first 13. The string's room is checked at
+  // the start of every block of kLineBlock bytes, as a reader by blocks
+  // would, so it grows the same way.
+  int64_t n = 0;
+  StrView v = ViewStr(string);
+  int c;
   for (;;) {
-    StrView v = ViewStr(string);
-    if (v.cap - n <= ovm::kLineBlock) {
+    c = access.ReadByte();
+    // A block starts here (the first only when the stream was not at its end).
+    if (n % ovm::kLineBlock == 0 && (n > 0 || c >= 0) && v.cap - n <= ovm::kLineBlock) {
       // Growing keeps only the characters inside the length.
       VM_StrRefreshLen(string, static_cast<int32_t>(n));
-      if (!ovm::StrReserve(string, int64_t{v.cap} + ovm::kLineGrowth,
-                           int64_t{v.cap} + ovm::kLineGrowth))
-        break;
+      const int64_t grown = int64_t{v.cap} + ovm::kLineGrowth;
+      if (!ovm::StrReserve(string, grown, grown)) break;
       v = ViewStr(string);
     }
-    uint8_t* block = v.chars + n;
-    const size_t got = access.Read(block, ovm::kLineBlock);
-    if (const void* cr = std::memchr(block, 13, got)) {
-      n += static_cast<const uint8_t*>(cr) - block;
-      break;
-    }
-    n += static_cast<int64_t>(got);
-    if (got < static_cast<size_t>(ovm::kLineBlock)) break;
+    if (c < 0 || c == 13) break;
+    v.chars[n++] = static_cast<uint8_t>(c);
   }
   VM_StrRefreshLen(string, static_cast<int32_t>(n));
-  // Reading on continues after the line's CR LF, even where the line
-  // ended with the file.
-  if (start >= 0) access.LeaveAt(start + n + 2);
+  // Reading on continues two bytes after the line, past its CR LF, even
+  // where the line ended with the file: step over what is there, and seek
+  // for the rest.
+  int64_t skip = 2;
+  if (c == 13) {
+    --skip;
+    if (access.ReadByte() >= 0) --skip;
+  }
+  if (skip > 0) {
+    const int64_t here = ovm::StreamTell(access.Stream());
+    if (here >= 0) access.LeaveAt(here + skip);
+  }
   return 0;
 }
 
