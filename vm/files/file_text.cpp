@@ -20,6 +20,15 @@ constexpr int32_t kLineGrowth = 96;
 // read into it; it then doubles whenever full.
 constexpr int32_t kFirstTextCapacity = 16;
 
+// Reads a line into the number-text scratch string and returns it; 0 (and
+// nothing read) for no file or when the string cannot be made.
+int32_t ReadNumberLine(void* handle, int32_t position) {
+  if (!handle) return 0;
+  const int32_t text = NumberTextStr(1024);
+  if (text) VM_FileReadStr(handle, position, text);
+  return text;
+}
+
 }  // namespace
 }  // namespace ovm
 
@@ -104,19 +113,13 @@ OV_VM_API int32_t VM_FileReadCHR(void* handle, int32_t position, int32_t string,
 }
 
 OV_VM_API int32_t VM_FileReadValueL(void* handle, int32_t position) {
-  if (!handle) return 0;
-  const int32_t text = ovm::NumberTextStr(1024);
-  if (!text) return 0;
-  VM_FileReadStr(handle, position, text);
-  return VM_StrValL(text);
+  const int32_t text = ovm::ReadNumberLine(handle, position);
+  return text ? VM_StrValL(text) : 0;
 }
 
 OV_VM_API float VM_FileReadValueF(void* handle, int32_t position) {
-  if (!handle) return 0.0f;
-  const int32_t text = ovm::NumberTextStr(1024);
-  if (!text) return 0.0f;
-  VM_FileReadStr(handle, position, text);
-  return VM_StrValF(text);
+  const int32_t text = ovm::ReadNumberLine(handle, position);
+  return text ? VM_StrValF(text) : 0.0f;
 }
 
 OV_VM_API int32_t VM_FileWriteStr(void* handle, int32_t position, int32_t string) {
