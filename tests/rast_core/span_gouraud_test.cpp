@@ -1,7 +1,9 @@
-// The Gouraud span filler: the 16.16 walk, the conversion per format, the
-// top byte of the 32-bit inks, and the equal-colour shortcut.
+// The Gouraud span filler: the exact step by reciprocal, the 16.16 walk, the
+// conversion per format, the top byte of the 32-bit inks, and the
+// equal-colour shortcut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "rast/core/span_fill.h"
@@ -12,6 +14,39 @@ namespace {
 using namespace ovr;
 using span_test::Span;
 using span_test::Target;
+
+// The step by reciprocal against the integer division it replaces, for
+// every channel difference the filler can meet and every length up to the
+// table's bound and a little beyond (where it divides).
+TEST(SpanGouraud, StepEqualsTruncatingDivisionForEveryDifferenceAndLength) {
+  int wrong = 0;
+  for (int32_t n = 1; n <= kStepReciprocalLimit + 64; ++n)
+    for (int32_t diff = -255; diff <= 255; ++diff)
+      if (ChannelStep(diff, n) != (diff * 65536) / n && ++wrong <= 5)
+        ADD_FAILURE() << "diff " << diff << " n " << n << ": " << ChannelStep(diff, n);
+  EXPECT_EQ(wrong, 0);
+  // Lengths far beyond the table, and the span length of a full row.
+  for (int32_t n : {4096, 65535, 65536, 1 << 24, 0x7FFFFFFF})
+    for (int32_t diff : {-255, -1, 1, 255}) EXPECT_EQ(ChannelStep(diff, n), (diff * 65536) / n);
+}
+
+// The reciprocal quotient is exact for every numerator below 2^24, not only
+// the multiples of 65536: floor(x * m / 2^40) never decreases with x, so it
+// equals floor(x / n) on a whole run q * n .. q * n + n - 1 exactly when it
+// does at both ends of the run. Every run of every n in the table is checked.
+TEST(SpanGouraud, ReciprocalQuotientIsExactOnEveryNumeratorRun) {
+  constexpr uint32_t kMax = 255u * 65536u;
+  int wrong = 0;
+  for (int32_t n = 1; n <= kStepReciprocalLimit; ++n) {
+    const uint32_t un = static_cast<uint32_t>(n);
+    for (uint32_t q = 0; q * un <= kMax; ++q) {
+      const uint32_t first = q * un, last = std::min(first + un - 1, kMax);
+      if ((QuotientByReciprocal(first, n) != q || QuotientByReciprocal(last, n) != q) && ++wrong <= 5)
+        ADD_FAILURE() << "n " << n << " run " << q;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
 
 struct WalkCase {
   int32_t format, mode, mmx;

@@ -1,5 +1,7 @@
 // The wide span fillers against the plain ones: every format x operation x
-// top-byte rule x span shape, on random pixels, must give identical bytes.
+// top-byte rule x span shape (length, left edge, row alignment and, for
+// Gouraud, the kind of end colours), on random pixels, must give identical
+// bytes.
 // A failing case prints its seed and shape, from which MakeCase rebuilds it
 // exactly; ORVANE_SEED=<n> changes the base seed of the whole run.
 #include <gtest/gtest.h>
@@ -55,6 +57,19 @@ struct Case {
   std::vector<uint8_t> pixels;
 };
 
+// The right end of a Gouraud span from its left end and a random word, by
+// kind: 0, 1 random; 2 the same word; 3 equal at 16-bit precision only (the
+// bits below 5-5-5 and 5-6-5 differ), so the 16-bit forms fill flat; 4 the
+// far corner of the colour cube, the largest steps either way.
+uint32_t RightEnd(uint32_t left, uint32_t random, uint32_t kind) {
+  switch (kind) {
+    case 2: return left;
+    case 3: return left ^ (random & 0xFF030303u);
+    case 4: return ~left;
+    default: return random;
+  }
+}
+
 // Span lengths: every length from 0 to 70 and some long runs.
 constexpr int kLongRuns[] = {127, 128, 129, 255, 333, 1024, 1921};
 
@@ -67,12 +82,14 @@ Case MakeCase(uint32_t seed, int32_t format, int32_t op, bool top, int length, i
     int32_t left = static_cast<int32_t>(rng() % 5) * 2 + leftParity;
     int32_t len = y == 0 ? length : static_cast<int32_t>(rng() % (length + 1));
     c.spans.push_back(Span(y, left, left + len, rng(), rng()));
+    c.spans.back().rightColour = static_cast<int32_t>(
+        RightEnd(static_cast<uint32_t>(c.spans.back().leftColour), static_cast<uint32_t>(c.spans.back().rightColour),
+                 rng() % 5));
   }
   c.value = rng();
   if (BytesPerPixel(format) == 2) c.value &= 0xFFFF;
   if (BytesPerPixel(format) == 3) c.value &= 0xFFFFFF;
   c.alpha = rng() % 256;
-  if (rng() % 4 == 0) c.spans[0].rightColour = c.spans[0].leftColour;
   const int bpp = BytesPerPixel(format);
   c.pixels.resize(static_cast<size_t>(c.offset + (c.width * bpp + c.slack) * c.height + 64));
   for (auto& b : c.pixels) b = static_cast<uint8_t>(rng());
