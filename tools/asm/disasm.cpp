@@ -57,7 +57,9 @@ std::string Statement(const Instruction& ins, const int32_t* words) {
       case VM_TAG_INT: s += "i:"; break;
       case VM_TAG_FLOAT: s += "f:"; break;
       case VM_TAG_OPAQUE: s += "h:"; break;
-      default: s += std::to_string(o.a) + ":";
+      default:
+        s += std::to_string(o.a);
+        s += ':';
     }
     s += std::to_string(o.b);
   }
@@ -75,10 +77,15 @@ std::string Disassemble(const int32_t* words, int32_t count) {
     } else {  // a truncated instruction: the rest is shown as data
       ins.length = count - p;
       text = ".word";
-      for (int32_t k = p; k < count; ++k) text += " " + std::to_string(words[k]);
+      for (int32_t k = p; k < count; ++k) {
+        text += ' ';
+        text += std::to_string(words[k]);
+      }
     }
     std::snprintf(pos, sizeof pos, "%6d  ", p);
-    listing += pos + text + "\n";
+    listing += pos;
+    listing += text;
+    listing += '\n';
     p += ins.length;
   }
   return listing;

@@ -174,19 +174,27 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
       vmbreak(OP_DEC);
     }
 
-    // dst = A op B on the integer values, stored as an integer result.
-#define OVM_LOGIC(op, expr)                    \
-  vmcase(op) {                                 \
-    const int32_t a = vars.Int(ip + 3);        \
-    const int32_t b = vars.Int(ip + 5);        \
-    vars.StoreInt(ip + 1, (expr));             \
-    ip += 7;                                   \
-    vmbreak(op);                               \
+    // dst = A op B, with A and B read as `read` gives them (the integer or
+    // the single-precision value); the result is stored as an integer.
+#define OVM_INT_RESULT(op, read, expr)  \
+  vmcase(op) {                          \
+    const auto a = vars.read(ip + 3);   \
+    const auto b = vars.read(ip + 5);   \
+    vars.StoreInt(ip + 1, (expr));      \
+    ip += 7;                            \
+    vmbreak(op);                        \
   }
-    OVM_LOGIC(OP_AND, a & b)
-    OVM_LOGIC(OP_OR, a | b)
-    OVM_LOGIC(OP_XOR, a ^ b)
-#undef OVM_LOGIC
+    OVM_INT_RESULT(OP_AND, Int, a & b)
+    OVM_INT_RESULT(OP_OR, Int, a | b)
+    OVM_INT_RESULT(OP_XOR, Int, a ^ b)
+    // comparisons at single precision: 1 when the relation holds, else 0
+    OVM_INT_RESULT(OP_CMP_EQUAL, Single, a == b ? 1 : 0)
+    OVM_INT_RESULT(OP_CMP_NOTEQUAL, Single, a != b ? 1 : 0)
+    OVM_INT_RESULT(OP_CMP_LOW, Single, a < b ? 1 : 0)
+    OVM_INT_RESULT(OP_CMP_GRT, Single, a > b ? 1 : 0)
+    OVM_INT_RESULT(OP_CMP_LOWE, Single, a <= b ? 1 : 0)
+    OVM_INT_RESULT(OP_CMP_GRTE, Single, a >= b ? 1 : 0)
+#undef OVM_INT_RESULT
 
     // dst = 1 when the integer value of A is 0, else 0.
     vmcase(OP_NOT) {
@@ -194,23 +202,6 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
       ip += 5;
       vmbreak(OP_NOT);
     }
-
-    // dst = (A rel B) at single precision, stored as 1 or 0.
-#define OVM_COMPARE(op, rel)                       \
-  vmcase(op) {                                     \
-    const float a = vars.Single(ip + 3);           \
-    const float b = vars.Single(ip + 5);           \
-    vars.StoreInt(ip + 1, (a rel b) ? 1 : 0);      \
-    ip += 7;                                       \
-    vmbreak(op);                                   \
-  }
-    OVM_COMPARE(OP_CMP_EQUAL, ==)
-    OVM_COMPARE(OP_CMP_NOTEQUAL, !=)
-    OVM_COMPARE(OP_CMP_LOW, <)
-    OVM_COMPARE(OP_CMP_GRT, >)
-    OVM_COMPARE(OP_CMP_LOWE, <=)
-    OVM_COMPARE(OP_CMP_GRTE, >=)
-#undef OVM_COMPARE
 
     // ---- jumps -----------------------------------------------------------
 
