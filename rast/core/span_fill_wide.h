@@ -25,6 +25,10 @@
 namespace ovr {
 namespace {
 
+// The span bodies are inlined into the span loops, so that their constants
+// are built once per call and not once per span.
+#define OVR_SPAN_INLINE inline __attribute__((always_inline))
+
 template <int Fmt>
 constexpr int kWideBpp = Fmt == kFormat888 ? 3 : (Fmt == kFormatX888 || Fmt == kFormatA888 ? 4 : 2);
 
@@ -224,7 +228,10 @@ struct FlatColours {
       : c(kWideBpp<Fmt> == 2 ? X::Set16(static_cast<uint16_t>(pixel)) : X::Set32(pixel)) {}
   void Seek(int32_t) {}
   void Next() {}
-  typename X::T Get() const { return c; }
+  template <int px = 0>
+  typename X::T Get() const {
+    return c;
+  }
 };
 
 // j * step in 32-bit lane j.
@@ -280,9 +287,15 @@ struct WalkColours {
       return X::Or(X::Or(X::And(a[0], X::Set32(0xFF0000)), X::And(X::template Srl32<8>(a[1]), X::Set32(0xFF00))),
                    X::template Srl32<16>(a[2]));
   }
+  // The colours of the first `px` pixels (the rest of the vector is
+  // unspecified); a 16-bit piece within one group of lanes skips the other.
+  template <int px = kGroups * kLanes>
   T Get() const {
     if constexpr (kGroups == 1) {
       return Pixels(acc);
+    } else if constexpr (px <= kLanes) {
+      const T lo = Pixels(acc);
+      return X::Narrow32(lo, lo);
     } else {
       const T hi[3] = {X::Add32(acc[0], adv[0]), X::Add32(acc[1], adv[1]), X::Add32(acc[2], adv[2])};
       return X::Narrow32(Pixels(acc), Pixels(hi));
@@ -298,21 +311,21 @@ inline typename X::T SpanKernel(typename X::T d, typename X::T c, const AlphaLan
 // Two pieces of `bytes` each, at the start and the end of an n-pixel span
 // that they cover together.
 template <int bytes, int Fmt, int Op, bool Top, class Src>
-inline void SpanPieces(uint8_t* p, int32_t n, Src& src, const AlphaLanes<V128>& a) {
+OVR_SPAN_INLINE void SpanPieces(uint8_t* p, int32_t n, Src& src, const AlphaLanes<V128>& a) {
   constexpr int kPx = bytes / kWideBpp<Fmt>;
   uint8_t* q = p + static_cast<intptr_t>(n - kPx) * kWideBpp<Fmt>;
   const __m128i d0 = V128::LoadPart<bytes>(p), d1 = V128::LoadPart<bytes>(q);
   src.Seek(0);
-  const __m128i c0 = src.Get();
+  const __m128i c0 = src.template Get<kPx>();
   src.Seek(n - kPx);
-  const __m128i c1 = src.Get();
+  const __m128i c1 = src.template Get<kPx>();
   V128::StorePart<bytes>(p, SpanKernel<V128, Fmt, Op, Top>(d0, c0, a));
   V128::StorePart<bytes>(q, SpanKernel<V128, Fmt, Op, Top>(d1, c1, a));
 }
 
 // Spans shorter than one V128 of pixels.
 template <int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
-inline void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
+OVR_SPAN_INLINE void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
   constexpr int kBpp = kWideBpp<Fmt>;
   Src<V128, Fmt> src(arg);
   const AlphaLanes<V128> a = MakeAlpha<V128>(alpha);
@@ -325,7 +338,7 @@ inline void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
 }
 
 template <class V, int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
-inline void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
+OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
   using T = typename V::T;
   constexpr int kBpp = kWideBpp<Fmt>;
   constexpr int kPx = V::kBytes / kBpp;
@@ -438,6 +451,8 @@ template <class V, size_t... I>
 constexpr std::array<FillerRow, sizeof...(I)> MakeWideRows(std::index_sequence<I...>) {
   return {MakeWideRow<V, static_cast<int>(I)>()...};
 }
+
+#undef OVR_SPAN_INLINE
 
 }  // namespace
 }  // namespace ovr
