@@ -3,20 +3,29 @@
 # and benchmarks link the areas they need directly, so internal routines stay
 # reachable without being exported.
 #
-#   orvane_area(vm core)                      -> target ov_vm_core
+#   orvane_area(vm core)                                  -> target ov_vm_core
 #   orvane_area(vm strings DEPS ov_vm_memory)
+#   orvane_area(vm memory EXCLUDE gcf.cpp)                 leave a file to another area
+#   orvane_area(vm services SOURCES memory/gcf.cpp DEPS ...) an area made of named files
 #
-# An area whose folder has no sources yet is still created, as an empty
-# interface target, so dependents can name it.
+# An area with no sources yet is still created, as an empty interface target,
+# so dependents can name it.
 set(ORVANE_VM_AREAS "" CACHE INTERNAL "")
 set(ORVANE_RAST_AREAS "" CACHE INTERNAL "")
 
 function(orvane_area lib area)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;EXCLUDE;SOURCES" ${ARGN})
   set(target ov_${lib}_${area})
-  file(GLOB _srcs CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp"
-       "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.c")
+  if(A_SOURCES)
+    list(TRANSFORM A_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE _srcs)
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.c")
+    foreach(x IN LISTS A_EXCLUDE)
+      list(REMOVE_ITEM _srcs "${CMAKE_CURRENT_SOURCE_DIR}/${area}/${x}")
+    endforeach()
+  endif()
   string(TOUPPER ${lib} _LIB)
   if(_srcs)
     add_library(${target} OBJECT ${_srcs})
@@ -40,7 +49,9 @@ function(orvane_area lib area)
   endif()
 endfunction()
 
-# The shared library made from every area of one deliverable.
+# The shared library made from every area of one deliverable. Both libraries
+# are built into one folder, lib/, where a host (and OV_VM itself) finds them
+# side by side.
 function(orvane_shared_library lib output_name)
   string(TOUPPER ${lib} _LIB)
   set(target ${output_name})
@@ -53,11 +64,16 @@ function(orvane_shared_library lib output_name)
     OUTPUT_NAME ${output_name}
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
-    LINKER_LANGUAGE CXX)
+    LINKER_LANGUAGE CXX
+    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/lib")
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # Every symbol resolved at link time; sanitizer runtimes are only linked
+  # into executables, so this check is left out of sanitizer builds.
+  if(NOT ORVANE_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS} m)
   add_library(Orvane::${output_name} ALIAS ${target})
 endfunction()

@@ -1,5 +1,5 @@
 // GCF_Retrieve: copies OV_VM's service addresses into the rasteriser.
-#include "service_slots.h"
+#include "rast/font/service_slots.h"
 
 #include "orvane/ov_rast.h"
 

@@ -6,9 +6,7 @@
 #pragma once
 
 #include "orvane/ov_vm.h"
-// By path from here, so that a program built outside the library areas (the
-// host test, which builds this slot code into itself) finds the list too.
-#include "../../vm/memory/gcf_slots.h"
+#include "vm/memory/gcf_slots.h"
 
 namespace ovr {
 

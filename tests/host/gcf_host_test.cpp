@@ -3,7 +3,7 @@
 // the rasteriser's own copies of them.
 //
 // The rasteriser keeps its service slots hidden inside libOV_RAST.so, so
-// this program also builds the rasteriser's slot code into itself to look
+// this program also links the rasteriser's slot code (the font area) to look
 // at the copies; that copy takes the table of the loaded libOV_VM.so.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "orvane/ov_vm.h"
-// This program is built from the public headers only; the rasteriser's
-// slot code is reached by path.
-#include "../../rast/font/service_slots.cpp"
+#include "orvane/ov_rast.h"
+#include "rast/font/service_slots.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -30,20 +30,10 @@ struct SlotName {
 const SlotName kSlots[] = {OV_GCF_SLOTS(HOST_SLOT_NAME)};
 #undef HOST_SLOT_NAME
 
-// Opens a library of the build by path. The libraries sit in the folders vm
-// and rast of the build tree: beside the folder that ORVANE_LIBDIR names
-// (OV_VM's), or else beside this program's folder.
+// Opens a library of the build by path.
 void* OpenLibrary(const char* file) {
-  const char* dir = std::getenv("ORVANE_LIBDIR");
-  std::error_code ec;
-  const std::filesystem::path base =
-      dir ? std::filesystem::path(dir)
-          : std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  for (const auto& folder : {base, base / ".." / "vm", base / ".." / "rast"}) {
-    const std::filesystem::path path = folder / file;
-    if (std::filesystem::exists(path)) return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
-  return nullptr;
+  const std::filesystem::path path = std::filesystem::path(ov_test::LibraryDir()) / file;
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 class HostTable : public ::testing::Test {

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "orvane/ov_vm.h"
+#include "test_paths.h"
 
 namespace {
 
 class VmLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* dir = std::getenv("ORVANE_LIBDIR");
-    const std::string path = std::string(dir ? dir : ".") + "/libOV_VM.so";
+    const std::string path = std::string(ov_test::LibraryDir()) + "/libOV_VM.so";
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
   }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "image_fixture.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -88,9 +89,8 @@ Bytes ReadFile(const fs::path& p) {
 class LibpngCompare : public ImageTest {
  public:
   void Compare(const char* folder) {
-    const char* shared = std::getenv("ORVANE_SHARED");
-    const fs::path dir = fs::path(shared ? shared : "") / "testdata" / folder;
-    if (!shared || !fs::is_directory(dir)) GTEST_SKIP() << "no " << dir << " (ORVANE_SHARED unset or folder absent)";
+    const fs::path dir = fs::path(ov_test::SharedDir()) / "testdata" / folder;
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no " << dir << " (shared test data absent)";
     static const Libpng libpng;
     if (!libpng.ok) GTEST_SKIP() << "libpng16.so.16 not found";
     int compared = 0, refused = 0;

@@ -7,15 +7,6 @@
 #include "orvane/ov_vm.h"
 #include "vm/memory/gcf_slots.h"
 
-// The memory area is also linked on its own (its tests link no string or
-// file code), so the table refers to the services weakly: in OV_VM every one
-// is defined, and a missing one would read as a null slot, which the tests
-// of the shared library look for.
-#define OVM_GCF_WEAK(slot, name) _Pragma(OVM_GCF_STR(weak name))
-#define OVM_GCF_STR(text) #text
-OV_GCF_SLOTS(OVM_GCF_WEAK)
-#undef OVM_GCF_WEAK
-
 namespace ovm {
 namespace {
 
