@@ -2,6 +2,7 @@
 // megapixels per second; memset over the same bytes and pixman on the same
 // work (solid fill, 50 % solid OVER, solid ADD) run beside it.
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,38 @@ void RegisterPixman(const Format& f, const Mode& m) {
 }
 #endif
 
+// Short Gouraud spans as small triangles give them: kShortSpans spans of
+// `length` pixels at seeded places in the frame's top-left 256 x 64 pixels
+// (so that the figure is the filler's work, not cache misses), random end
+// colours, eight spans per call.
+constexpr int32_t kShortSpans = 8192;
+
+void RegisterShortGouraud(const Format& f, int32_t length) {
+  const std::string name = std::string("fill_") + f.name + "_gouraud_span" + std::to_string(length);
+  ov_bench::Row(name, "ours", [f, length](benchmark::State& state) {
+    ovr::InitSpanTables();
+    Buffer buf(ovr::BytesPerPixel(f.code));
+    std::mt19937 rng(static_cast<uint32_t>(length));
+    std::vector<ovr::SpanRecord> spans(kShortSpans);
+    for (ovr::SpanRecord& s : spans) {
+      const int32_t y = static_cast<int32_t>(rng() % 64), x = static_cast<int32_t>(rng() % (256 - length));
+      s = {y, x, static_cast<int32_t>(rng() & 0xFFFFFF), 0, 0, x + length, static_cast<int32_t>(rng() & 0xFFFFFF), 0, 0};
+    }
+    ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};
+    ovr::gState.mmx = 1;
+    ovr::SetWideForms(true);
+    for (auto _ : state) {
+      for (int32_t i = 0; i < kShortSpans; i += 8) ovr::FillGouraudSpans(spans.data() + i, 8, 0, 1);
+      benchmark::DoNotOptimize(buf.bytes.data());
+      benchmark::ClobberMemory();
+    }
+    ov_bench::SetRate(state, static_cast<double>(kShortSpans) * length, 1e6, "Mpix/s");
+  });
+}
+
 const bool kRegistered = [] {
+  for (const Format& f : kFormats)
+    for (int32_t length : {1, 4, 16}) RegisterShortGouraud(f, length);
   for (const Format& f : kFormats)
     for (const Mode& m : kModes) {
       RegisterOurs(f, m);

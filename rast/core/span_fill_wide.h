@@ -223,6 +223,7 @@ void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uin
 // equal at the target's precision.
 template <class X, int Fmt>
 struct FlatColours {
+  static constexpr bool kWalk = false;
   typename X::T c;
   explicit FlatColours(uint32_t pixel)
       : c(kWideBpp<Fmt> == 2 ? X::Set16(static_cast<uint16_t>(pixel)) : X::Set32(pixel)) {}
@@ -256,6 +257,7 @@ struct WalkColours {
   using T = typename X::T;
   static constexpr int kLanes = X::kBytes / 4;
   static constexpr int kGroups = kWideBpp<Fmt> == 2 ? 2 : 1;
+  static constexpr bool kWalk = true;
   const GouraudWalk& w;
   T off[3], adv[3], acc[3];
 
@@ -323,6 +325,21 @@ OVR_SPAN_INLINE void SpanPieces(uint8_t* p, int32_t n, Src& src, const AlphaLane
   V128::StorePart<bytes>(q, SpanKernel<V128, Fmt, Op, Top>(d1, c1, a));
 }
 
+// A Gouraud copy shorter than one vector: the scalar walk costs less than
+// building lanes.
+template <int Fmt>
+OVR_SPAN_INLINE void ScalarWalkCopy(uint8_t* p, int32_t n, const GouraudWalk& w) {
+  int32_t r = w.start[0], g = w.start[1], b = w.start[2];
+  for (int32_t i = 0; i < n; ++i, p += kWideBpp<Fmt>) {
+    const uint32_t rgb = (static_cast<uint32_t>(r) & 0xFF0000) | ((static_cast<uint32_t>(g) >> 8) & 0xFF00) |
+                         (static_cast<uint32_t>(b) >> 16);
+    StorePixel<Fmt>(p, GouraudPixel(rgb, Fmt));
+    r += w.step[0];
+    g += w.step[1];
+    b += w.step[2];
+  }
+}
+
 // Spans shorter than one V128 of pixels.
 template <int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
 OVR_SPAN_INLINE void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
@@ -343,6 +360,10 @@ OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t al
   constexpr int kBpp = kWideBpp<Fmt>;
   constexpr int kPx = V::kBytes / kBpp;
   if (n < kPx) {
+    if constexpr (Op == kOpCopy && Src<V128, Fmt>::kWalk) {
+      ScalarWalkCopy<Fmt>(p, n, arg);
+      return;
+    }
     if constexpr (V::kBytes > 16) {
       if (n >= 16 / kBpp) {
         Src<V128, Fmt> src(arg);
