@@ -325,8 +325,7 @@ OVR_SPAN_INLINE void SpanPieces(uint8_t* p, int32_t n, Src& src, const AlphaLane
   V128::StorePart<bytes>(q, SpanKernel<V128, Fmt, Op, Top>(d1, c1, a));
 }
 
-// A Gouraud copy shorter than one vector: the scalar walk costs less than
-// building lanes.
+// A short Gouraud copy: the scalar walk costs less than building lanes.
 template <int Fmt>
 OVR_SPAN_INLINE void ScalarWalkCopy(uint8_t* p, int32_t n, const GouraudWalk& w) {
   int32_t r = w.start[0], g = w.start[1], b = w.start[2];
@@ -361,8 +360,11 @@ OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t al
   constexpr int kPx = V::kBytes / kBpp;
   if (n < kPx) {
     if constexpr (Op == kOpCopy && Src<V128, Fmt>::kWalk) {
-      ScalarWalkCopy<Fmt>(p, n, arg);
-      return;
+      // (16-bit lanes are cheaper: their pieces win from 4 pixels on.)
+      if (kBpp == 4 || n < 4) {
+        ScalarWalkCopy<Fmt>(p, n, arg);
+        return;
+      }
     }
     if constexpr (V::kBytes > 16) {
       if (n >= 16 / kBpp) {
@@ -405,6 +407,10 @@ void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32
   }
 }
 
+// The bits of a colour word that a format's Gouraud pixel keeps.
+template <int Fmt>
+constexpr uint32_t kKeptBits = Fmt == kFormat565 ? 0xF8FCF8u : (Fmt == kFormat555 ? 0xF8F8F8u : 0xFFFFFFu);
+
 // Gouraud on the 16- and 32-bit formats: each span is either one flat
 // colour (its ends equal at the target's precision) or the channel walk.
 template <class V, int Fmt, int Op, bool Top>
@@ -417,9 +423,9 @@ void WideGouraud(const FillJob& job, const SpanRecord* spans, int32_t count) {
     const uint32_t lc = static_cast<uint32_t>(span.leftColour);
     const uint32_t rc = static_cast<uint32_t>(span.rightColour);
     uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kBpp;
-    const uint32_t lp = GouraudPixel(lc, Fmt);
-    if (lp == GouraudPixel(rc, Fmt))
-      SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, lp, 0);
+    // One pixel, or ends equal in the bits the format keeps: one colour.
+    if (n == 1 || ((lc ^ rc) & kKeptBits<Fmt>) == 0)
+      SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, GouraudPixel(lc, Fmt), 0);
     else
       SpanBody<V, Fmt, Op, Top, WalkColours>(p, n, WalkSpan(lc, rc, n), 0);
   }
