@@ -60,12 +60,14 @@ struct Case {
 // The right end of a Gouraud span from its left end and a random word, by
 // kind: 0, 1 random; 2 the same word; 3 equal at 16-bit precision only (the
 // bits below 5-5-5 and 5-6-5 differ), so the 16-bit forms fill flat; 4 the
-// far corner of the colour cube, the largest steps either way.
+// far corner of the colour cube, the largest steps either way; 5 one bit
+// apart, which a format keeps or drops.
 uint32_t RightEnd(uint32_t left, uint32_t random, uint32_t kind) {
   switch (kind) {
     case 2: return left;
     case 3: return left ^ (random & 0xFF030303u);
     case 4: return ~left;
+    case 5: return left ^ (1u << (random % 24));
     default: return random;
   }
 }
@@ -84,7 +86,7 @@ Case MakeCase(uint32_t seed, int32_t format, int32_t op, bool top, int length, i
     c.spans.push_back(Span(y, left, left + len, rng(), rng()));
     c.spans.back().rightColour = static_cast<int32_t>(
         RightEnd(static_cast<uint32_t>(c.spans.back().leftColour), static_cast<uint32_t>(c.spans.back().rightColour),
-                 rng() % 5));
+                 rng() % 6));
   }
   c.value = rng();
   if (BytesPerPixel(format) == 2) c.value &= 0xFFFF;
