@@ -1,13 +1,18 @@
 // Inflate with a 64-bit bit buffer and two-level decoding tables.
 //
 // Table entry (32 bits):
-//   bits 0-7    bits to consume at this table level (a link consumes the
-//               first level's bits)
-//   bits 8-11   extra bits of a length or distance; for a link, the number
-//               of bits that index the second-level table
-//   bit 12      literal          bit 13  end of block
-//   bit 14      invalid code     bit 15  link to a second-level table
-//   bits 16-31  literal byte, length or distance base, or the link's start
+//   bits 0-4    bits one lookup consumes: the whole code, plus the extra
+//               bits of a length or distance, plus a second literal's code
+//   bits 8-11   bits of the (first) code itself, below the extra bits; for
+//               a link, the number of bits that index the second-level table
+//   bit 12      literal           bit 13  a second literal follows the first
+//   bit 14      link to a second-level table
+//   bit 15      end of block (value 0) or invalid code (value 1)
+//   bits 16-31  literal bytes (first in 16-23, second in 24-31), length or
+//               distance base, precode symbol, or the link's start
+// A length or distance is base + (bits below bit 0-4's count) >> bits 8-11,
+// so one lookup yields it whole. Second-level entries count the first
+// level's bits too, so a link needs no intermediate shift.
 #include "vm/imageload/inflate.h"
 
 #include <array>
@@ -20,15 +25,17 @@ namespace ovm::imageload {
 namespace {
 
 constexpr uint32_t kLiteral = 1u << 12;
-constexpr uint32_t kEndBlock = 1u << 13;
-constexpr uint32_t kInvalid = 1u << 14;
-constexpr uint32_t kLink = 1u << 15;
+constexpr uint32_t kPair = 1u << 13;
+constexpr uint32_t kLink = 1u << 14;
+constexpr uint32_t kSpecial = 1u << 15;
+constexpr uint32_t kEndBlock = kSpecial;
+constexpr uint32_t kInvalid = kSpecial | (1u << 16);
 
-constexpr uint32_t Consume(uint32_t e) { return e & 0xFF; }
-constexpr uint32_t Extra(uint32_t e) { return (e >> 8) & 0xF; }
+constexpr uint32_t Consume(uint32_t e) { return e & 0x1F; }
+constexpr uint32_t CodeBits(uint32_t e) { return (e >> 8) & 0xF; }
 constexpr uint32_t Value(uint32_t e) { return e >> 16; }
-constexpr uint32_t Entry(uint32_t value, uint32_t flags, uint32_t extra) {
-  return (value << 16) | flags | (extra << 8);
+constexpr uint32_t Entry(uint32_t value, uint32_t flags, uint32_t codeBits, uint32_t consume) {
+  return (value << 16) | flags | (codeBits << 8) | consume;
 }
 
 constexpr int kMaxCodeBits = 15;
@@ -48,7 +55,8 @@ constexpr int kDistTableSize =
     (1 << kDistTableBits) + kDistSymbols * (1 << (kMaxCodeBits - kDistTableBits));
 constexpr int kPrecodeTableSize = 1 << kPrecodeTableBits;
 
-// What each symbol decodes to, before its code length is added.
+// What each symbol decodes to before its code is placed: value, flags and
+// extra-bit count; the table builder adds the code length.
 struct SymbolEntries {
   std::array<uint32_t, kLitSymbols> lit{};
   std::array<uint32_t, kDistSymbols> dist{};
@@ -61,13 +69,13 @@ struct SymbolEntries {
     constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
                                         33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
                                         1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
-    for (int s = 0; s < 256; ++s) lit[s] = Entry(s, kLiteral, 0);
+    for (uint32_t s = 0; s < 256; ++s) lit[s] = Entry(s, kLiteral, 0, 0);
     lit[256] = kEndBlock;
-    for (int s = 257; s < 286; ++s) lit[s] = Entry(kLenBase[s - 257], 0, kLenExtra[s - 257]);
+    for (int s = 257; s < 286; ++s) lit[s] = Entry(kLenBase[s - 257], 0, 0, kLenExtra[s - 257]);
     lit[286] = lit[287] = kInvalid;
-    for (int s = 0; s < 30; ++s) dist[s] = Entry(kDistBase[s], 0, s < 4 ? 0 : s / 2 - 1);
+    for (uint32_t s = 0; s < 30; ++s) dist[s] = Entry(kDistBase[s], 0, 0, s < 4 ? 0 : s / 2 - 1);
     dist[30] = dist[31] = kInvalid;
-    for (int s = 0; s < kPrecodeSymbols; ++s) pre[s] = Entry(s, 0, 0);
+    for (uint32_t s = 0; s < kPrecodeSymbols; ++s) pre[s] = Entry(s, 0, 0, 0);
   }
 };
 constexpr SymbolEntries kSymbols;
@@ -82,10 +90,28 @@ uint32_t Reverse(uint32_t code, int len) {
   return r;
 }
 
+// A symbol's entry for a code of len bits.
+constexpr uint32_t Placed(uint32_t symbol, uint32_t len) { return symbol + (len << 8) + len; }
+
+// Where a first-level literal leaves room for a whole second literal code in
+// the same index bits, the entry carries both. Runs from the top down so that
+// the entry for the following bits (a lower index) is still a single one.
+void PairLiterals(uint32_t* table, int tableBits) {
+  for (uint32_t i = 1u << tableBits; i-- > 0;) {
+    const uint32_t first = table[i];
+    if (!(first & kLiteral)) continue;
+    const uint32_t len = Consume(first);
+    const uint32_t second = table[i >> len];
+    if (!(second & kLiteral) || len + Consume(second) > static_cast<uint32_t>(tableBits)) continue;
+    table[i] = Entry(Value(first) | (Value(second) << 8), kLiteral | kPair, len, len + Consume(second));
+  }
+}
+
 // Builds a canonical Huffman decoding table from n code lengths. Entries no
 // code reaches (an incomplete code) stay invalid. False for an
 // over-subscribed set of lengths.
-bool BuildTable(uint32_t* table, int tableBits, const uint8_t* lens, int n, const uint32_t* symbols) {
+bool BuildTable(uint32_t* table, int tableBits, const uint8_t* lens, int n, const uint32_t* symbols,
+                bool pairs = false) {
   int count[kMaxCodeBits + 1] = {};
   for (int s = 0; s < n; ++s) count[lens[s]]++;
   count[0] = 0;
@@ -114,10 +140,9 @@ bool BuildTable(uint32_t* table, int tableBits, const uint8_t* lens, int n, cons
   int k = 0;
   for (int len = 1; len <= maxLen; ++len, code <<= 1) {
     for (int c = count[len]; c > 0; --c, ++k, ++code) {
-      const int sym = sorted[k];
+      const uint32_t e = Placed(symbols[sorted[k]], static_cast<uint32_t>(len));
       const uint32_t rev = Reverse(code, len);
       if (len <= tableBits) {
-        const uint32_t e = symbols[sym] | static_cast<uint32_t>(len);
         for (uint32_t i = rev; i < firstSize; i += 1u << len) table[i] = e;
         continue;
       }
@@ -135,21 +160,79 @@ bool BuildTable(uint32_t* table, int tableBits, const uint8_t* lens, int n, cons
         subStart = next;
         next += 1u << subBits;
         for (uint32_t i = subStart; i < next; ++i) table[i] = kInvalid;
-        table[low] = Entry(subStart, kLink, subBits) | static_cast<uint32_t>(tableBits);
+        table[low] = Entry(subStart, kLink, static_cast<uint32_t>(subBits), static_cast<uint32_t>(tableBits));
         prefix = low;
       }
-      const uint32_t e = symbols[sym] | static_cast<uint32_t>(len - tableBits);
       for (uint32_t i = rev >> tableBits; i < (1u << subBits); i += 1u << (len - tableBits))
         table[subStart + i] = e;
     }
   }
+  if (pairs) PairLiterals(table, tableBits);
   return true;
+}
+
+// The entry for the next code in buf, through a link when there is one.
+template <int TableBits>
+inline uint32_t Lookup(const uint32_t* table, uint64_t buf) {
+  const uint32_t e = table[buf & ((1u << TableBits) - 1)];
+  if (!(e & kLink)) return e;
+  return table[Value(e) + (static_cast<uint32_t>(buf >> TableBits) & ((1u << CodeBits(e)) - 1))];
+}
+
+// A length or distance: the base plus the extra bits above the code.
+inline uint32_t LengthOf(uint32_t e, uint64_t buf) {
+  return Value(e) + (static_cast<uint32_t>(buf & ((uint64_t{1} << Consume(e)) - 1)) >> CodeBits(e));
 }
 
 bool g_wide = true;
 
-// Bytes a wide match copy may write beyond the match's end.
+// Longest match, and the bytes a fast match copy may write beyond its end.
+constexpr uint32_t kMaxMatch = 258;
 constexpr size_t kCopyOvershoot = 16;
+
+// Room the fast loop keeps: two 8-byte word refills per round, and output
+// for a literal pair store (2 bytes) and then a longest match with its
+// overshoot. Inside these margins no symbol needs a bounds check.
+constexpr ptrdiff_t kFastInMargin = 16;
+constexpr ptrdiff_t kFastOutMargin = 2 + kMaxMatch + kCopyOvershoot;
+
+// For a distance below 8: the largest multiple of it up to 8.
+constexpr uint8_t kPatternStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+
+// Copies a match of len bytes from dist back, a word at a time, writing at
+// most kCopyOvershoot bytes past the end; the caller guarantees the room.
+inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
+  const uint8_t* src = out - dist;
+  uint8_t* const end = out + len;
+  if (dist >= 16) {
+    do {
+      uint8_t w[16];
+      std::memcpy(w, src, 16);
+      std::memcpy(out, w, 16);
+      src += 16;
+      out += 16;
+    } while (out < end);
+  } else if (dist >= 8) {
+    do {
+      uint64_t w;
+      std::memcpy(&w, src, 8);
+      std::memcpy(out, &w, 8);
+      src += 8;
+      out += 8;
+    } while (out < end);
+  } else {
+    // A shorter distance repeats a pattern of dist bytes: lay down its first
+    // 8 bytes one at a time, then store that word at steps of a whole
+    // number of patterns.
+    for (int i = 0; i < 8; ++i) out[i] = src[i];
+    if (len > 8) {
+      uint64_t w;
+      std::memcpy(&w, out, 8);
+      const uint32_t step = kPatternStep[dist];
+      for (uint8_t* p = out + step; p < end; p += step) std::memcpy(p, &w, 8);
+    }
+  }
+}
 
 // Decoder state for one stream. Bits are taken least significant first.
 class Inflater {
@@ -163,12 +246,9 @@ class Inflater {
  private:
   // Makes at least 56 bits available. Past the end of the input zero bytes
   // are supplied and counted, so that consuming them can be detected.
-  template <bool Wide = true>
   void Refill() {
-    if (Wide && wide_ && inEnd_ - in_ >= 8) {
-      uint64_t w;
-      std::memcpy(&w, in_, 8);  // little-endian hosts only (x86-64, AArch64)
-      bits_ |= w << count_;
+    if (wide_ && inEnd_ - in_ >= 8) {
+      bits_ |= LoadWord(in_) << count_;
       in_ += (63 - count_) >> 3;
       count_ |= 56;
       return;
@@ -180,6 +260,11 @@ class Inflater {
         ++phantom_;
       count_ += 8;
     }
+  }
+  static uint64_t LoadWord(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);  // little-endian hosts only (x86-64, AArch64)
+    return w;
   }
   // True when bits beyond the end of the input have been consumed.
   bool Overrun() const { return phantom_ * 8 > count_; }
@@ -194,16 +279,6 @@ class Inflater {
     const uint32_t v = Peek(n);
     Drop(static_cast<uint32_t>(n));
     return v;
-  }
-  // Decodes one entry through a table with the given first-level width.
-  uint32_t Decode(const uint32_t* table, int tableBits) {
-    uint32_t e = table[Peek(tableBits)];
-    if (e & kLink) {
-      Drop(Consume(e));
-      e = table[Value(e) + Peek(static_cast<int>(Extra(e)))];
-    }
-    Drop(Consume(e));
-    return e;
   }
   // Drops the bits up to the next byte boundary and gives the whole bytes
   // still held back to the input. False when that runs into the phantom bytes.
@@ -220,11 +295,9 @@ class Inflater {
 
   InflateStatus Stored();
   InflateStatus ReadDynamicTables();
-  InflateStatus Codes() { return wide_ ? CodesLoop<true>() : CodesLoop<false>(); }
-  template <bool Wide>
-  InflateStatus CodesLoop();
-  template <bool Wide>
-  void CopyMatch(uint32_t len, uint32_t dist);
+  InflateStatus Codes();
+  bool FastCodes(InflateStatus* status);
+  InflateStatus CarefulCodes();
 
   const uint8_t* in_;
   const uint8_t* inEnd_;
@@ -249,7 +322,7 @@ struct FixedTables {
   FixedTables() {
     uint8_t lens[kLitSymbols];
     for (int s = 0; s < kLitSymbols; ++s) lens[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    BuildTable(lit, kLitTableBits, lens, kLitSymbols, kSymbols.lit.data());
+    BuildTable(lit, kLitTableBits, lens, kLitSymbols, kSymbols.lit.data(), true);
     for (int s = 0; s < kDistSymbols; ++s) lens[s] = 5;
     BuildTable(dist, kDistTableBits, lens, kDistSymbols, kSymbols.dist.data());
   }
@@ -293,8 +366,9 @@ InflateStatus Inflater::ReadDynamicTables() {
   const int total = hlit + hdist;
   for (int i = 0; i < total;) {
     Refill();
-    const uint32_t e = Decode(pre, kPrecodeTableBits);
-    if (e & kInvalid) return Failed(InflateStatus::BadCodeLengths);
+    const uint32_t e = Lookup<kPrecodeTableBits>(pre, bits_);
+    Drop(Consume(e));
+    if (e & kSpecial) return Failed(InflateStatus::BadCodeLengths);
     const uint32_t sym = Value(e);
     if (sym < 16) {
       lens[i++] = static_cast<uint8_t>(sym);
@@ -316,7 +390,7 @@ InflateStatus Inflater::ReadDynamicTables() {
     i += static_cast<int>(repeat);
   }
   if (Overrun()) return InflateStatus::Truncated;
-  if (!BuildTable(litTable_, kLitTableBits, lens, hlit, kSymbols.lit.data()) ||
+  if (!BuildTable(litTable_, kLitTableBits, lens, hlit, kSymbols.lit.data(), true) ||
       !BuildTable(distTable_, kDistTableBits, lens + hlit, hdist, kSymbols.dist.data()))
     return InflateStatus::BadCodeLengths;
   lit_ = litTable_;
@@ -324,102 +398,126 @@ InflateStatus Inflater::ReadDynamicTables() {
   return InflateStatus::Ok;
 }
 
-template <bool Wide>
-void Inflater::CopyMatch(uint32_t len, uint32_t dist) {
-  uint8_t* out = out_;
-  const uint8_t* src = out - dist;
-  uint8_t* const end = out + len;
-  // Wide copies may write up to 15 bytes past the match, inside the buffer.
-  if (Wide && static_cast<size_t>(outEnd_ - end) >= kCopyOvershoot) {
-    if (dist >= 16) {
-      do {
-        uint8_t w[16];
-        std::memcpy(w, src, 16);
-        std::memcpy(out, w, 16);
-        src += 16;
-        out += 16;
-      } while (out < end);
-      out_ = end;
-      return;
-    }
-    if (dist >= 8) {
-      do {
-        uint64_t w;
-        std::memcpy(&w, src, 8);
-        std::memcpy(out, &w, 8);
-        src += 8;
-        out += 8;
-      } while (out < end);
-      out_ = end;
-      return;
-    }
-    // A shorter distance repeats a pattern of dist bytes: store 8 bytes of
-    // it at a time, stepping by the largest multiple of dist up to 8.
-    uint8_t pattern[8];
-    for (uint32_t i = 0; i < 8; ++i) pattern[i] = src[i % dist];
-    const uint32_t step = 8 - 8 % dist;
-    do {
-      std::memcpy(out, pattern, 8);
-      out += step;
-    } while (out < end);
-    out_ = end;
-    return;
-  }
-  // Byte by byte, so that a match overlapping its own output repeats.
-  while (out < end) *out++ = *src++;
-  out_ = end;
+InflateStatus Inflater::Codes() {
+  InflateStatus status;
+  if (wide_ && FastCodes(&status)) return status;
+  return CarefulCodes();
 }
 
-// Room the fast loop keeps: 8 input bytes for a word refill, and output for
-// three literals or one longest match with its overshoot.
-constexpr ptrdiff_t kFastInMargin = 8;
-constexpr ptrdiff_t kFastOutMargin = 258 + kCopyOvershoot;
+// Marks each check that input can fail inside the fast loop: the state goes
+// back to the decoder and the block ends with that status.
+#define OV_INFLATE_SAFETY_CHECK(failed, failure) \
+  do {                                           \
+    if (failed) {                                \
+      writeBack();                               \
+      *status = (failure);                       \
+      return true;                               \
+    }                                            \
+  } while (0)
 
-template <bool Wide>
-InflateStatus Inflater::CodesLoop() {
+// The fast loop: the hot state in locals, 64-bit word refills, literal
+// pairs, whole lengths from one lookup and word-wide match copies. It runs
+// while the margins hold and returns false, with the state written back,
+// when they no longer do; true when the block has ended (status set).
+bool Inflater::FastCodes(InflateStatus* status) {
+  if (inEnd_ - in_ < kFastInMargin || outEnd_ - out_ < kFastOutMargin) return false;
+  const uint8_t* const inLimit = inEnd_ - kFastInMargin;
+  uint8_t* const outLimit = outEnd_ - kFastOutMargin;
+  const uint8_t* in = in_;
+  uint8_t* out = out_;
+  uint64_t bits = bits_;
+  uint32_t count = count_;
   const uint32_t* const lit = lit_;
   const uint32_t* const dist = dist_;
-  for (;;) {
-    uint32_t e;
-    if (Wide && inEnd_ - in_ >= kFastInMargin && outEnd_ - out_ >= kFastOutMargin) {
-      // Fast loop: no bound needs checking inside one symbol.
-      Refill<true>();
-      e = Decode(lit, kLitTableBits);
+  auto writeBack = [&] {
+    in_ = in;
+    out_ = out;
+    bits_ = bits;
+    count_ = count;
+  };
+  auto refill = [&] {
+    bits |= LoadWord(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+  };
+  auto drop = [&](uint32_t n) {
+    bits >>= n;
+    count -= n;
+  };
+  // One or two literal bytes: both are stored, the pointer moves by the count.
+  auto literals = [&](uint32_t e) {
+    const auto two = static_cast<uint16_t>(Value(e));
+    std::memcpy(out, &two, 2);
+    out += 1 + ((e & kPair) >> 13);
+  };
+
+  while (in <= inLimit && out <= outLimit) {
+    refill();
+    uint32_t e = Lookup<kLitTableBits>(lit, bits);
+    if (e & kLiteral) {
+      // At most 15 bits so far; a second code needs 15 more of the 56.
+      drop(Consume(e));
+      literals(e);
+      e = Lookup<kLitTableBits>(lit, bits);
       if (e & kLiteral) {
-        // Up to three literals take 45 of the 56 bits.
-        *out_++ = static_cast<uint8_t>(Value(e));
-        e = Decode(lit, kLitTableBits);
-        if (e & kLiteral) {
-          *out_++ = static_cast<uint8_t>(Value(e));
-          e = Decode(lit, kLitTableBits);
-          if (e & kLiteral) {
-            *out_++ = static_cast<uint8_t>(Value(e));
-            continue;
-          }
-        }
-        Refill<true>();
-      }
-    } else {
-      Refill<Wide>();
-      e = Decode(lit, kLitTableBits);
-      if (e & kLiteral) {
-        if (out_ == outEnd_) return Failed(InflateStatus::OutputFull);
-        *out_++ = static_cast<uint8_t>(Value(e));
-        if (phantom_ && Overrun()) return InflateStatus::Truncated;
+        drop(Consume(e));
+        literals(e);
         continue;
       }
+      refill();
     }
-    if (e & (kEndBlock | kInvalid))
-      return Failed((e & kEndBlock) ? InflateStatus::Ok : InflateStatus::BadSymbol);
-    // Length (at most 15 + 5 bits) and distance (at most 15 + 13) fit the 56.
-    const uint32_t len = Value(e) + Take(static_cast<int>(Extra(e)));
-    const uint32_t d = Decode(dist, kDistTableBits);
-    if (d & kInvalid) return Failed(InflateStatus::BadSymbol);
-    const uint32_t back = Value(d) + Take(static_cast<int>(Extra(d)));
+    if (e & kSpecial) {
+      drop(Consume(e));
+      writeBack();
+      *status = Value(e) == 0 ? InflateStatus::Ok : InflateStatus::BadSymbol;
+      return true;
+    }
+    // A length (at most 15 + 5 bits) and a distance (15 + 13) fit the 56.
+    const uint32_t len = LengthOf(e, bits);
+    drop(Consume(e));
+    const uint32_t d = Lookup<kDistTableBits>(dist, bits);
+    const uint32_t back = LengthOf(d, bits);
+    drop(Consume(d));
+    OV_INFLATE_SAFETY_CHECK(d & kSpecial, InflateStatus::BadSymbol);
+    OV_INFLATE_SAFETY_CHECK(back > static_cast<size_t>(out - outStart_), InflateStatus::DistanceTooFar);
+    CopyMatchWide(out, back, len);
+    out += len;
+  }
+  writeBack();
+  return false;
+}
+#undef OV_INFLATE_SAFETY_CHECK
+
+// The careful loop, for the ends of the buffers and the plain form: byte
+// refills, every bound checked, byte-at-a-time match copies.
+InflateStatus Inflater::CarefulCodes() {
+  for (;;) {
+    Refill();
+    const uint32_t e = Lookup<kLitTableBits>(lit_, bits_);
+    if (e & kLiteral) {
+      // Only the first literal of a pair: its own code's bits.
+      Drop(CodeBits(e));
+      if (out_ == outEnd_) return Failed(InflateStatus::OutputFull);
+      *out_++ = static_cast<uint8_t>(Value(e));
+      if (phantom_ && Overrun()) return InflateStatus::Truncated;
+      continue;
+    }
+    if (e & kSpecial) {
+      Drop(Consume(e));
+      return Failed(Value(e) == 0 ? InflateStatus::Ok : InflateStatus::BadSymbol);
+    }
+    const uint32_t len = LengthOf(e, bits_);
+    Drop(Consume(e));
+    const uint32_t d = Lookup<kDistTableBits>(dist_, bits_);
+    const uint32_t back = LengthOf(d, bits_);
+    Drop(Consume(d));
+    if (d & kSpecial) return Failed(InflateStatus::BadSymbol);
     if (Overrun()) return InflateStatus::Truncated;
     if (back > static_cast<size_t>(out_ - outStart_)) return InflateStatus::DistanceTooFar;
     if (len > static_cast<size_t>(outEnd_ - out_)) return InflateStatus::OutputFull;
-    CopyMatch<Wide>(len, back);
+    // Byte by byte, so that a match overlapping its own output repeats.
+    const uint8_t* src = out_ - back;
+    for (uint8_t* const end = out_ + len; out_ < end;) *out_++ = *src++;
   }
 }
 
