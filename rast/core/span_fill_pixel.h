@@ -124,5 +124,20 @@ inline uint32_t Combine(uint32_t d, uint32_t c, uint32_t alpha) {
   }
 }
 
+// The Gouraud walk over n pixels from p: each channel's 16.16 value starts
+// and steps as w says, and the pixel combines the integer parts' colour.
+template <int Fmt, int Op, bool Top>
+inline void WalkPixels(uint8_t* p, int32_t n, const GouraudWalk& w) {
+  int32_t r = w.start[0], g = w.start[1], b = w.start[2];
+  for (int32_t i = 0; i < n; ++i, p += kBpp<Fmt>) {
+    const uint32_t rgb = (static_cast<uint32_t>(r >> 16) << 16) |
+                         (static_cast<uint32_t>(g >> 16) << 8) | static_cast<uint32_t>(b >> 16);
+    StorePixel<Fmt>(p, Combine<Fmt, Op, Top>(LoadPixel<Fmt>(p), GouraudPixel(rgb, Fmt), 0));
+    r += w.step[0];
+    g += w.step[1];
+    b += w.step[2];
+  }
+}
+
 }  // namespace
 }  // namespace ovr

@@ -1,6 +1,6 @@
 // The plain span fillers: one pixel at a time, every (format, op, top rule)
-// triple. They run wherever there is no wide form, finish the ragged ends of
-// the wide forms, and are the reference the wide forms are tested against.
+// triple. They run wherever there is no wide form, and are the reference
+// the wide forms are tested against.
 #include <array>
 #include <utility>
 
@@ -31,16 +31,7 @@ void PlainGouraud(const FillJob& job, const SpanRecord* spans, int32_t count) {
     if (n <= 0) continue;
     const GouraudWalk w = WalkSpan(static_cast<uint32_t>(span.leftColour),
                                    static_cast<uint32_t>(span.rightColour), n);
-    int32_t r = w.start[0], g = w.start[1], b = w.start[2];
-    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kBpp<Fmt>;
-    for (int32_t i = 0; i < n; ++i, p += kBpp<Fmt>) {
-      const uint32_t rgb = (static_cast<uint32_t>(r >> 16) << 16) |
-                           (static_cast<uint32_t>(g >> 16) << 8) | static_cast<uint32_t>(b >> 16);
-      StorePixel<Fmt>(p, Combine<Fmt, Op, Top>(LoadPixel<Fmt>(p), GouraudPixel(rgb, Fmt), 0));
-      r += w.step[0];
-      g += w.step[1];
-      b += w.step[2];
-    }
+    WalkPixels<Fmt, Op, Top>(job.Row(span.y) + static_cast<intptr_t>(span.left) * kBpp<Fmt>, n, w);
   }
 }
 

@@ -5,14 +5,16 @@
 //
 // V provides: T, kBytes, Load, Store, Zero, And, Or, Xor, AddU8Sat, SubU8Sat,
 // Add8, Add16, Add32, SubU16Sat, Min16, Mul16, Srl16<n>, Sll16<n>, Srl32<n>,
-// Unpack8Lo/Hi (with zero), PackU16, Set16, Set32, FromBytes.
+// Sll32<n>, CmpEq32, Unpack8Lo/Hi (with zero), PackU16, Narrow32, Set16,
+// Set32; the short pieces use V128 and its LoadPart / StorePart.
 //
-// Formats 3, 4 and 5 are worked byte by byte against a pattern of the value
-// repeated at the pixel period (three vectors for the 3-byte period), with a
-// keep mask that clears the 32-bit top byte where the ink gives it 0.
-// Formats 1 and 2 are worked field by field in 16-bit lanes. A ragged end is
-// copied to a chunk-sized buffer, worked there and copied back, so every
-// pixel goes through the same arithmetic.
+// Formats 3, 4 and 5 are worked byte by byte against the value (format 3
+// against a pattern of it repeated at the 3-byte period, three vectors), with
+// a keep mask that clears the 32-bit top byte where the ink gives it 0.
+// Formats 1 and 2 are worked field by field in 16-bit lanes. Spans of the
+// 16- and 32-bit formats end in an overlapping vector or in overlapping
+// pieces (see SpanBody); a ragged end of format 3 is copied to a chunk-sized
+// buffer, worked there and copied back.
 #pragma once
 
 #include <array>
@@ -28,9 +30,6 @@ namespace {
 // The span bodies are inlined into the span loops, so that their constants
 // are built once per call and not once per span.
 #define OVR_SPAN_INLINE inline __attribute__((always_inline))
-
-template <int Fmt>
-constexpr int kWideBpp = Fmt == kFormat888 ? 3 : (Fmt == kFormatX888 || Fmt == kFormatA888 ? 4 : 2);
 
 template <class V>
 struct AlphaLanes {
@@ -131,7 +130,7 @@ inline typename V::T WordKernel(typename V::T d, typename V::T c, const AlphaLan
 template <class V, int Fmt, int Op>
 inline typename V::T Kernel(typename V::T d, typename V::T c, typename V::T keep,
                             const AlphaLanes<V>& a) {
-  if constexpr (kWideBpp<Fmt> == 2) {
+  if constexpr (kBpp<Fmt> == 2) {
     (void)keep;
     return WordKernel<V, Fmt, Op>(d, c, a);
   } else if constexpr (Fmt == kFormat888 || kWholeWord<Op>) {
@@ -150,10 +149,10 @@ constexpr uint32_t kKeep32 = (Top && OpHasTopRule(Op)) ? 0xFFFFFFFFu : 0x00FFFFF
 template <int Fmt>
 inline void Pattern(uint8_t* bytes, int n, uint32_t value) {
   for (int i = 0; i < n; ++i) {
-    if constexpr (kWideBpp<Fmt> == 3)
+    if constexpr (kBpp<Fmt> == 3)
       bytes[i] = static_cast<uint8_t>(value >> (16 - 8 * (i % 3)));
     else
-      bytes[i] = static_cast<uint8_t>(value >> (8 * (i % kWideBpp<Fmt>)));
+      bytes[i] = static_cast<uint8_t>(value >> (8 * (i % kBpp<Fmt>)));
   }
 }
 
@@ -167,17 +166,17 @@ inline AlphaLanes<V> MakeAlpha(uint32_t alpha) {
 template <class V, int Fmt, int Op, bool Top>
 void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32_t value) {
   using T = typename V::T;
-  constexpr int kBpp = kWideBpp<Fmt>;
-  constexpr int kVecs = kBpp == 3 ? 3 : 1;  // vectors per pattern period
+  constexpr int kPixelBytes = kBpp<Fmt>;
+  constexpr int kVecs = kPixelBytes == 3 ? 3 : 1;  // vectors per pattern period
   constexpr int kChunk = kVecs * V::kBytes;
-  constexpr int kChunkPx = kChunk / kBpp;
+  constexpr int kChunkPx = kChunk / kPixelBytes;
   constexpr int kUnroll = kVecs == 1 ? 4 : 1;
 
   alignas(32) uint8_t bytes[kChunk];
   T c[kVecs], keep[kVecs];
   Pattern<Fmt>(bytes, kChunk, value);
   for (int k = 0; k < kVecs; ++k) c[k] = V::Load(bytes + k * V::kBytes);
-  Pattern<Fmt>(bytes, kChunk, kBpp == 4 ? kKeep32<Op, Top> : 0xFFFFFFFFu);
+  Pattern<Fmt>(bytes, kChunk, kPixelBytes == 4 ? kKeep32<Op, Top> : 0xFFFFFFFFu);
   for (int k = 0; k < kVecs; ++k) keep[k] = V::Load(bytes + k * V::kBytes);
   const AlphaLanes<V> a = MakeAlpha<V>(job.alpha);
 
@@ -185,7 +184,7 @@ void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uin
     const SpanRecord& span = spans[s];
     const int32_t n = span.right - span.left;
     if (n <= 0) continue;
-    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kBpp;
+    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kPixelBytes;
     int32_t i = 0;
     for (; i + kUnroll * kChunkPx <= n; i += kUnroll * kChunkPx) {
       for (int u = 0; u < kUnroll; ++u)
@@ -199,7 +198,7 @@ void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uin
       for (int k = 0; k < kVecs; ++k)
         V::Store(p + k * V::kBytes, Kernel<V, Fmt, Op>(V::Load(p + k * V::kBytes), c[k], keep[k], a));
     if (i < n) {
-      const size_t rest = static_cast<size_t>(n - i) * kBpp;
+      const size_t rest = static_cast<size_t>(n - i) * kPixelBytes;
       std::memcpy(bytes, p, rest);
       for (int k = 0; k < kVecs; ++k)
         V::Store(bytes + k * V::kBytes,
@@ -226,7 +225,7 @@ struct FlatColours {
   static constexpr bool kWalk = false;
   typename X::T c;
   explicit FlatColours(uint32_t pixel)
-      : c(kWideBpp<Fmt> == 2 ? X::Set16(static_cast<uint16_t>(pixel)) : X::Set32(pixel)) {}
+      : c(kBpp<Fmt> == 2 ? X::Set16(static_cast<uint16_t>(pixel)) : X::Set32(pixel)) {}
   void Seek(int32_t) {}
   void Next() {}
   template <int px = 0>
@@ -256,7 +255,7 @@ template <class X, int Fmt>
 struct WalkColours {
   using T = typename X::T;
   static constexpr int kLanes = X::kBytes / 4;
-  static constexpr int kGroups = kWideBpp<Fmt> == 2 ? 2 : 1;
+  static constexpr int kGroups = kBpp<Fmt> == 2 ? 2 : 1;
   static constexpr bool kWalk = true;
   const GouraudWalk& w;
   T off[3], adv[3], acc[3];
@@ -314,8 +313,8 @@ inline typename X::T SpanKernel(typename X::T d, typename X::T c, const AlphaLan
 // that they cover together.
 template <int bytes, int Fmt, int Op, bool Top, class Src>
 OVR_SPAN_INLINE void SpanPieces(uint8_t* p, int32_t n, Src& src, const AlphaLanes<V128>& a) {
-  constexpr int kPx = bytes / kWideBpp<Fmt>;
-  uint8_t* q = p + static_cast<intptr_t>(n - kPx) * kWideBpp<Fmt>;
+  constexpr int kPx = bytes / kBpp<Fmt>;
+  uint8_t* q = p + static_cast<intptr_t>(n - kPx) * kBpp<Fmt>;
   const __m128i d0 = V128::LoadPart<bytes>(p), d1 = V128::LoadPart<bytes>(q);
   src.Seek(0);
   const __m128i c0 = src.template Get<kPx>();
@@ -325,29 +324,15 @@ OVR_SPAN_INLINE void SpanPieces(uint8_t* p, int32_t n, Src& src, const AlphaLane
   V128::StorePart<bytes>(q, SpanKernel<V128, Fmt, Op, Top>(d1, c1, a));
 }
 
-// A short Gouraud copy: the scalar walk costs less than building lanes.
-template <int Fmt>
-OVR_SPAN_INLINE void ScalarWalkCopy(uint8_t* p, int32_t n, const GouraudWalk& w) {
-  int32_t r = w.start[0], g = w.start[1], b = w.start[2];
-  for (int32_t i = 0; i < n; ++i, p += kWideBpp<Fmt>) {
-    const uint32_t rgb = (static_cast<uint32_t>(r) & 0xFF0000) | ((static_cast<uint32_t>(g) >> 8) & 0xFF00) |
-                         (static_cast<uint32_t>(b) >> 16);
-    StorePixel<Fmt>(p, GouraudPixel(rgb, Fmt));
-    r += w.step[0];
-    g += w.step[1];
-    b += w.step[2];
-  }
-}
-
 // Spans shorter than one V128 of pixels.
 template <int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
 OVR_SPAN_INLINE void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
-  constexpr int kBpp = kWideBpp<Fmt>;
+  constexpr int kPixelBytes = kBpp<Fmt>;
   Src<V128, Fmt> src(arg);
   const AlphaLanes<V128> a = MakeAlpha<V128>(alpha);
-  if (n * kBpp >= 8)
+  if (n * kPixelBytes >= 8)
     SpanPieces<8, Fmt, Op, Top>(p, n, src, a);
-  else if (n * kBpp >= 4)
+  else if (n * kPixelBytes >= 4)
     SpanPieces<4, Fmt, Op, Top>(p, n, src, a);
   else
     SpanPieces<2, Fmt, Op, Top>(p, n, src, a);
@@ -356,18 +341,19 @@ OVR_SPAN_INLINE void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t a
 template <class V, int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
 OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
   using T = typename V::T;
-  constexpr int kBpp = kWideBpp<Fmt>;
-  constexpr int kPx = V::kBytes / kBpp;
+  constexpr int kPixelBytes = kBpp<Fmt>;
+  constexpr int kPx = V::kBytes / kPixelBytes;
   if (n < kPx) {
     if constexpr (Op == kOpCopy && Src<V128, Fmt>::kWalk) {
       // (16-bit lanes are cheaper: their pieces win from 4 pixels on.)
-      if (kBpp == 4 || n < 4) {
-        ScalarWalkCopy<Fmt>(p, n, arg);
+      if (kPixelBytes == 4 || n < 4) {
+        // A short Gouraud copy: the scalar walk costs less than building lanes.
+        WalkPixels<Fmt, kOpCopy, false>(p, n, arg);
         return;
       }
     }
     if constexpr (V::kBytes > 16) {
-      if (n >= 16 / kBpp) {
+      if (n >= 16 / kPixelBytes) {
         Src<V128, Fmt> src(arg);
         SpanPieces<16, Fmt, Op, Top>(p, n, src, MakeAlpha<V128>(alpha));
         return;
@@ -378,7 +364,7 @@ OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t al
   }
   Src<V, Fmt> src(arg);
   const AlphaLanes<V> a = MakeAlpha<V>(alpha);
-  uint8_t* tail = p + static_cast<intptr_t>(n - kPx) * kBpp;
+  uint8_t* tail = p + static_cast<intptr_t>(n - kPx) * kPixelBytes;
   const T dTail = V::Load(tail);
   src.Seek(0);
   int32_t i = 0;
@@ -394,14 +380,14 @@ OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t al
 
 template <class V, int Fmt, int Op, bool Top>
 void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32_t value) {
-  if constexpr (kWideBpp<Fmt> == 3) {
+  if constexpr (kBpp<Fmt> == 3) {
     PatternFlat<V, Fmt, Op, Top>(job, spans, count, value);
   } else {
     for (int32_t s = 0; s < count; ++s) {
       const SpanRecord& span = spans[s];
       const int32_t n = span.right - span.left;
       if (n <= 0) continue;
-      uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kWideBpp<Fmt>;
+      uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kBpp<Fmt>;
       SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, value, job.alpha);
     }
   }
@@ -415,14 +401,14 @@ constexpr uint32_t kKeptBits = Fmt == kFormat565 ? 0xF8FCF8u : (Fmt == kFormat55
 // colour (its ends equal at the target's precision) or the channel walk.
 template <class V, int Fmt, int Op, bool Top>
 void WideGouraud(const FillJob& job, const SpanRecord* spans, int32_t count) {
-  constexpr int kBpp = kWideBpp<Fmt>;
+  constexpr int kPixelBytes = kBpp<Fmt>;
   for (int32_t s = 0; s < count; ++s) {
     const SpanRecord& span = spans[s];
     const int32_t n = span.right - span.left;
     if (n <= 0) continue;
     const uint32_t lc = static_cast<uint32_t>(span.leftColour);
     const uint32_t rc = static_cast<uint32_t>(span.rightColour);
-    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kBpp;
+    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kPixelBytes;
     // One pixel, or ends equal in the bits the format keeps: one colour.
     if (n == 1 || ((lc ^ rc) & kKeptBits<Fmt>) == 0)
       SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, GouraudPixel(lc, Fmt), 0);
@@ -431,7 +417,8 @@ void WideGouraud(const FillJob& job, const SpanRecord* spans, int32_t count) {
   }
 }
 
-// Gouraud on format 3: equal ends fill flat, the others walk pixel by pixel.
+// Gouraud on format 3: the channel walk pixel by pixel; equal ends (and
+// single pixels) are one colour.
 template <class V, int Op, bool Top>
 void WideGouraud888(const FillJob& job, const SpanRecord* spans, int32_t count) {
   for (int32_t s = 0; s < count; ++s) {
@@ -440,21 +427,20 @@ void WideGouraud888(const FillJob& job, const SpanRecord* spans, int32_t count) 
     if (n <= 0) continue;
     const uint32_t lc = static_cast<uint32_t>(span.leftColour) & 0xFFFFFF;
     const uint32_t rc = static_cast<uint32_t>(span.rightColour) & 0xFFFFFF;
-    if (lc == rc) {
-      PatternFlat<V, kFormat888, Op, Top>(job, &span, 1, lc);
+    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * 3;
+    if (n == 1 || lc == rc) {
+      // One colour: short runs pixel by pixel, long ones against the pattern.
+      if (n >= 16) {
+        PatternFlat<V, kFormat888, Op, Top>(job, &span, 1, lc);
+      } else {
+        const GouraudWalk flat = {{static_cast<int32_t>(lc >> 16) << 16, static_cast<int32_t>((lc >> 8) & 0xFF) << 16,
+                                   static_cast<int32_t>(lc & 0xFF) << 16},
+                                  {0, 0, 0}};
+        WalkPixels<kFormat888, Op, Top>(p, n, flat);
+      }
       continue;
     }
-    const GouraudWalk w = WalkSpan(lc, rc, n);
-    int32_t r = w.start[0], g = w.start[1], b = w.start[2];
-    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * 3;
-    for (int32_t i = 0; i < n; ++i, p += 3) {
-      const uint32_t rgb = (static_cast<uint32_t>(r >> 16) << 16) |
-                           (static_cast<uint32_t>(g >> 16) << 8) | static_cast<uint32_t>(b >> 16);
-      StorePixel<kFormat888>(p, Combine<kFormat888, Op, Top>(LoadPixel<kFormat888>(p), rgb, 0));
-      r += w.step[0];
-      g += w.step[1];
-      b += w.step[2];
-    }
+    WalkPixels<kFormat888, Op, Top>(p, n, WalkSpan(lc, rc, n));
   }
 }
 
