@@ -84,10 +84,20 @@ constexpr SymbolEntries kSymbols;
 constexpr uint8_t kPrecodeOrder[kPrecodeSymbols] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+// Each byte with its bits in the opposite order.
+struct ReversedBytes {
+  std::array<uint8_t, 256> r{};
+  constexpr ReversedBytes() {
+    for (uint32_t b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i) r[b] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+  }
+};
+constexpr ReversedBytes kReversed;
+
+// The low len bits of code (len at most 16) in the opposite order.
 uint32_t Reverse(uint32_t code, int len) {
-  uint32_t r = 0;
-  for (int i = 0; i < len; ++i) r |= ((code >> i) & 1) << (len - 1 - i);
-  return r;
+  const uint32_t r16 = (uint32_t{kReversed.r[code & 0xFF]} << 8) | kReversed.r[(code >> 8) & 0xFF];
+  return r16 >> (16 - len);
 }
 
 // A symbol's entry for a code of len bits.
@@ -188,13 +198,16 @@ bool g_wide = true;
 
 // Longest match, and the bytes a fast match copy may write beyond its end.
 constexpr uint32_t kMaxMatch = 258;
-constexpr size_t kCopyOvershoot = 16;
+constexpr size_t kCopyOvershoot = 32;
 
 // Room the fast loop keeps: two 8-byte word refills per round, and output
 // for a literal pair store (2 bytes) and then a longest match with its
 // overshoot. Inside these margins no symbol needs a bounds check.
 constexpr ptrdiff_t kFastInMargin = 16;
 constexpr ptrdiff_t kFastOutMargin = 2 + kMaxMatch + kCopyOvershoot;
+
+// Output the fast loop writes between two reports to a sink.
+constexpr ptrdiff_t kSinkStretch = 32 << 10;
 
 // For a distance below 8: the largest multiple of it up to 8.
 constexpr uint8_t kPatternStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
@@ -204,30 +217,41 @@ constexpr uint8_t kPatternStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
 inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
   const uint8_t* src = out - dist;
   uint8_t* const end = out + len;
-  if (dist >= 16) {
+  // The source lies at least one step back, so each step's bytes are final
+  // before they are read and a plain non-overlapping copy does.
+  if (dist >= 32) {
     do {
-      uint8_t w[16];
-      std::memcpy(w, src, 16);
-      std::memcpy(out, w, 16);
+      std::memcpy(out, src, 32);
+      src += 32;
+      out += 32;
+    } while (out < end);
+  } else if (dist >= 16) {
+    do {
+      std::memcpy(out, src, 16);
       src += 16;
       out += 16;
     } while (out < end);
   } else if (dist >= 8) {
     do {
-      uint64_t w;
-      std::memcpy(&w, src, 8);
-      std::memcpy(out, &w, 8);
+      std::memcpy(out, src, 8);
       src += 8;
       out += 8;
     } while (out < end);
   } else {
-    // A shorter distance repeats a pattern of dist bytes: lay down its first
-    // 8 bytes one at a time, then store that word at steps of a whole
-    // number of patterns.
-    for (int i = 0; i < 8; ++i) out[i] = src[i];
-    if (len > 8) {
-      uint64_t w;
+    // A shorter distance repeats a pattern of dist bytes: make a word of
+    // its first 8 bytes (by multiplication for 1, 2 and 4 bytes, else one
+    // byte at a time), then store that word at steps of whole patterns.
+    uint64_t w;
+    if ((dist & (dist - 1)) == 0) {
+      uint32_t unit = 0;
+      std::memcpy(&unit, src, dist);
+      w = uint64_t{unit} * (dist == 1 ? 0x0101010101010101ull : dist == 2 ? 0x0001000100010001ull : 0x0000000100000001ull);
+      std::memcpy(out, &w, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) out[i] = src[i];
       std::memcpy(&w, out, 8);
+    }
+    if (len > 8) {
       const uint32_t step = kPatternStep[dist];
       for (uint8_t* p = out + step; p < end; p += step) std::memcpy(p, &w, 8);
     }
@@ -237,9 +261,9 @@ inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
 // Decoder state for one stream. Bits are taken least significant first.
 class Inflater {
  public:
-  Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize)
+  Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink)
       : in_(in), inEnd_(in + inSize), inStart_(in), out_(out), outStart_(out), outEnd_(out + outSize),
-        wide_(g_wide) {}
+        wide_(g_wide), sink_(sink) {}
 
   InflateResult Run();
 
@@ -296,7 +320,13 @@ class Inflater {
   InflateStatus Stored();
   InflateStatus ReadDynamicTables();
   InflateStatus Codes();
-  bool FastCodes(InflateStatus* status);
+  // How a run of the fast loop ended.
+  enum class FastEnd { Block, Margin, Stretch };
+  FastEnd FastCodes(InflateStatus* status);
+  // Tells the sink that everything written so far is final.
+  void Report() {
+    if (sink_) sink_->Produced(static_cast<size_t>(out_ - outStart_));
+  }
   InflateStatus CarefulCodes();
 
   const uint8_t* in_;
@@ -306,6 +336,7 @@ class Inflater {
   uint8_t* outStart_;
   uint8_t* outEnd_;
   bool wide_;
+  InflateSink* sink_;
   uint64_t bits_ = 0;
   uint32_t count_ = 0;
   uint32_t phantom_ = 0;
@@ -399,8 +430,12 @@ InflateStatus Inflater::ReadDynamicTables() {
 }
 
 InflateStatus Inflater::Codes() {
-  InflateStatus status;
-  if (wide_ && FastCodes(&status)) return status;
+  InflateStatus status = InflateStatus::Ok;
+  if (wide_) {
+    FastEnd end;
+    while ((end = FastCodes(&status)) == FastEnd::Stretch) Report();
+    if (end == FastEnd::Block) return status;
+  }
   return CarefulCodes();
 }
 
@@ -411,18 +446,20 @@ InflateStatus Inflater::Codes() {
     if (failed) {                                \
       writeBack();                               \
       *status = (failure);                       \
-      return true;                               \
+      return FastEnd::Block;                     \
     }                                            \
   } while (0)
 
 // The fast loop: the hot state in locals, 64-bit word refills, literal
 // pairs, whole lengths from one lookup and word-wide match copies. It runs
-// while the margins hold and returns false, with the state written back,
-// when they no longer do; true when the block has ended (status set).
-bool Inflater::FastCodes(InflateStatus* status) {
-  if (inEnd_ - in_ < kFastInMargin || outEnd_ - out_ < kFastOutMargin) return false;
+// while the margins hold, and with a sink for one stretch of output at most;
+// the state is written back whichever way it ends (Block sets the status).
+Inflater::FastEnd Inflater::FastCodes(InflateStatus* status) {
+  if (inEnd_ - in_ < kFastInMargin || outEnd_ - out_ < kFastOutMargin) return FastEnd::Margin;
   const uint8_t* const inLimit = inEnd_ - kFastInMargin;
-  uint8_t* const outLimit = outEnd_ - kFastOutMargin;
+  uint8_t* const marginLimit = outEnd_ - kFastOutMargin;
+  const bool stretch = sink_ && marginLimit - out_ > kSinkStretch;
+  uint8_t* const outLimit = stretch ? out_ + kSinkStretch : marginLimit;
   const uint8_t* in = in_;
   uint8_t* out = out_;
   uint64_t bits = bits_;
@@ -470,7 +507,7 @@ bool Inflater::FastCodes(InflateStatus* status) {
       drop(Consume(e));
       writeBack();
       *status = Value(e) == 0 ? InflateStatus::Ok : InflateStatus::BadSymbol;
-      return true;
+      return FastEnd::Block;
     }
     // A length (at most 15 + 5 bits) and a distance (15 + 13) fit the 56.
     const uint32_t len = LengthOf(e, bits);
@@ -484,7 +521,7 @@ bool Inflater::FastCodes(InflateStatus* status) {
     out += len;
   }
   writeBack();
-  return false;
+  return stretch && in <= inLimit ? FastEnd::Stretch : FastEnd::Margin;
 }
 #undef OV_INFLATE_SAFETY_CHECK
 
@@ -545,8 +582,10 @@ InflateResult Inflater::Run() {
       r.status = InflateStatus::BadBlockType;
     }
     if (r.status != InflateStatus::Ok) break;
+    Report();
   }
   if (r.status == InflateStatus::Ok && !AlignToByte()) r.status = InflateStatus::Truncated;
+  if (r.status != InflateStatus::Ok) Report();
   // Whole bytes still held in the bit buffer were not consumed.
   const uint32_t held = count_ >> 3;
   r.inUsed = static_cast<size_t>(in_ - inStart_) - (held > phantom_ ? held - phantom_ : 0);
@@ -569,13 +608,36 @@ const char* InflateStatusText(InflateStatus status) {
 void SetInflateWide(bool on) { g_wide = on; }
 bool InflateWide() { return g_wide; }
 
-InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink) {
   // The tables make the state large (about 45 KB): keep it off the stack.
-  auto state = std::make_unique<Inflater>(in, inSize, out, outSize);
+  auto state = std::make_unique<Inflater>(in, inSize, out, outSize, sink);
   return state->Run();
 }
 
-InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+namespace {
+
+// Keeps the Adler-32 of the output as it becomes final, while it is still
+// in the cache, and passes each stretch on to the caller's sink.
+class AdlerSink final : public InflateSink {
+ public:
+  AdlerSink(const uint8_t* out, InflateSink* next) : out_(out), next_(next) {}
+  void Produced(size_t end) override {
+    adler_ = Adler32(adler_, out_ + done_, end - done_);
+    done_ = end;
+    if (next_) next_->Produced(end);
+  }
+  uint32_t Value() const { return adler_; }
+
+ private:
+  const uint8_t* out_;
+  InflateSink* next_;
+  size_t done_ = 0;
+  uint32_t adler_ = 1;
+};
+
+}  // namespace
+
+InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink) {
   InflateResult r;
   if (inSize < 2) {
     r.status = InflateStatus::Truncated;
@@ -586,7 +648,8 @@ InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t
     r.status = InflateStatus::BadHeader;
     return r;
   }
-  r = InflateRaw(in + 2, inSize - 2, out, outSize);
+  AdlerSink adler(out, sink);
+  r = InflateRaw(in + 2, inSize - 2, out, outSize, &adler);
   r.inUsed += 2;
   if (r.status != InflateStatus::Ok) return r;
   if (inSize - r.inUsed < 4) {
@@ -596,7 +659,7 @@ InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t
   const uint8_t* a = in + r.inUsed;
   const uint32_t want = (uint32_t{a[0]} << 24) | (uint32_t{a[1]} << 16) | (uint32_t{a[2]} << 8) | a[3];
   r.inUsed += 4;
-  if (Adler32(1, out, r.outWritten) != want) r.status = InflateStatus::BadChecksum;
+  if (adler.Value() != want) r.status = InflateStatus::BadChecksum;
   return r;
 }
 

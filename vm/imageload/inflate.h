@@ -35,13 +35,28 @@ struct InflateResult {
   size_t outWritten = 0;  // output bytes produced
 };
 
+// Told of the output as it becomes final, in order and without gaps:
+// Produced(end) means out[0 .. end) will not change again. The stretches
+// come every few tens of kilobytes, so that a reader of the output finds
+// it still in the cache; the last call covers everything written, also
+// when the stream fails.
+class InflateSink {
+ public:
+  virtual void Produced(size_t end) = 0;
+
+ protected:
+  ~InflateSink() = default;
+};
+
 // Decodes a raw DEFLATE stream into out[0 .. outSize).
-InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
+InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize,
+                         InflateSink* sink = nullptr);
 
 // Decodes a zlib stream: the two header bytes (deflate, no preset
 // dictionary, valid check bits), the DEFLATE data and the Adler-32 of the
 // output, which must match.
-InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
+InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize,
+                          InflateSink* sink = nullptr);
 
 // The word-wide forms (64-bit refills, 8-byte match copies) are on by
 // default; off selects the plain byte-at-a-time forms, which give the same
