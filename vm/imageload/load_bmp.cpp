@@ -34,9 +34,13 @@ struct Target {
 };
 
 // Uncompressed rows, each padded to a multiple of 4 bytes in the file.
+// Bytes of one stored row of an uncompressed file: padded to 4 bytes.
+uint64_t RowBytes(const BmpHeader& hd) {
+  return (uint64_t{static_cast<uint32_t>(hd.width)} * hd.bits + 31) / 32 * 4;
+}
+
 int32_t DecodeRows(Reader& file, const BmpHeader& hd, const uint32_t* palette, const Target& t) {
-  const uint64_t rowBytes = (uint64_t{t.width} * hd.bits + 31) / 32 * 4;
-  if (rowBytes * t.height > file.Left()) return Fail("BMP pixel data ends early");
+  const uint64_t rowBytes = RowBytes(hd);
   // One byte expands to eight pixels through this table.
   uint32_t expand[256][8];
   if (hd.bits == 1)
@@ -164,6 +168,9 @@ int32_t LoadBmp(Reader& file) {
   // Run-length codes can skip any part of the image, so the file's size
   // bounds nothing: such images are limited to kMaxRleBytes.
   if (rle && width * bpp * height > kMaxRleBytes) return Fail("image too large");
+  // Uncompressed rows must all be in the file before the result is made, so
+  // a lying height cannot ask for a huge bank.
+  if (plain && RowBytes(hd) * height > file.Left()) return Fail("BMP pixel data ends early");
   OwnedBank result;
   if (!result.Alloc(width * bpp * height)) return Fail("bank allocation failed");
   const Target t{result.Data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), bpp};
