@@ -45,6 +45,39 @@ struct Header {
   size_t bpp = 1;         // bytes per complete pixel, for the filters
 };
 
+// Unfilters and converts each row as soon as the inflate has made it final,
+// while it is still in the cache. The filtered rows stay as they are (later
+// matches copy from them); each row is unfiltered in one of two row
+// buffers, the one above it in the other.
+class RowConverter final : public InflateSink {
+ public:
+  RowConverter(const Header& h, const uint32_t* palette, const uint8_t* filtered, uint8_t* rows, uint32_t* out)
+      : h_(h), palette_(palette), filtered_(filtered), rows_(rows), out_(out),
+        rowBytes_(static_cast<size_t>(h.rowBytes)) {}
+
+  void Produced(size_t end) override {
+    const size_t stride = rowBytes_ + 1;
+    while (done_ < h_.height && (done_ + 1) * stride <= end) {
+      const uint8_t* src = filtered_ + done_ * stride;
+      uint8_t* row = rows_ + (done_ & 1) * rowBytes_;
+      const uint8_t* prev = done_ == 0 ? nullptr : rows_ + ((done_ + 1) & 1) * rowBytes_;
+      std::memcpy(row, src + 1, rowBytes_);
+      UnfilterRow(src[0], row, prev, rowBytes_, h_.bpp);
+      h_.format->convert(row, out_ + done_ * h_.width, h_.width, palette_);
+      ++done_;
+    }
+  }
+
+ private:
+  const Header& h_;
+  const uint32_t* palette_;
+  const uint8_t* filtered_;
+  uint8_t* rows_;
+  uint32_t* out_;
+  size_t rowBytes_;
+  size_t done_ = 0;  // rows converted
+};
+
 class PngDecoder {
  public:
   explicit PngDecoder(Reader& file) : file_(file) {
@@ -155,27 +188,15 @@ int32_t PngDecoder::DecodeImage(const Chunk& first) {
 
   const uint64_t filteredSize = h_.height * (h_.rowBytes + 1);
   if (filteredSize > streamSize * kMaxInflateRatio) return Fail("image data too short for the header");
-  OwnedBank filtered;
-  if (!filtered.Alloc(filteredSize)) return Fail("bank allocation failed");
+  OwnedBank filtered, rows, result;
+  if (!filtered.Alloc(filteredSize) || !rows.Alloc(2 * h_.rowBytes) ||
+      !result.Alloc(uint64_t{h_.width} * h_.height * 4))
+    return Fail("bank allocation failed");
+  RowConverter converter(h_, palette_, filtered.Data(), rows.Data(), reinterpret_cast<uint32_t*>(result.Data()));
   const InflateResult z = InflateZlib(stream, static_cast<size_t>(streamSize), filtered.Data(),
-                                      static_cast<size_t>(filteredSize));
+                                      static_cast<size_t>(filteredSize), &converter);
   if (z.status != InflateStatus::Ok) return Fail(InflateStatusText(z.status));
   if (z.outWritten != filteredSize) return Fail("image data does not fill the image");
-  joined.Free();
-
-  OwnedBank result;
-  if (!result.Alloc(uint64_t{h_.width} * h_.height * 4)) return Fail("bank allocation failed");
-  const size_t rowBytes = static_cast<size_t>(h_.rowBytes);
-  uint8_t* row = filtered.Data();
-  const uint8_t* prev = nullptr;
-  auto* out = reinterpret_cast<uint32_t*>(result.Data());
-  for (uint32_t y = 0; y < h_.height; ++y) {
-    UnfilterRow(row[0], row + 1, prev, rowBytes, h_.bpp);
-    h_.format->convert(row + 1, out, h_.width, palette_);
-    prev = row + 1;
-    row += rowBytes + 1;
-    out += h_.width;
-  }
   g_lastLoad = {static_cast<int32_t>(h_.width), static_cast<int32_t>(h_.height), kDepth32, 0};
   return result.Release();
 }

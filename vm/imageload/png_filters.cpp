@@ -1,8 +1,20 @@
 #include "vm/imageload/png_filters.h"
 
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace ovm::imageload {
 
-void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+namespace {
+
+bool g_rowsWide = true;
+
+// The plain forms, one byte at a time, for any bytes per pixel; prev may be
+// null (a row of zeros).
+void PlainRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
   const size_t lead = bpp < n ? bpp : n;  // bytes with no left neighbour
   switch (type) {
     case kFilterSub:
@@ -38,6 +50,125 @@ void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size
       break;
   }
 }
+
+#if defined(__x86_64__)
+
+// One pixel of Bpp (3 or 4) bytes in the low lanes of a vector, and back.
+template <size_t Bpp>
+inline __m128i LoadPixel(const uint8_t* p) {
+  uint32_t v = 0;
+  std::memcpy(&v, p, Bpp);
+  return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+template <size_t Bpp>
+inline void StorePixel(uint8_t* p, __m128i v) {
+  const auto w = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+  std::memcpy(p, &w, Bpp);
+}
+
+// The whole pixels of a row go through the vector step; the bytes of a last
+// partial pixel (a row shorter than a pixel) fall to the plain form.
+template <size_t Bpp, class Step>
+inline void PixelWalk(uint8_t* row, const uint8_t* prev, size_t n, Step step) {
+  __m128i left = _mm_setzero_si128(), upperLeft = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + Bpp <= n; i += Bpp) {
+    const __m128i above = LoadPixel<Bpp>(prev + i);
+    left = step(LoadPixel<Bpp>(row + i), left, above, upperLeft);
+    StorePixel<Bpp>(row + i, left);
+    upperLeft = above;
+  }
+}
+
+// x += left
+template <size_t Bpp>
+void SubWide(uint8_t* row, const uint8_t* prev, size_t n) {
+  PixelWalk<Bpp>(row, prev, n, [](__m128i x, __m128i a, __m128i, __m128i) { return _mm_add_epi8(x, a); });
+}
+
+// x += (left + above) / 2: the rounded-up average less the dropped low bit
+template <size_t Bpp>
+void AverageWide(uint8_t* row, const uint8_t* prev, size_t n) {
+  const __m128i one = _mm_set1_epi8(1);
+  PixelWalk<Bpp>(row, prev, n, [one](__m128i x, __m128i a, __m128i b, __m128i) {
+    const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    return _mm_add_epi8(x, avg);
+  });
+}
+
+// x += Paeth(a, b, c) in 16-bit lanes: with p = b - c and q = a - c, the
+// distances are |p| (to a), |q| (to b) and |p + q| (to c); the first of
+// a, b, c whose distance is the smallest wins.
+template <size_t Bpp>
+void PaethWide(uint8_t* row, const uint8_t* prev, size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  PixelWalk<Bpp>(row, prev, n, [zero](__m128i x, __m128i a8, __m128i b8, __m128i c8) {
+    const __m128i a = _mm_unpacklo_epi8(a8, zero), b = _mm_unpacklo_epi8(b8, zero);
+    const __m128i c = _mm_unpacklo_epi8(c8, zero);
+    const __m128i p = _mm_sub_epi16(b, c), q = _mm_sub_epi16(a, c), pq = _mm_add_epi16(p, q);
+    const __m128i da = _mm_max_epi16(p, _mm_sub_epi16(zero, p));
+    const __m128i db = _mm_max_epi16(q, _mm_sub_epi16(zero, q));
+    const __m128i dc = _mm_max_epi16(pq, _mm_sub_epi16(zero, pq));
+    const __m128i least = _mm_min_epi16(da, _mm_min_epi16(db, dc));
+    const __m128i takeA = _mm_cmpeq_epi16(least, da), takeB = _mm_cmpeq_epi16(least, db);
+    const __m128i bc = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
+    const __m128i pred = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bc));
+    return _mm_add_epi8(x, _mm_packus_epi16(pred, zero));
+  });
+}
+
+// x += above, 16 bytes at a time.
+void UpWide(uint8_t* row, const uint8_t* prev, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
+  }
+  for (; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+}
+
+// The vector forms, for a row with a row above: false where none applies.
+template <size_t Bpp>
+bool WidePixels(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n) {
+  if (n % Bpp != 0) return false;
+  switch (type) {
+    case kFilterSub: SubWide<Bpp>(row, prev, n); return true;
+    case kFilterAverage: AverageWide<Bpp>(row, prev, n); return true;
+    case kFilterPaeth: PaethWide<Bpp>(row, prev, n); return true;
+    default: return false;
+  }
+}
+
+bool WideRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+  if (type == kFilterUp) {
+    UpWide(row, prev, n);
+    return true;
+  }
+  if (bpp == 3) return WidePixels<3>(type, row, prev, n);
+  if (bpp == 4) return WidePixels<4>(type, row, prev, n);
+  return false;
+}
+
+#else
+
+bool WideRow(uint8_t, uint8_t*, const uint8_t*, size_t, size_t) { return false; }
+
+#endif
+
+}  // namespace
+
+void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+  PlainRow(type, row, prev, n, bpp);
+}
+
+void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+  if (g_rowsWide && prev && WideRow(type, row, prev, n, bpp)) return;
+  PlainRow(type, row, prev, n, bpp);
+}
+
+void SetPngRowsWide(bool on) { g_rowsWide = on; }
+bool PngRowsWide() { return g_rowsWide; }
 
 namespace {
 
@@ -82,9 +213,30 @@ void Rgb8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
 }
 
 // Red, green, blue, alpha: a << 24 | r << 16 | g << 8 | b.
+// The bytes r, g, b, a read as one little-endian word: red and blue exchanged.
 void Rgba8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
-  for (uint32_t x = 0; x < w; ++x, src += 4)
-    dst[x] = (uint32_t{src[3]} << 24) | (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
+  for (uint32_t x = 0; x < w; ++x, src += 4) {
+    uint32_t v;
+    std::memcpy(&v, src, 4);
+    dst[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+  }
+}
+
+// The same exchange on four pixels at a time, the rest as above.
+void Rgba8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* palette) {
+  uint32_t x = 0;
+#if defined(__x86_64__)
+  if (g_rowsWide) {
+    const __m128i ga = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= w; x += 4, src += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+      const __m128i rb = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                      _mm_slli_epi32(_mm_and_si128(v, low), 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_and_si128(v, ga), rb));
+    }
+  }
+#endif
+  Rgba8(src, dst + x, w - x, palette);
 }
 
 constexpr PngFormat kFormats[] = {
@@ -92,7 +244,7 @@ constexpr PngFormat kFormats[] = {
     {2, 8, 3, Rgb8},
     {3, 1, 1, Indexed<1>}, {3, 2, 1, Indexed<2>}, {3, 4, 1, Indexed<4>}, {3, 8, 1, Indexed<8>},
     {4, 8, 2, GreyAlpha8},
-    {6, 8, 4, Rgba8},
+    {6, 8, 4, Rgba8Wide},
 };
 
 }  // namespace
