@@ -199,17 +199,19 @@ TEST(Inflate, ZlibStreamsWideAndPlainAgree) {
     ASSERT_EQ(plainOut, data) << "seed " << seed;
     ASSERT_EQ(w.inUsed, z.size()) << "seed " << seed;
 
-    // Corrupted copies: both forms reach the same status and the same bytes.
+    // Corrupted copies, and output room cut short: both forms reach the same
+    // status, consume the same input and write the same bytes.
     for (int k = 0; k < 20; ++k) {
       Bytes bad = z;
       const size_t at = 2 + rng() % (bad.size() - 2);
-      bad[at] = static_cast<uint8_t>(bad[at] ^ (1 + rng() % 255));
+      if (k % 4 != 3) bad[at] = static_cast<uint8_t>(bad[at] ^ (1 + rng() % 255));
+      const size_t room = k % 2 ? rng() % (data.size() + 1) : data.size();
       std::fill(wideOut.begin(), wideOut.end(), 0);
       std::fill(plainOut.begin(), plainOut.end(), 0);
       SetInflateWide(true);
-      const auto bw = InflateRaw(bad.data() + 2, bad.size() - 2, wideOut.data(), wideOut.size());
+      const auto bw = InflateRaw(bad.data() + 2, bad.size() - 2, wideOut.data(), room);
       SetInflateWide(false);
-      const auto bp = InflateRaw(bad.data() + 2, bad.size() - 2, plainOut.data(), plainOut.size());
+      const auto bp = InflateRaw(bad.data() + 2, bad.size() - 2, plainOut.data(), room);
       ASSERT_EQ(bw.status, bp.status) << "seed " << seed << " corruption " << k;
       ASSERT_EQ(bw.outWritten, bp.outWritten) << "seed " << seed << " corruption " << k;
       ASSERT_EQ(bw.inUsed, bp.inUsed) << "seed " << seed << " corruption " << k;
@@ -234,6 +236,66 @@ TEST(Inflate, EveryPrefixIsTruncated) {
       const Decoded d = Raw(Bytes(raw.begin(), raw.begin() + static_cast<ptrdiff_t>(n)));
       ASSERT_EQ(d.status, InflateStatus::Truncated) << "level " << level << " prefix " << n << ": "
                                                     << InflateStatusText(d.status);
+    }
+  }
+}
+
+namespace {
+
+// Records each stretch reported, with a copy of its bytes as they stood.
+struct RecordingSink final : ovm::imageload::InflateSink {
+  explicit RecordingSink(const uint8_t* out) : out(out) {}
+  void Produced(size_t end) override {
+    ends.push_back(end);
+    const size_t from = seen.size();
+    if (end >= from) seen.insert(seen.end(), out + from, out + end);
+  }
+  const uint8_t* out;
+  std::vector<size_t> ends;
+  Bytes seen;  // the bytes of each stretch when it was reported final
+};
+
+}  // namespace
+
+TEST(Inflate, SinkSeesFinalStretchesInOrder) {
+  Zlib zlib;
+  if (!zlib.Ok()) GTEST_SKIP() << "libz.so.1 not found";
+  WideGuard guard;
+  std::mt19937 rng(23);
+  const Bytes data = MixedData(rng, 300000);
+  const Bytes z = zlib.Compress(data, 6);
+  struct Case {
+    const char* name;
+    size_t inSize, room;
+  };
+  const Case cases[] = {
+      {"whole stream", z.size(), data.size()},
+      {"input cut short", z.size() / 2, data.size()},
+      {"output room cut short", z.size(), data.size() / 3},
+  };
+  for (bool wide : {true, false}) {
+    SetInflateWide(wide);
+    for (const Case& c : cases) {
+      Bytes out(c.room);
+      RecordingSink sink(out.data());
+      const auto r = InflateZlib(z.data(), c.inSize, out.data(), out.size(), &sink);
+      const std::string what = std::string(c.name) + (wide ? " (wide)" : " (plain)");
+      ASSERT_FALSE(sink.ends.empty()) << what;
+      EXPECT_TRUE(std::is_sorted(sink.ends.begin(), sink.ends.end())) << what;
+      EXPECT_EQ(sink.ends.back(), r.outWritten) << what;
+      // What the sink was shown never changed afterwards, and is the data.
+      ASSERT_EQ(sink.seen.size(), r.outWritten) << what;
+      EXPECT_TRUE(std::equal(sink.seen.begin(), sink.seen.end(), out.begin())) << what;
+      EXPECT_TRUE(std::equal(sink.seen.begin(), sink.seen.end(), data.begin())) << what;
+      if (c.inSize == z.size() && c.room == data.size()) {
+        EXPECT_EQ(r.status, InflateStatus::Ok) << what;
+        // The wide form reports as it goes, not only at the end.
+        if (wide) {
+          EXPECT_GT(sink.ends.size(), 2u) << what;
+        }
+      } else {
+        EXPECT_NE(r.status, InflateStatus::Ok) << what;
+      }
     }
   }
 }

@@ -10,6 +10,9 @@
 
 #include "image_fixture.h"
 #include "test_paths.h"
+#include "vm/imageload/checksums.h"
+#include "vm/imageload/inflate.h"
+#include "vm/imageload/png_filters.h"
 
 namespace {
 
@@ -88,6 +91,20 @@ Bytes ReadFile(const fs::path& p) {
 
 class LibpngCompare : public ImageTest {
  public:
+  void CompareBothForms(const char* folder) {
+    for (bool wide : {true, false}) {
+      SCOPED_TRACE(wide ? "wide forms" : "plain forms");
+      SetForms(wide);
+      Compare(folder);
+      SetForms(true);
+      if (HasFatalFailure() || IsSkipped()) return;
+    }
+  }
+  static void SetForms(bool wide) {
+    ovm::imageload::SetInflateWide(wide);
+    ovm::imageload::SetChecksumsWide(wide);
+    ovm::imageload::SetPngRowsWide(wide);
+  }
   void Compare(const char* folder) {
     const fs::path dir = fs::path(ov_test::SharedDir()) / "testdata" / folder;
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no " << dir << " (shared test data absent)";
@@ -133,5 +150,6 @@ class LibpngCompare : public ImageTest {
 
 }  // namespace
 
-TEST_F(LibpngCompare, PngSuite) { Compare("pngsuite"); }
-TEST_F(LibpngCompare, RealWorldPngs) { Compare("realpng"); }
+// Every file through the wide forms, then through every plain form.
+TEST_F(LibpngCompare, PngSuite) { CompareBothForms("pngsuite"); }
+TEST_F(LibpngCompare, RealWorldPngs) { CompareBothForms("realpng"); }

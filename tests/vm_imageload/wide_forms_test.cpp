@@ -1,0 +1,178 @@
+// The vector forms of Adler-32, the row filters and the RGBA conversion
+// against their plain forms on seeded random input (a failing case prints
+// its seed), and a whole load with every plain form against the wide ones.
+#include <random>
+
+#include "image_fixture.h"
+#include "vm/imageload/checksums.h"
+#include "vm/imageload/inflate.h"
+#include "vm/imageload/png_filters.h"
+
+using namespace ovm::imageload;
+
+namespace {
+
+// Restores every wide form whatever a test does.
+struct AllWide {
+  ~AllWide() { Set(true); }
+  static void Set(bool on) {
+    SetInflateWide(on);
+    SetChecksumsWide(on);
+    SetPngRowsWide(on);
+  }
+};
+
+// Random bytes, or runs of 0xFF that push the sums to their largest.
+Bytes RandomBytes(std::mt19937& rng, size_t n) {
+  Bytes b(n);
+  const bool saturated = rng() % 3 == 0;
+  for (auto& v : b) v = saturated ? 0xFF : static_cast<uint8_t>(rng());
+  return b;
+}
+
+}  // namespace
+
+TEST(WideForms, AdlerFormsAgreeWithPlain) {
+  AllWide guard;
+  struct Form {
+    const char* name;
+    uint32_t (*fn)(uint32_t, const uint8_t*, size_t);
+    bool present;
+  };
+  const Form forms[] = {
+      {"SSE2", Adler32Sse2, true},
+      {"AVX2", Adler32Avx2, HaveAvx2()},
+      {"Adler32 (chosen form)", Adler32, true},
+  };
+  // Lengths around the vector width and the run between reductions.
+  const size_t edges[] = {0, 1, 31, 32, 33, 63, 64, 5535, 5536, 5537, 11072, 11103};
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    const size_t n = seed <= 12 ? edges[seed - 1] : rng() % 40000;
+    const size_t offset = rng() % 32;  // unaligned starts
+    const Bytes data = RandomBytes(rng, n + offset);
+    // A fresh start, a reached state, and halves not yet reduced.
+    const uint32_t reached = static_cast<uint32_t>(rng() % 65521 | (rng() % 65521) << 16);
+    const uint32_t starts[] = {1, reached, 0xFFFFFFFFu};
+    for (uint32_t start : starts) {
+      const uint32_t want = Adler32Plain(start, data.data() + offset, n);
+      for (const Form& f : forms) {
+        if (!f.present) continue;
+        ASSERT_EQ(f.fn(start, data.data() + offset, n), want)
+            << f.name << " seed " << seed << " length " << n << " start " << start;
+      }
+    }
+    // Continuing over two pieces gives the value of the whole.
+    const size_t cut = n ? rng() % n : 0;
+    EXPECT_EQ(Adler32(Adler32(1, data.data() + offset, cut), data.data() + offset + cut, n - cut),
+              Adler32Plain(1, data.data() + offset, n))
+        << "seed " << seed;
+  }
+}
+
+TEST(WideForms, UnfilterFormsAgreeWithPlain) {
+  AllWide guard;
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    std::mt19937 rng(seed);
+    const size_t bpp = 1 + rng() % 8;
+    const size_t n = rng() % 4 == 0 ? rng() % 12 : bpp * (rng() % 100) + (rng() % 5 == 0 ? rng() % bpp : 0);
+    const auto type = static_cast<uint8_t>(rng() % 6);  // 5: unknown
+    const Bytes above = RandomBytes(rng, n), row = RandomBytes(rng, n);
+    for (bool first : {false, true}) {
+      Bytes wide = row, plain = row;
+      SetPngRowsWide(true);
+      UnfilterRow(type, wide.data(), first ? nullptr : above.data(), n, bpp);
+      UnfilterRowPlain(type, plain.data(), first ? nullptr : above.data(), n, bpp);
+      ASSERT_EQ(wide, plain) << "seed " << seed << " filter " << int(type) << " bpp " << bpp << " n " << n
+                             << " first row " << first;
+    }
+  }
+}
+
+TEST(WideForms, RgbaConversionAgreesWithPlain) {
+  AllWide guard;
+  const PngFormat* rgba = FindPngFormat(6, 8);
+  ASSERT_NE(rgba, nullptr);
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    std::mt19937 rng(seed);
+    const uint32_t width = rng() % 41;
+    const Bytes src = RandomBytes(rng, 4 * width);
+    std::vector<uint32_t> wide(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
+    SetPngRowsWide(true);
+    rgba->convert(src.data(), wide.data(), width, nullptr);
+    SetPngRowsWide(false);
+    rgba->convert(src.data(), plain.data(), width, nullptr);
+    ASSERT_EQ(wide, plain) << "seed " << seed << " width " << width;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = &src[4 * x];
+      ASSERT_EQ(plain[x], (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
+          << "seed " << seed << " pixel " << x;
+    }
+  }
+}
+
+namespace {
+
+// The zlib image data of w x h RGBA or RGB pixels with random filter types
+// per row (rows are flat, gradients or noise, so every filter sees work).
+Bytes RandomImageData(std::mt19937& rng, const Zlib& zlib, uint32_t w, uint32_t h, uint32_t channels) {
+  const size_t rowBytes = size_t{w} * channels;
+  std::vector<Bytes> rows(h, Bytes(rowBytes));
+  for (uint32_t y = 0; y < h; ++y) {
+    const int kind = static_cast<int>(rng() % 3);
+    for (size_t i = 0; i < rowBytes; ++i)
+      rows[y][i] = kind == 0 ? static_cast<uint8_t>(y) : kind == 1 ? static_cast<uint8_t>(i + y) : static_cast<uint8_t>(rng());
+  }
+  Bytes filtered;
+  for (uint32_t y = 0; y < h; ++y) {
+    const auto type = static_cast<uint8_t>(rng() % 5);
+    filtered.push_back(type);
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const int a = i >= channels ? rows[y][i - channels] : 0, b = y ? rows[y - 1][i] : 0;
+      const int c = (i >= channels && y) ? rows[y - 1][i - channels] : 0;
+      const int pred = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : PaethPredict(a, b, c);
+      filtered.push_back(static_cast<uint8_t>(rows[y][i] - pred));
+    }
+  }
+  return zlib.Compress(filtered, static_cast<int>(rng() % 10));
+}
+
+Bytes PngOf(uint32_t w, uint32_t h, uint32_t colourType, const Bytes& imageData) {
+  Bytes png = PngSignature();
+  PngChunk(png, "IHDR", Ihdr(w, h, 8, colourType));
+  PngChunk(png, "IDAT", imageData);
+  PngChunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace
+
+TEST_F(ImageTest, PngLoadPlainAndWideAgree) {
+  Zlib zlib;
+  if (!zlib.Ok()) GTEST_SKIP() << "libz.so.1 not found";
+  AllWide guard;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    std::mt19937 rng(seed);
+    const uint32_t w = 1 + rng() % 300, h = 1 + rng() % 200;
+    const uint32_t channels = seed % 2 ? 4 : 3;
+    Bytes data = RandomImageData(rng, zlib, w, h, channels);
+    if (seed % 3 == 0) data[2 + rng() % (data.size() - 2)] ^= static_cast<uint8_t>(1 + rng() % 255);
+    const Bytes file = PngOf(w, h, channels == 4 ? 6 : 2, data);
+    std::vector<uint32_t> results[2];
+    std::string failures[2];
+    for (int wide = 0; wide < 2; ++wide) {
+      AllWide::Set(wide != 0);
+      const int32_t bank = Load(file);
+      failures[wide] = Failure();
+      if (bank > 0) {
+        results[wide] = Words(bank);
+        VM_Free(bank);
+      }
+    }
+    EXPECT_EQ(failures[0], failures[1]) << "seed " << seed;
+    EXPECT_EQ(results[0], results[1]) << "seed " << seed;
+    if (seed % 3 != 0) {
+      EXPECT_EQ(results[1].size(), size_t{w} * h) << "seed " << seed << ": " << failures[1];
+    }
+  }
+}
