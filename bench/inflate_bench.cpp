@@ -11,8 +11,10 @@
 
 #include "bench_common.h"
 #include "orvane/ov_vm.h"
+#include "vm/imageload/checksums.h"
 #include "vm/imageload/image_load.h"
 #include "vm/imageload/inflate.h"
+#include "vm/imageload/png_filters.h"
 
 #ifdef ORVANE_HAVE_ZLIB
 #include <zlib.h>
@@ -82,7 +84,7 @@ const std::vector<Png>& Corpus() {
       const uint32_t h = (f[20] << 24) | (f[21] << 16) | (f[22] << 8) | f[23];
       png.pixels = uint64_t{w} * h;
       static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-      const uint64_t bits = uint64_t{kChannels[f[25] % 7]} * f[24];
+      const uint64_t bits = static_cast<uint64_t>(kChannels[f[25] % 7]) * f[24];
       png.rawSize = static_cast<size_t>(h * ((w * bits + 7) / 8 + 1));
       out.push_back(std::move(png));
     }
@@ -160,6 +162,13 @@ void InflateRows(benchmark::State& state, bool mixed, Decode decode) {
   ov_bench::SetRate(state, static_cast<double>(total), 1e6, "MB/s");
 }
 
+// The plain forms of inflate, Adler-32 and the row filters, or the wide ones.
+void SetPlainForms(bool plain) {
+  ovm::imageload::SetInflateWide(!plain);
+  ovm::imageload::SetChecksumsWide(!plain);
+  ovm::imageload::SetPngRowsWide(!plain);
+}
+
 bool OursInflate(const Bytes& in, uint8_t* out, size_t size) {
   const auto r = ovm::imageload::InflateZlib(in.data(), in.size(), out, size);
   return r.status == ovm::imageload::InflateStatus::Ok && r.outWritten == size;
@@ -232,9 +241,9 @@ const bool kRegistered = [] {
     const std::string name = mixed ? "inflate mixed 8MB" : "inflate PNG image data";
     ov_bench::Row(name, "ours", [mixed](benchmark::State& s) { InflateRows(s, mixed, OursInflate); });
     ov_bench::Row(name, "ours-plain", [mixed](benchmark::State& s) {
-      ovm::imageload::SetInflateWide(false);
+      SetPlainForms(true);
       InflateRows(s, mixed, OursInflate);
-      ovm::imageload::SetInflateWide(true);
+      SetPlainForms(false);
     });
 #ifdef ORVANE_HAVE_ZLIB
     ov_bench::Row(name, "zlib", [mixed](benchmark::State& s) { InflateRows(s, mixed, ZlibInflate); });
@@ -244,6 +253,11 @@ const bool kRegistered = [] {
 #endif
   }
   ov_bench::Row("inflate+PNG decode real corpus", "ours", [](benchmark::State& s) { PngRows(s, OursPng); });
+  ov_bench::Row("inflate+PNG decode real corpus", "ours-plain", [](benchmark::State& s) {
+    SetPlainForms(true);
+    PngRows(s, OursPng);
+    SetPlainForms(false);
+  });
 #ifdef ORVANE_HAVE_LIBPNG
   ov_bench::Row("inflate+PNG decode real corpus", "libpng", [](benchmark::State& s) { PngRows(s, LibpngPng); });
 #endif

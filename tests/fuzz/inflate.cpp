@@ -1,5 +1,6 @@
 // Fuzz target: inflate alone. The first byte picks the output room; the
-// word-wide and plain forms must agree on the status and every byte written.
+// word-wide and plain forms must agree on the status, the input used and
+// every byte written, and a sink must only ever be shown final bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (a.status != b.status || a.outWritten != b.outWritten || a.inUsed != b.inUsed) std::abort();
   if (a.outWritten > room || a.inUsed > size) std::abort();
   if (a.outWritten && std::memcmp(wide.data(), plain.data(), a.outWritten) != 0) std::abort();
-  // The zlib form over the same bytes must not crash either.
-  InflateZlib(data, size, wide.data(), wide.size());
+  // The zlib form over the same bytes, with a sink that keeps a copy of
+  // each stretch as it is reported: the copy must match the final output.
+  struct Copier final : InflateSink {
+    const uint8_t* out;
+    std::vector<uint8_t> seen;
+    void Produced(size_t end) override {
+      if (end < seen.size()) std::abort();
+      seen.insert(seen.end(), out + seen.size(), out + end);
+    }
+  } copier;
+  copier.out = wide.data();
+  const InflateResult z = InflateZlib(data, size, wide.data(), wide.size(), &copier);
+  if (copier.seen.size() != z.outWritten) std::abort();
+  if (z.outWritten && std::memcmp(copier.seen.data(), wide.data(), z.outWritten) != 0) std::abort();
   return 0;
 }
