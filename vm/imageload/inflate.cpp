@@ -212,6 +212,16 @@ constexpr ptrdiff_t kSinkStretch = 32 << 10;
 // For a distance below 8: the largest multiple of it up to 8.
 constexpr uint8_t kPatternStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
 
+// Copies Step bytes at a time from src to out until out reaches end.
+template <size_t Step>
+inline void CopySteps(uint8_t* out, const uint8_t* src, const uint8_t* end) {
+  do {
+    std::memcpy(out, src, Step);
+    src += Step;
+    out += Step;
+  } while (out < end);
+}
+
 // Copies a match of len bytes from dist back, a word at a time, writing at
 // most kCopyOvershoot bytes past the end; the caller guarantees the room.
 inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
@@ -220,23 +230,11 @@ inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
   // The source lies at least one step back, so each step's bytes are final
   // before they are read and a plain non-overlapping copy does.
   if (dist >= 32) {
-    do {
-      std::memcpy(out, src, 32);
-      src += 32;
-      out += 32;
-    } while (out < end);
+    CopySteps<32>(out, src, end);
   } else if (dist >= 16) {
-    do {
-      std::memcpy(out, src, 16);
-      src += 16;
-      out += 16;
-    } while (out < end);
+    CopySteps<16>(out, src, end);
   } else if (dist >= 8) {
-    do {
-      std::memcpy(out, src, 8);
-      src += 8;
-      out += 8;
-    } while (out < end);
+    CopySteps<8>(out, src, end);
   } else {
     // A shorter distance repeats a pattern of dist bytes: make a word of
     // its first 8 bytes (by multiplication for 1, 2 and 4 bytes, else one
