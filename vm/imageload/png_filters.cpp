@@ -54,10 +54,15 @@ void PlainRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t 
 #if defined(__x86_64__)
 
 // One pixel of Bpp (3 or 4) bytes in the low lanes of a vector, and back.
+// Where 4 bytes lie inside the row, a pixel of 3 is read as 4: the lane of
+// the fourth byte only carries a value that is never stored.
 template <size_t Bpp>
-inline __m128i LoadPixel(const uint8_t* p) {
+inline __m128i LoadPixel(const uint8_t* p, bool fourInside) {
   uint32_t v = 0;
-  std::memcpy(&v, p, Bpp);
+  if (fourInside)
+    std::memcpy(&v, p, 4);
+  else
+    std::memcpy(&v, p, Bpp);
   return _mm_cvtsi32_si128(static_cast<int>(v));
 }
 template <size_t Bpp>
@@ -66,15 +71,15 @@ inline void StorePixel(uint8_t* p, __m128i v) {
   std::memcpy(p, &w, Bpp);
 }
 
-// The whole pixels of a row go through the vector step; the bytes of a last
-// partial pixel (a row shorter than a pixel) fall to the plain form.
+// The whole pixels of a row go through the vector step, with left and
+// upper-left zero at the row start.
 template <size_t Bpp, class Step>
 inline void PixelWalk(uint8_t* row, const uint8_t* prev, size_t n, Step step) {
   __m128i left = _mm_setzero_si128(), upperLeft = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + Bpp <= n; i += Bpp) {
-    const __m128i above = LoadPixel<Bpp>(prev + i);
-    left = step(LoadPixel<Bpp>(row + i), left, above, upperLeft);
+  for (size_t i = 0; i + Bpp <= n; i += Bpp) {
+    const bool four = i + 4 <= n;
+    const __m128i above = LoadPixel<Bpp>(prev + i, four);
+    left = step(LoadPixel<Bpp>(row + i, four), left, above, upperLeft);
     StorePixel<Bpp>(row + i, left);
     upperLeft = above;
   }
