@@ -14,11 +14,32 @@ namespace {
 // W(i, n, a) = (a * CircleTable[i * 16384 / n]) >> 14, entry 16384 (i = n)
 // counting as 0: the half-width at step i of n of a quarter ellipse of
 // half-axis a. 64-bit, so neither the index nor the product can wrap.
-int64_t HalfWidth(int64_t i, int64_t n, int64_t a) {
-  const int64_t k = i * kCircleTableSize / n;
-  if (k >= kCircleTableSize) return 0;
-  return (a * CircleTable[k]) >> 14;
-}
+// Consecutive steps need no division each: the table index
+// k = floor(i * 16384 / n) is kept as a quotient and a remainder and moved
+// by 16384 / n and 16384 % n per step, which gives the same k exactly.
+class HalfWidths {
+ public:
+  HalfWidths(int64_t i, int64_t n, int64_t a)
+      : n_(n), a_(a), q_(kCircleTableSize / n), r_(kCircleTableSize % n) {
+    const int64_t t = i * kCircleTableSize;
+    k_ = t / n;
+    rem_ = t % n;
+  }
+  int64_t Width() const { return k_ >= kCircleTableSize ? 0 : (a_ * CircleTable[k_]) >> 14; }
+  void Next() {
+    k_ += q_;
+    rem_ += r_;
+    if (rem_ >= n_) ++k_, rem_ -= n_;
+  }
+  void Prev() {
+    k_ -= q_;
+    rem_ -= r_;
+    if (rem_ < 0) --k_, rem_ += n_;
+  }
+
+ private:
+  int64_t n_, a_, q_, r_, k_ = 0, rem_ = 0;
+};
 
 enum EllipseClass { kHidden = -1, kCrossing = 0, kInside = 1 };
 
@@ -68,21 +89,22 @@ void OutlinePoints(int64_t cx, int64_t cy, int64_t rx, int64_t ry, bool clip, Pu
   };
   // One pass over the steps i of 0 .. count - 1 whose line c -/+ i can be
   // inside [lo, hi); points(i) lists the four points of step i.
-  auto pass = [&](int64_t c, int64_t lo, int64_t hi, int64_t count, auto&& points) {
+  // points(i, w) lists the four points of step i, w = W(i, count, a).
+  auto pass = [&](int64_t c, int64_t lo, int64_t hi, int64_t count, int64_t a, auto&& points) {
     StepRange ranges[2] = {{0, count - 1}, {0, -1}};
     const int n = clip ? VisibleSteps(c, lo, hi, 0, count - 1, ranges) : 1;
-    for (int r = 0; r < n; ++r)
-      for (int64_t i = ranges[r].lo; i <= ranges[r].hi; ++i) points(i);
+    for (int r = 0; r < n; ++r) {
+      HalfWidths widths(ranges[r].lo, count, a);
+      for (int64_t i = ranges[r].lo; i <= ranges[r].hi; ++i, widths.Next()) points(i, widths.Width());
+    }
   };
-  pass(cy, v.top, v.bottom, ry, [&](int64_t i) {
-    const int64_t w = HalfWidth(i, ry, rx);
+  pass(cy, v.top, v.bottom, ry, rx, [&](int64_t i, int64_t w) {
     emit(cx - w, cy - i);
     emit(cx + w, cy - i);
     emit(cx - w, cy + i);
     emit(cx + w, cy + i);
   });
-  pass(cx, v.left, v.right, rx, [&](int64_t i) {
-    const int64_t h = HalfWidth(i, rx, ry);
+  pass(cx, v.left, v.right, rx, ry, [&](int64_t i, int64_t h) {
     emit(cx - i, cy - h);
     emit(cx + i, cy - h);
     emit(cx - i, cy + h);
@@ -123,8 +145,7 @@ void FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t valu
   const Viewport& v = gState.view;
   SpanBatch batch(FlatFlush(value, FillMode(mode)));
   // Step i gives the span cx - w .. cx + w - 1, w = W(i, ry, rx), clipped to the viewport.
-  auto add = [&](int64_t row, int64_t i) {
-    const int64_t w = HalfWidth(i, ry, rx);
+  auto add = [&](int64_t row, int64_t w) {
     const int64_t xl = int64_t{cx} - w, xr = int64_t{cx} + w;
     if (!(xl < v.right && v.left < xr)) return;
     batch.Add(static_cast<int32_t>(row), static_cast<int32_t>(std::max<int64_t>(xl, v.left)),
@@ -133,10 +154,14 @@ void FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t valu
   // For i of 1 .. ry - 1: row cy + i, and row cy - i + 1. The two row sets
   // never meet, so each is walked over its visible steps alone.
   const int64_t first = 1, last = int64_t{ry} - 1;
-  for (int64_t i = std::max(first, int64_t{v.top} - cy); i <= std::min(last, int64_t{v.bottom} - 1 - cy); ++i)
-    add(int64_t{cy} + i, i);
-  for (int64_t i = std::max(first, int64_t{cy} - v.bottom + 2); i <= std::min(last, int64_t{cy} - v.top + 1); ++i)
-    add(int64_t{cy} - i + 1, i);
+  const int64_t lowFirst = std::max(first, int64_t{v.top} - cy);
+  HalfWidths low(lowFirst, ry, rx);
+  for (int64_t i = lowFirst; i <= std::min(last, int64_t{v.bottom} - 1 - cy); ++i, low.Next())
+    add(int64_t{cy} + i, low.Width());
+  const int64_t highFirst = std::max(first, int64_t{cy} - v.bottom + 2);
+  HalfWidths high(highFirst, ry, rx);
+  for (int64_t i = highFirst; i <= std::min(last, int64_t{cy} - v.top + 1); ++i, high.Next())
+    add(int64_t{cy} - i + 1, high.Width());
 }
 
 void FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, int32_t mode) {
@@ -144,8 +169,10 @@ void FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t va
   SpanBatch batch(FlatFlush(value, FillMode(mode)));
   // Rows cy - n for n of ry .. 1, then rows cy + i - 1 for i of 1 .. ry - 1;
   // the first span (n = ry) is empty.
-  for (int64_t n = ry; n >= 1; --n) AddRowNC(batch, int64_t{cy} - n, cx, HalfWidth(n, ry, rx));
-  for (int64_t i = 1; i < ry; ++i) AddRowNC(batch, int64_t{cy} + i - 1, cx, HalfWidth(i, ry, rx));
+  HalfWidths up(ry, ry, rx);
+  for (int64_t n = ry; n >= 1; --n, up.Prev()) AddRowNC(batch, int64_t{cy} - n, cx, up.Width());
+  HalfWidths down(1, ry, rx);
+  for (int64_t i = 1; i < ry; ++i, down.Next()) AddRowNC(batch, int64_t{cy} + i - 1, cx, down.Width());
 }
 
 void OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour, int32_t flags,

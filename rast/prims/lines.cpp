@@ -1,10 +1,12 @@
 // Lines: the solid fixed-point line, the ink-mode line and the 32-bit line.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
 #include "orvane/ov_rast.h"
 #include "rast/core/colour.h"
+#include "rast/core/span_fill_pixel.h"
 #include "rast/prims/prims.h"
 
 namespace ovr {
@@ -60,6 +62,39 @@ constexpr SolidLineFn kSolidLines[6] = {
     &SolidLine<kFormatA888>,
 };
 
+// The ink line of format Fmt and pixel operation Op: each point combined
+// with the value straight away, as the one-pixel filler would (mode 16
+// blends at the clamped ink alpha, the top byte keeps the plain rule).
+template <int Fmt, int Op>
+void InkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, uint32_t alpha) {
+  const RenderTarget& d = gState.dest;
+  WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) {
+    uint8_t* p = PixelAddress(d.pixels, d.pitch, kPixelBytes<Fmt>, x, y);
+    StorePixel<Fmt>(p, Combine<Fmt, Op, false>(LoadPixel<Fmt>(p), value, alpha));
+  });
+}
+
+using InkLineFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t);
+
+template <int Fmt>
+constexpr std::array<InkLineFn, kOpCount> InkLineRow() {
+  return {
+#define OVR_X(name) &InkLine<Fmt, kOp##name>,
+      OVR_INK_OPS(OVR_X)
+#undef OVR_X
+  };
+}
+
+// Ink lines by format code 0..5 and pixel operation; code 0 draws nothing.
+constexpr std::array<InkLineFn, kOpCount> kInkLines[6] = {
+    {},
+    InkLineRow<kFormat565>(),
+    InkLineRow<kFormat555>(),
+    InkLineRow<kFormat888>(),
+    InkLineRow<kFormatX888>(),
+    InkLineRow<kFormatA888>(),
+};
+
 // The left end of a horizontal line and the exclusive end after the right one.
 std::pair<int32_t, int32_t> HorizontalExtent(int32_t x1, int32_t x2) {
   return x1 <= x2 ? std::pair{x1, EndAfter(x2)} : std::pair{x2, EndAfter(x1)};
@@ -75,10 +110,16 @@ void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
     DrawStrip(y1, left, end, value, mode);
     return;
   }
-  const InkPixel pixel = ResolveInkPixel(value, mode);
-  if (!pixel) return;
-  PointRuns runs(pixel);
-  WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) { runs.Put(x, y); });
+  // The rule of single pixels: mode 16 draws nothing at alpha 0 and copies at 255.
+  const int32_t format = gState.dest.format;
+  int32_t op = InkOpOf(mode);
+  if (!ValidFormat(format) || op < 0 || !gState.dest.pixels) return;
+  const uint32_t alpha = DestJob().alpha;
+  if (op == kOpAlpha) {
+    if (alpha == 0) return;
+    if (alpha == 255) op = kOpCopy;
+  }
+  kInkLines[format][op](x1, y1, x2, y2, value, alpha);
 }
 
 void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode) {
