@@ -338,6 +338,27 @@ OVR_SPAN_INLINE void ShortSpan(uint8_t* p, int32_t n, const Arg& arg, uint32_t a
     SpanPieces<2, Fmt, Op, Top>(p, n, src, a);
 }
 
+// A long flat copy: `bytes` (at least two vectors) from p filled with the
+// pattern c, whose phase is that of p. After a first unaligned vector the
+// stores run on vector-aligned addresses, four at a time, when p lies on a
+// pixel boundary (the step to alignment is then whole pixels and keeps the
+// phase), and the run ends in a vector that overlaps the last one.
+template <class V, int PixelBytes>
+OVR_SPAN_INLINE void CopyRun(uint8_t* p, size_t bytes, typename V::T c) {
+  uint8_t* const end = p + bytes;
+  V::Store(p, c);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+  uint8_t* q = address % PixelBytes == 0 ? p + (V::kBytes - address % V::kBytes) : p + V::kBytes;
+  for (; q + 4 * V::kBytes <= end; q += 4 * V::kBytes) {
+    V::Store(q, c);
+    V::Store(q + V::kBytes, c);
+    V::Store(q + 2 * V::kBytes, c);
+    V::Store(q + 3 * V::kBytes, c);
+  }
+  for (; q + V::kBytes <= end; q += V::kBytes) V::Store(q, c);
+  if (q < end) V::Store(end - V::kBytes, c);
+}
+
 template <class V, int Fmt, int Op, bool Top, template <class, int> class Src, class Arg>
 OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t alpha) {
   using T = typename V::T;
@@ -363,6 +384,13 @@ OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t al
     return;
   }
   Src<V, Fmt> src(arg);
+  if constexpr (Op == kOpCopy && !Src<V, Fmt>::kWalk) {
+    if (n >= 4 * kPx) {
+      src.Seek(0);
+      CopyRun<V, kPixelBytes>(p, static_cast<size_t>(n) * kPixelBytes, src.Get());
+      return;
+    }
+  }
   const AlphaLanes<V> a = MakeAlpha<V>(alpha);
   uint8_t* tail = p + static_cast<intptr_t>(n - kPx) * kPixelBytes;
   const T dTail = V::Load(tail);
