@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "rast/core/render_state.h"
+#include "rast/core/span_fill.h"
 #include "rast/poly/vertex_buffer.h"
 
 namespace ovr {
@@ -106,6 +107,16 @@ inline int64_t DivTrunc(int64_t a, int64_t b) {
   return a / b;
 }
 
+// a / b rounding toward zero, for b >= 1: a multiply by the span fillers'
+// reciprocal of b where |a| < 2^24 and b is within their table (exact
+// there), a division elsewhere.
+inline int64_t StepTrunc(int64_t a, int64_t b) {
+  const uint64_t magnitude = static_cast<uint64_t>(a < 0 ? -a : a);
+  if (magnitude >= (uint64_t{1} << 24) || b > kStepReciprocalLimit) return DivTrunc(a, b);
+  const int64_t q = QuotientByReciprocal(static_cast<uint32_t>(magnitude), static_cast<int32_t>(b));
+  return a < 0 ? -q : q;
+}
+
 // Starts the segment of an edge whose vertex lies on row y: x restarts at
 // that vertex, the attributes continue from their current values. Returns
 // the segment's rows, or -1 when the outline turns upwards.
@@ -128,11 +139,11 @@ int64_t StartSegment(const VertexBuffer& vb, int32_t n, int64_t y, const Attrs& 
   e.rows = dy;
   e.skipped = 0;
   // step = (target * 65536 - current) / dy, rounding toward zero
-  e.dx = DivTrunc(e.x1 - e.x, dy);
+  e.dx = StepTrunc(e.x1 - e.x, dy);
   for (int k = 0; k < Attrs::kCount; ++k) {
     e.a0[k] = e.a[k];
     e.a1[k] = attrs.Value(v, k);
-    e.da[k] = DivTrunc(e.a1[k] - e.a[k], dy);
+    e.da[k] = StepTrunc(e.a1[k] - e.a[k], dy);
   }
   return dy;
 }
