@@ -6,6 +6,7 @@
 // Cached state: nothing here caches the stack, so the stack operations may
 // run freely; the record's lastState and executedCycles are written back only
 // at the two exits (vm_handback, vm_stop).
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -17,38 +18,137 @@
 namespace ovm {
 namespace {
 
-// The variable tables; a reference is a pointer to its tag word, followed
-// by its index word.
+#ifndef OVM_WIDE
+#define OVM_WIDE 1
+#endif
+#if OVM_WIDE
+// Two adjacent code words read as one 64-bit load; `lo` is the word at the
+// lower address. A variable reference is such a pair: (tag, index).
+struct Words2 {
+  uint64_t bits;
+  int32_t lo() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(std::endian::native == std::endian::little ? bits : bits >> 32));
+  }
+  int32_t hi() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(std::endian::native == std::endian::little ? bits >> 32 : bits));
+  }
+  int32_t tag() const { return lo(); }
+  int32_t index() const { return hi(); }
+  bool isInt() const { return lo() == VM_TAG_INT; }
+};
+inline Words2 Load2(const int32_t* at) {
+  Words2 w;
+  std::memcpy(&w.bits, at, sizeof(w.bits));
+  return w;
+}
+#else
+struct Words2 {
+  const int32_t* p;
+  int32_t lo() const { return p[0]; }
+  int32_t hi() const { return p[1]; }
+  int32_t tag() const { return lo(); }
+  int32_t index() const { return hi(); }
+  bool isInt() const { return lo() == VM_TAG_INT; }
+};
+inline Words2 Load2(const int32_t* at) { return Words2{at}; }
+#endif
+
+// The variable tables, with the value conversions of the core.
 struct Vars {
   int32_t* ints;
   float* floats;
 
   // Integer value: the integer, or the float truncated.
-  int32_t Int(const int32_t* ref) const {
-    return ref[0] == VM_TAG_INT ? ints[ref[1]] : TruncToInt(floats[ref[1]]);
+  int32_t Int(Words2 ref) const {
+    if (ref.isInt()) [[likely]]
+      return ints[ref.index()];
+    return TruncToInt(floats[ref.index()]);
   }
   // Float value at double precision (an integer enters exactly).
-  double Double(const int32_t* ref) const {
-    return ref[0] == VM_TAG_INT ? static_cast<double>(ints[ref[1]])
-                                : static_cast<double>(floats[ref[1]]);
+  double Double(Words2 ref) const {
+    return ref.isInt() ? static_cast<double>(ints[ref.index()]) : static_cast<double>(floats[ref.index()]);
   }
   // Float value at single precision (an integer is rounded to nearest).
-  float Single(const int32_t* ref) const {
-    return ref[0] == VM_TAG_INT ? static_cast<float>(ints[ref[1]]) : floats[ref[1]];
+  float Single(Words2 ref) const {
+    return ref.isInt() ? static_cast<float>(ints[ref.index()]) : floats[ref.index()];
   }
-  void StoreInt(const int32_t* ref, int32_t v) const {
-    if (ref[0] == VM_TAG_INT)
-      ints[ref[1]] = v;
+  void StoreInt(Words2 ref, int32_t v) const {
+    if (ref.isInt()) [[likely]]
+      ints[ref.index()] = v;
     else
-      floats[ref[1]] = static_cast<float>(v);
+      floats[ref.index()] = static_cast<float>(v);
   }
-  void StoreFloat(const int32_t* ref, float f) const {
-    if (ref[0] == VM_TAG_INT)
-      ints[ref[1]] = TruncToInt(f);
+  void StoreFloat(Words2 ref, float f) const {
+    if (ref.isInt())
+      ints[ref.index()] = TruncToInt(f);
     else
-      floats[ref[1]] = f;
+      floats[ref.index()] = f;
   }
 };
+
+// The list operations run out of line: they read and write only the stack
+// and the variables, none of the loop's cached state, and keeping their
+// loops out of VM_Execute leaves its registers to the position, the budget
+// and the tables.
+#if defined(__GNUC__) || defined(__clang__)
+#define OVM_OUT_OF_LINE __attribute__((noinline))
+#else
+#define OVM_OUT_OF_LINE
+#endif
+
+// VM_Stack_Push_Variable for each of n references, first to last.
+OVM_OUT_OF_LINE void PushRefs(VM_Program* p, const int32_t* refs, int32_t n) {
+  for (int32_t k = 0; k < n; ++k, refs += 2) {
+    const Words2 var = Load2(refs);
+    PushVariable(p, var.tag(), var.index());
+  }
+}
+
+// Pops into each of n references, first to last, by the kind on top: an
+// integer or float item into an integer or float variable (converted as
+// needed); a host-managed entry takes a placeholder; anything else pops
+// nothing.
+OVM_OUT_OF_LINE void PopRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_t n) {
+  for (int32_t k = 0; k < n; ++k, refs += 2) {
+    const Words2 var = Load2(refs);
+    const int32_t kind = VM_Stack_Top_Kind(p);
+    if (var.isInt()) {
+      if (kind == VM_ITEM_INT || kind == VM_ITEM_FLOAT) vars.ints[var.index()] = PopValue(p);
+    } else if (var.tag() == VM_TAG_FLOAT) {
+      if (kind == VM_ITEM_INT)
+        vars.floats[var.index()] = static_cast<float>(PopValue(p));
+      else if (kind == VM_ITEM_FLOAT)
+        vars.floats[var.index()] = VM_Stack_Pop_Float(p);
+    } else {
+      PopPlaceholder(p);
+    }
+  }
+}
+
+// Sets the integer and float variables of n references to 0.
+OVM_OUT_OF_LINE void ClearRefs(const Vars& vars, const int32_t* refs, int32_t n) {
+  for (int32_t k = 0; k < n; ++k, refs += 2) {
+    const Words2 var = Load2(refs);
+    if (var.isInt())
+      vars.ints[var.index()] = 0;
+    else if (var.tag() == VM_TAG_FLOAT)
+      vars.floats[var.index()] = 0.0f;
+  }
+}
+
+// The inverse of PushRefs: last reference first; a host-managed entry
+// takes back its placeholder.
+OVM_OUT_OF_LINE void RestoreRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_t n) {
+  for (int32_t k = n - 1; k >= 0; --k) {
+    const Words2 var = Load2(refs + 2 * k);
+    if (var.isInt())
+      vars.ints[var.index()] = PopInt(p);
+    else if (var.tag() == VM_TAG_FLOAT)
+      vars.floats[var.index()] = VM_Stack_Pop_Float(p);
+    else
+      PopPlaceholder(p);
+  }
+}
 
 // Words taken by a count-prefixed list of n variable references.
 inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
@@ -57,7 +157,8 @@ inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
 }  // namespace ovm
 
 // g++ merges the identical dispatch tails of the cases into one shared
-// indirect jump, which the branch predictor cannot learn; keep them apart.
+// indirect jump (cross-jumping), which the branch predictor cannot learn;
+// keep them apart. clang keeps them apart by itself (see dispatch.h).
 #if defined(__GNUC__) && !defined(__clang__)
 #define OVM_KEEP_DISPATCH_TAILS __attribute__((optimize("no-crossjumping")))
 #else
@@ -73,37 +174,42 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     return pc;
   }
 
+  // The cached state of the call, read from the record once.
   const int32_t* const code = program->code;
   const Vars vars{program->ints, program->floats};
+  int32_t* const ints = vars.ints;
+  float* const floats = vars.floats;
   const int32_t codeWords = CodeWords(program);
   const int32_t* ip = code + pc;
   int32_t remaining = budget;
+  // The budget waits in the record until the exit, which leaves one more
+  // register free for the loop.
+  program->executedCycles = budget;
 
 #if OVM_COMPUTED_GOTO
-  // Filled on the first call: every gap of the opcode span hands back.
-  static void* dispatch_table[kOpcodeSpan + 1];
+  // Filled on the first call: every slot that is not a core opcode hands back.
+  static void* dispatch_table[kDispatchSlots + 1];
   if (dispatch_table[0] == nullptr) {
     for (void*& slot : dispatch_table) slot = &&vm_handback;
-#define OVM_TABLE_ENTRY(name, code, operands, budget) \
-  dispatch_table[(code) - kFirstOpcode] = &&L_##name;
+#define OVM_TABLE_ENTRY(name, code, operands, budget) dispatch_table[code] = &&L_##name;
     OV_VM_OPCODES(OVM_TABLE_ENTRY)
 #undef OVM_TABLE_ENTRY
   }
 #endif
 
   vmdispatch {
-    // ---- moves and typed arithmetic (free) --------------------------------
+    // ---- moves and arithmetic (free) --------------------------------------
 
     vmcase(OP_MOVE) {
-      const int32_t* dst = ip + 1;
-      const int32_t* src = ip + 3;
-      if (src[0] == VM_TAG_INT) {
-        vars.StoreInt(dst, vars.ints[src[1]]);
-      } else if (src[0] == VM_TAG_FLOAT) {
-        if (dst[0] == VM_TAG_INT)
-          vars.ints[dst[1]] = TruncToInt(vars.floats[src[1]]);
+      const Words2 dst = Load2(ip + 1);
+      const Words2 src = Load2(ip + 3);
+      if (src.isInt()) [[likely]] {
+        vars.StoreInt(dst, ints[src.index()]);
+      } else if (src.tag() == VM_TAG_FLOAT) {
+        if (dst.isInt())
+          ints[dst.index()] = TruncToInt(floats[src.index()]);
         else  // all 32 bits, NaN payloads included
-          std::memcpy(&vars.floats[dst[1]], &vars.floats[src[1]], sizeof(float));
+          std::memcpy(&floats[dst.index()], &floats[src.index()], sizeof(float));
       } else {
         goto vm_handback;  // a host-managed value: the host moves it
       }
@@ -113,34 +219,45 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 
     // Integer destination: a op b on the truncated operands, wrapping.
     // Float destination: a op b at double precision, rounded once to single.
-#define OVM_TYPED_ARITH(op, int_expr, float_expr)          \
-  vmcase(op) {                                             \
-    const int32_t* dst = ip + 1;                           \
-    if (dst[0] == VM_TAG_INT) {                            \
-      const int32_t a = vars.Int(ip + 3);                  \
-      const int32_t b = vars.Int(ip + 5);                  \
-      vars.ints[dst[1]] = (int_expr);                      \
-    } else {                                               \
-      const double a = vars.Double(ip + 3);                \
-      const double b = vars.Double(ip + 5);                \
-      vars.floats[dst[1]] = static_cast<float>(float_expr); \
-    }                                                      \
-    ip += 7;                                               \
-    vmbreak(op);                                           \
+    // With two float operands the single-precision operation gives the same
+    // result: each of + - * / is correctly rounded, and double holds more
+    // than twice the bits of single, so rounding twice cannot differ.
+#define OVM_TYPED_ARITH(op, int_expr, float_expr)              \
+  vmcase(op) {                                                 \
+    const Words2 dst = Load2(ip + 1);                          \
+    const Words2 ra = Load2(ip + 3);                           \
+    const Words2 rb = Load2(ip + 5);                           \
+    if (dst.isInt()) {                                         \
+      const int32_t a = vars.Int(ra);                          \
+      const int32_t b = vars.Int(rb);                          \
+      ints[dst.index()] = (int_expr);                          \
+    } else if (!ra.isInt() && !rb.isInt()) {                   \
+      const float a = floats[ra.index()];                      \
+      const float b = floats[rb.index()];                      \
+      floats[dst.index()] = (float_expr);                      \
+    } else {                                                   \
+      const double a = vars.Double(ra);                        \
+      const double b = vars.Double(rb);                        \
+      floats[dst.index()] = static_cast<float>(float_expr);    \
+    }                                                          \
+    ip += 7;                                                   \
+    vmbreak(op);                                               \
   }
     OVM_TYPED_ARITH(OP_ADD, WrapAdd(a, b), a + b)
     OVM_TYPED_ARITH(OP_SUB, WrapSub(a, b), a - b)
     OVM_TYPED_ARITH(OP_MUL, WrapMul(a, b), a * b)
     // Division by zero (of either sign) gives 0 or 0.0.
-    OVM_TYPED_ARITH(OP_DIV, WrapDiv(a, b), b == 0.0 ? 0.0 : a / b)
+    OVM_TYPED_ARITH(OP_DIV, WrapDiv(a, b), b == 0 ? 0 : a / b)
 #undef OVM_TYPED_ARITH
 
-    // integer[d] = integer[a] op integer[b]; operands are bare indices.
-#define OVM_INT_ARITH(op, fn)                                  \
-  vmcase(op) {                                                 \
-    vars.ints[ip[3]] = fn(vars.ints[ip[1]], vars.ints[ip[2]]); \
-    ip += 4;                                                   \
-    vmbreak(op);                                               \
+    // integer[d] = integer[a] op integer[b]; operands are bare indices. One
+    // load takes d together with the next opcode word.
+#define OVM_INT_ARITH(op, fn)                                        \
+  vmcase(op) {                                                       \
+    const Words2 dn = Load2(ip + 3);                                 \
+    ints[dn.lo()] = fn(ints[ip[1]], ints[ip[2]]);                    \
+    ip += 4;                                                         \
+    vmnext(op, dn.hi());                                             \
   }
     OVM_INT_ARITH(OP_ADD_INT, WrapAdd)
     OVM_INT_ARITH(OP_SUB_INT, WrapSub)
@@ -150,7 +267,8 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 
     // Integer: jump when 0. Float: jump when exactly 0.0 (either sign).
     vmcase(OP_IFNOT) {
-      const bool zero = ip[1] == VM_TAG_INT ? vars.ints[ip[2]] == 0 : vars.floats[ip[2]] == 0.0f;
+      const Words2 v = Load2(ip + 1);
+      const bool zero = v.isInt() ? ints[v.index()] == 0 : floats[v.index()] == 0.0f;
       ip = zero ? code + ip[3] : ip + 4;
       vmbreak(OP_IFNOT);
     }
@@ -158,31 +276,34 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // ---- increment, decrement, logic and comparisons ---------------------
 
     vmcase(OP_INC) {
-      if (ip[1] == VM_TAG_INT)
-        vars.ints[ip[2]] = WrapAdd(vars.ints[ip[2]], 1);
+      const Words2 v = Load2(ip + 1);
+      if (v.isInt())
+        ints[v.index()] = WrapAdd(ints[v.index()], 1);
       else
-        vars.floats[ip[2]] += 1.0f;
+        floats[v.index()] += 1.0f;
       ip += 3;
       vmbreak(OP_INC);
     }
     vmcase(OP_DEC) {
-      if (ip[1] == VM_TAG_INT)
-        vars.ints[ip[2]] = WrapSub(vars.ints[ip[2]], 1);
+      const Words2 v = Load2(ip + 1);
+      if (v.isInt())
+        ints[v.index()] = WrapSub(ints[v.index()], 1);
       else
-        vars.floats[ip[2]] -= 1.0f;
+        floats[v.index()] -= 1.0f;
       ip += 3;
       vmbreak(OP_DEC);
     }
 
     // dst = A op B, with A and B read as `read` gives them (the integer or
     // the single-precision value); the result is stored as an integer.
-#define OVM_INT_RESULT(op, read, expr)  \
-  vmcase(op) {                          \
-    const auto a = vars.read(ip + 3);   \
-    const auto b = vars.read(ip + 5);   \
-    vars.StoreInt(ip + 1, (expr));      \
-    ip += 7;                            \
-    vmbreak(op);                        \
+#define OVM_INT_RESULT(op, read, expr)     \
+  vmcase(op) {                             \
+    const Words2 dst = Load2(ip + 1);      \
+    const auto a = vars.read(Load2(ip + 3)); \
+    const auto b = vars.read(Load2(ip + 5)); \
+    vars.StoreInt(dst, (expr));            \
+    ip += 7;                               \
+    vmbreak(op);                           \
   }
     OVM_INT_RESULT(OP_AND, Int, a & b)
     OVM_INT_RESULT(OP_OR, Int, a | b)
@@ -198,7 +319,7 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 
     // dst = 1 when the integer value of A is 0, else 0.
     vmcase(OP_NOT) {
-      vars.StoreInt(ip + 1, vars.Int(ip + 3) == 0 ? 1 : 0);
+      vars.StoreInt(Load2(ip + 1), vars.Int(Load2(ip + 3)) == 0 ? 1 : 0);
       ip += 5;
       vmbreak(OP_NOT);
     }
@@ -210,31 +331,31 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
       vmbreak(OP_GOTO);
     }
     vmcase(OP_JUMPZ) {
-      ip = vars.Int(ip + 1) == 0 ? code + ip[3] : ip + 4;
+      ip = vars.Int(Load2(ip + 1)) == 0 ? code + ip[3] : ip + 4;
       vmbreak(OP_JUMPZ);
     }
     vmcase(OP_JUMPZ2) {
-      ip = vars.Int(ip + 1) == 0 ? code + ip[3] : ip + 4;
+      ip = vars.Int(Load2(ip + 1)) == 0 ? code + ip[3] : ip + 4;
       vmbreak(OP_JUMPZ2);
     }
     vmcase(OP_JUMP_IF_GRT) {
-      ip = vars.Single(ip + 1) > vars.Single(ip + 3) ? code + ip[5] : ip + 6;
+      ip = vars.Single(Load2(ip + 1)) > vars.Single(Load2(ip + 3)) ? code + ip[5] : ip + 6;
       vmbreak(OP_JUMP_IF_GRT);
     }
     vmcase(OP_JUMP_IF_LOW) {
-      ip = vars.Single(ip + 1) < vars.Single(ip + 3) ? code + ip[5] : ip + 6;
+      ip = vars.Single(Load2(ip + 1)) < vars.Single(Load2(ip + 3)) ? code + ip[5] : ip + 6;
       vmbreak(OP_JUMP_IF_LOW);
     }
     // B occupies its two words but takes no part in the test.
     vmcase(OP_JUMP_IF_NOTNEG) {
-      ip = vars.Single(ip + 1) >= 0.0f ? code + ip[5] : ip + 6;
+      ip = vars.Single(Load2(ip + 1)) >= 0.0f ? code + ip[5] : ip + 6;
       vmbreak(OP_JUMP_IF_NOTNEG);
     }
     // Step S >= 0: past when C > L; S < 0: past when C < L; NaN: never.
     vmcase(OP_JUMP_IF_PAST) {
-      const float s = vars.Single(ip + 1);
-      const float c = vars.Single(ip + 3);
-      const float l = vars.Single(ip + 5);
+      const float s = vars.Single(Load2(ip + 1));
+      const float c = vars.Single(Load2(ip + 3));
+      const float l = vars.Single(Load2(ip + 5));
       const bool past = (s >= 0.0f && c > l) || (s < 0.0f && c < l);
       ip = past ? code + ip[7] : ip + 8;
       vmbreak(OP_JUMP_IF_PAST);
@@ -242,7 +363,7 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // v = integer value; 0 <= v < n jumps to target v, else continue after
     // the n targets.
     vmcase(OP_ON_JUMP) {
-      const int32_t v = vars.Int(ip + 1);
+      const int32_t v = vars.Int(Load2(ip + 1));
       const int32_t n = ip[3];
       ip = (v >= 0 && v < n) ? code + ip[4 + v] : ip + 4 + (n > 0 ? n : 0);
       vmbreak(OP_ON_JUMP);
@@ -253,42 +374,46 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // and jump to target. Float counter: f = counter + 1.0 in single
     // precision, same test, and the loop goes on at target + 1.
     vmcase(OP_NEXT) {
-      if (ip[1] == VM_TAG_INT) {
-        const int32_t v = WrapAdd(vars.ints[ip[2]], 1);
-        const int32_t limit = vars.Int(ip + 3);
-        if (v > limit) {
-          ip += 6;
-        } else {
-          vars.ints[ip[2]] = v;
+      const Words2 counter = Load2(ip + 1);
+      const Words2 limitRef = Load2(ip + 3);
+      if (counter.isInt()) [[likely]] {
+        int32_t* const c = &ints[counter.index()];
+        const int32_t v = WrapAdd(*c, 1);
+        if (v <= vars.Int(limitRef)) [[likely]] {
+          *c = v;
           ip = code + ip[5];
+          vmbreak(OP_NEXT);
         }
       } else {
-        const float f = vars.floats[ip[2]] + 1.0f;
-        const float limit = vars.Single(ip + 3);
-        if (f > limit) {
-          ip += 6;
-        } else {
-          vars.floats[ip[2]] = f;
+        float* const c = &floats[counter.index()];
+        const float f = *c + 1.0f;
+        if (f <= vars.Single(limitRef)) [[likely]] {
+          *c = f;
           ip = code + ip[5] + 1;
+          vmbreak(OP_NEXT);
         }
       }
+      ip += 6;  // past the limit (or NaN): the loop ends
       vmbreak(OP_NEXT);
     }
 
     // ---- stack, sub-routines and calls -------------------------------------
+    // The stack lives in the record throughout: nothing of it is cached, so
+    // its operations need no write-back.
 
     vmcase(OP_PUSH) {
-      PushVariable(program, ip[1], ip[2]);
+      const Words2 v = Load2(ip + 1);
+      PushVariable(program, v.tag(), v.index());
       ip += 3;
       vmbreak(OP_PUSH);
     }
     vmcase(OP_POP_INT) {
-      vars.StoreInt(ip + 1, PopInt(program));
+      vars.StoreInt(Load2(ip + 1), PopInt(program));
       ip += 3;
       vmbreak(OP_POP_INT);
     }
     vmcase(OP_POP_FLOAT) {
-      vars.StoreFloat(ip + 1, VM_Stack_Pop_Float(program));
+      vars.StoreFloat(Load2(ip + 1), VM_Stack_Pop_Float(program));
       ip += 3;
       vmbreak(OP_POP_FLOAT);
     }
@@ -306,7 +431,7 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     vmcase(OP_RETURN) {
       if (VM_Stack_Top_Kind(program) != VM_ITEM_ADDRESS) goto vm_handback;
       const int32_t ret = program->stackItems[program->stackCount - 1].value;
-      if (ret < 0 || ret >= codeWords) goto vm_handback;
+      if (static_cast<uint32_t>(ret) >= static_cast<uint32_t>(codeWords)) goto vm_handback;
       --program->stackCount;
       ip = code + ret;
       vmbreak(OP_RETURN);
@@ -316,13 +441,14 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // position, nResults (both as address items) and the arguments, first
     // to last, then jumps. Without room for all of them it hands back.
     vmcase(OP_CALL) {
-      const int32_t nArgs = ip[1] > 0 ? ip[1] : 0;
+      const Words2 counts = Load2(ip + 1);
+      const int32_t nArgs = counts.lo() > 0 ? counts.lo() : 0;
       const int32_t* args = ip + 3;
       const int32_t* after = args + 2 * nArgs + 1;
       if (program->stackCapacity - program->stackCount < 2 + nArgs) goto vm_handback;
       PushItem(program, VM_ITEM_ADDRESS, static_cast<int32_t>(after - code));
-      PushItem(program, VM_ITEM_ADDRESS, ip[2]);
-      for (int32_t k = 0; k < nArgs; ++k) PushVariable(program, args[2 * k], args[2 * k + 1]);
+      PushItem(program, VM_ITEM_ADDRESS, counts.hi());
+      PushRefs(program, args, nArgs);
       ip = code + args[2 * nArgs];
       vmbreak(OP_CALL);
     }
@@ -334,41 +460,23 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
           KindBelowTop(program, 1) != VM_ITEM_ADDRESS)
         goto vm_handback;
       const int32_t ret = program->stackItems[program->stackCount - 2].value;
-      if (ret < 0 || ret >= codeWords) goto vm_handback;
+      if (static_cast<uint32_t>(ret) >= static_cast<uint32_t>(codeWords)) goto vm_handback;
       const int32_t n = program->stackItems[program->stackCount - 1].value;
       program->stackCount -= 2;
-      for (int32_t k = 0; k < n; ++k) PushVariable(program, ip[1 + 2 * k], ip[2 + 2 * k]);
+      PushRefs(program, ip + 1, n);
       ip = code + ret;
       vmbreak(OP_CALL_RETURN);
     }
 
-    // Pops into each listed variable, first to last, by the kind on top:
-    // an integer or float item into an integer or float variable (converted
-    // as needed); a host-managed entry takes a placeholder; anything else
-    // pops nothing.
     vmcase(OP_POP_LIST) {
       const int32_t n = ip[1];
-      const int32_t* ref = ip + 2;
-      for (int32_t k = 0; k < n; ++k, ref += 2) {
-        const int32_t kind = VM_Stack_Top_Kind(program);
-        if (ref[0] == VM_TAG_INT) {
-          if (kind == VM_ITEM_INT || kind == VM_ITEM_FLOAT) vars.ints[ref[1]] = PopValue(program);
-        } else if (ref[0] == VM_TAG_FLOAT) {
-          if (kind == VM_ITEM_INT)
-            vars.floats[ref[1]] = static_cast<float>(PopValue(program));
-          else if (kind == VM_ITEM_FLOAT)
-            vars.floats[ref[1]] = VM_Stack_Pop_Float(program);
-        } else {
-          PopPlaceholder(program);
-        }
-      }
+      PopRefs(program, vars, ip + 2, n);
       ip += 2 + ListWords(n);
       vmbreak(OP_POP_LIST);
     }
     vmcase(OP_PUSH_LIST) {
       const int32_t n = ip[1];
-      const int32_t* ref = ip + 2;
-      for (int32_t k = 0; k < n; ++k, ref += 2) PushVariable(program, ref[0], ref[1]);
+      PushRefs(program, ip + 2, n);
       ip += 2 + ListWords(n);
       vmbreak(OP_PUSH_LIST);
     }
@@ -376,38 +484,19 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // Stored lists: code[list] = count, then count variable references.
     vmcase(OP_CLEAR_LIST) {
       const int32_t* list = code + ip[1];
-      const int32_t n = list[0];
-      for (int32_t k = 0; k < n; ++k) {
-        const int32_t* ref = list + 1 + 2 * k;
-        if (ref[0] == VM_TAG_INT)
-          vars.ints[ref[1]] = 0;
-        else if (ref[0] == VM_TAG_FLOAT)
-          vars.floats[ref[1]] = 0.0f;
-      }
+      ClearRefs(vars, list + 1, list[0]);
       ip += 2;
       vmbreak(OP_CLEAR_LIST);
     }
     vmcase(OP_SAVE_LIST) {
       const int32_t* list = code + ip[1];
-      const int32_t n = list[0];
-      for (int32_t k = 0; k < n; ++k) PushVariable(program, list[1 + 2 * k], list[2 + 2 * k]);
+      PushRefs(program, list + 1, list[0]);
       ip += 2;
       vmbreak(OP_SAVE_LIST);
     }
-    // The inverse of OP_SAVE_LIST: last entry first; a host-managed entry
-    // takes back its placeholder.
     vmcase(OP_RESTORE_LIST) {
       const int32_t* list = code + ip[1];
-      const int32_t n = list[0];
-      for (int32_t k = n - 1; k >= 0; --k) {
-        const int32_t* ref = list + 1 + 2 * k;
-        if (ref[0] == VM_TAG_INT)
-          vars.ints[ref[1]] = PopInt(program);
-        else if (ref[0] == VM_TAG_FLOAT)
-          vars.floats[ref[1]] = VM_Stack_Pop_Float(program);
-        else
-          PopPlaceholder(program);
-      }
+      RestoreRefs(program, vars, list + 1, list[0]);
       ip += 2;
       vmbreak(OP_RESTORE_LIST);
     }
@@ -418,9 +507,11 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 #endif
   }
 
+  // The two exits: the only points where the call's cached state (the
+  // position and the budget left) is written back to the record.
 vm_handback:
   program->lastState = VM_STATE_HANDBACK;
 vm_stop:
-  program->executedCycles = budget - remaining;
+  program->executedCycles -= remaining;
   return static_cast<int32_t>(ip - code);
 }
