@@ -375,11 +375,11 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // precision, same test, and the loop goes on at target + 1.
     vmcase(OP_NEXT) {
       const Words2 counter = Load2(ip + 1);
-      const Words2 limitRef = Load2(ip + 3);
       if (counter.isInt()) [[likely]] {
         int32_t* const c = &ints[counter.index()];
         const int32_t v = WrapAdd(*c, 1);
-        if (v <= vars.Int(limitRef)) [[likely]] {
+        const int32_t limit = ip[3] == VM_TAG_INT ? ints[ip[4]] : TruncToInt(floats[ip[4]]);
+        if (v <= limit) [[likely]] {
           *c = v;
           ip = code + ip[5];
           vmbreak(OP_NEXT);
@@ -387,7 +387,7 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
       } else {
         float* const c = &floats[counter.index()];
         const float f = *c + 1.0f;
-        if (f <= vars.Single(limitRef)) [[likely]] {
+        if (f <= vars.Single(Load2(ip + 3))) [[likely]] {
           *c = f;
           ip = code + ip[5] + 1;
           vmbreak(OP_NEXT);
