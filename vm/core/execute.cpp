@@ -86,10 +86,11 @@ struct Vars {
   }
 };
 
-// The list operations run out of line: they read and write only the stack
-// and the variables, none of the loop's cached state, and keeping their
-// loops out of VM_Execute leaves its registers to the position, the budget
-// and the tables.
+// The list operations read and write only the stack and the variables, none
+// of the loop's cached state. The stored-list ones (clear, restore) run out
+// of line, which leaves the registers of VM_Execute to the position, the
+// budget and the tables (g++ otherwise keeps the budget on the stack); the
+// push and pop of calls stay inline, as calls are hot.
 #if defined(__GNUC__) || defined(__clang__)
 #define OVM_OUT_OF_LINE __attribute__((noinline))
 #else
@@ -97,7 +98,7 @@ struct Vars {
 #endif
 
 // VM_Stack_Push_Variable for each of n references, first to last.
-OVM_OUT_OF_LINE void PushRefs(VM_Program* p, const int32_t* refs, int32_t n) {
+inline void PushRefs(VM_Program* p, const int32_t* refs, int32_t n) {
   for (int32_t k = 0; k < n; ++k, refs += 2) {
     const Words2 var = Load2(refs);
     PushVariable(p, var.tag(), var.index());
@@ -108,7 +109,7 @@ OVM_OUT_OF_LINE void PushRefs(VM_Program* p, const int32_t* refs, int32_t n) {
 // integer or float item into an integer or float variable (converted as
 // needed); a host-managed entry takes a placeholder; anything else pops
 // nothing.
-OVM_OUT_OF_LINE void PopRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_t n) {
+inline void PopRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_t n) {
   for (int32_t k = 0; k < n; ++k, refs += 2) {
     const Words2 var = Load2(refs);
     const int32_t kind = VM_Stack_Top_Kind(p);
