@@ -18,10 +18,6 @@
 namespace ovm {
 namespace {
 
-#ifndef OVM_WIDE
-#define OVM_WIDE 1
-#endif
-#if OVM_WIDE
 // Two adjacent code words read as one 64-bit load; `lo` is the word at the
 // lower address. A variable reference is such a pair: (tag, index).
 struct Words2 {
@@ -36,22 +32,13 @@ struct Words2 {
   int32_t index() const { return hi(); }
   bool isInt() const { return lo() == VM_TAG_INT; }
 };
+// Only words that every path of an instruction reads are loaded this way,
+// so no load reaches past the words the instruction itself would read.
 inline Words2 Load2(const int32_t* at) {
   Words2 w;
   std::memcpy(&w.bits, at, sizeof(w.bits));
   return w;
 }
-#else
-struct Words2 {
-  const int32_t* p;
-  int32_t lo() const { return p[0]; }
-  int32_t hi() const { return p[1]; }
-  int32_t tag() const { return lo(); }
-  int32_t index() const { return hi(); }
-  bool isInt() const { return lo() == VM_TAG_INT; }
-};
-inline Words2 Load2(const int32_t* at) { return Words2{at}; }
-#endif
 
 // The variable tables, with the value conversions of the core.
 struct Vars {
