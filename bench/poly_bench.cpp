@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "rast_frame.h"
 #include "orvane/ov_rast.h"
 #include "rast/core/render_state.h"
 #include "rast/core/span_fill.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kW = 1920, kH = 1080, kTriangles = 1024;
+constexpr int kW = ov_bench::kFrameW, kH = ov_bench::kFrameH, kTriangles = 1024;
 
 struct Tri {
   int32_t x[3], y[3];
@@ -49,16 +50,7 @@ std::vector<Tri> MakeTriangles(int side) {
   return tris;
 }
 
-struct Frame {
-  int32_t format, pitch;
-  std::vector<uint8_t> bytes;
-  explicit Frame(int32_t f)
-      : format(f), pitch(kW * ovr::BytesPerPixel(f)), bytes(static_cast<size_t>(pitch) * kH, 0x40) {}
-  void Bind() {
-    RAST_SetBuffer(bytes.data(), pitch, format);
-    RAST_SetBufferViewPort(0, 0, kW, kH);
-  }
-};
+using ov_bench::Frame;
 
 // The spans our rasteriser fills for each triangle, read back from a frame.
 struct SpanSet {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "rast_frame.h"
 #include "orvane/ov_rast.h"
 #include "rast/core/render_state.h"
 
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kW = 1920, kH = 1080, kShapes = 1024;
+constexpr int kW = ov_bench::kFrameW, kH = ov_bench::kFrameH, kShapes = 1024;
 
 enum class Kind { kLine, kBox, kShadeBox, kDisc, kRing };
 
@@ -91,16 +92,7 @@ void Report(benchmark::State& state, bool perPixel, double pixels) {
     ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
 }
 
-struct Frame {
-  int32_t format, pitch;
-  std::vector<uint8_t> bytes;
-  explicit Frame(int32_t f)
-      : format(f), pitch(kW * ovr::BytesPerPixel(f)), bytes(static_cast<size_t>(pitch) * kH, 0x40) {}
-  void Bind() {
-    RAST_SetBuffer(bytes.data(), pitch, format);
-    RAST_SetBufferViewPort(0, 0, kW, kH);
-  }
-};
+using ov_bench::Frame;
 
 void RegisterOurs(const Case& c, const std::vector<Shape>& shapes, double pixels, bool perPixel) {
   ov_bench::Row(c.name, "ours", [c, shapes, pixels, perPixel](benchmark::State& state) {
