@@ -9,6 +9,7 @@
 
 #include "rast/core/render_state.h"
 #include "rast/core/span_fill.h"
+#include "pixel_word.h"
 
 namespace span_test {
 
@@ -36,23 +37,8 @@ class Target {
   }
   // A pixel as a word: 16- and 32-bit pixels little-endian, format 3 as
   // 0xRRGGBB from its bytes red, green, blue.
-  uint32_t Get(int32_t x, int32_t y) {
-    const uint8_t* p = At(x, y);
-    if (bpp_ == 3) return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    uint32_t v = 0;
-    std::memcpy(&v, p, static_cast<size_t>(bpp_));
-    return v;
-  }
-  void Set(int32_t x, int32_t y, uint32_t v) {
-    uint8_t* p = At(x, y);
-    if (bpp_ == 3) {
-      p[0] = static_cast<uint8_t>(v >> 16);
-      p[1] = static_cast<uint8_t>(v >> 8);
-      p[2] = static_cast<uint8_t>(v);
-    } else {
-      std::memcpy(p, &v, static_cast<size_t>(bpp_));
-    }
-  }
+  uint32_t Get(int32_t x, int32_t y) { return ov_test::ReadPixelWord(At(x, y), bpp_); }
+  void Set(int32_t x, int32_t y, uint32_t v) { ov_test::WritePixelWord(At(x, y), bpp_, v); }
   std::vector<uint8_t>& Bytes() { return bytes_; }
   int32_t Pitch() const { return pitch_; }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orvane/ov_rast.h"
+#include "pixel_word.h"
 
 namespace prims_test {
 
@@ -66,23 +67,8 @@ class Canvas {
   uint8_t* At(int x, int y) { return pixels() + static_cast<ptrdiff_t>(y) * pitch_ + x * Bytes(format_); }
 
   // The raw pixel: a 16-bit word, 0xRRGGBB for format 3, or the 32-bit word.
-  uint32_t Raw(int x, int y) {
-    const uint8_t* p = At(x, y);
-    if (format_ == 3) return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    uint32_t v = 0;
-    std::memcpy(&v, p, Bytes(format_));
-    return v;
-  }
-  void SetRaw(int x, int y, uint32_t v) {
-    uint8_t* p = At(x, y);
-    if (format_ == 3) {
-      p[0] = static_cast<uint8_t>(v >> 16);
-      p[1] = static_cast<uint8_t>(v >> 8);
-      p[2] = static_cast<uint8_t>(v);
-    } else {
-      std::memcpy(p, &v, Bytes(format_));
-    }
-  }
+  uint32_t Raw(int x, int y) { return ov_test::ReadPixelWord(At(x, y), Bytes(format_)); }
+  void SetRaw(int x, int y, uint32_t v) { ov_test::WritePixelWord(At(x, y), Bytes(format_), v); }
   void Clear(uint32_t raw = 0) {
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) SetRaw(x, y, raw);
