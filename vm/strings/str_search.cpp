@@ -1,10 +1,9 @@
 // Searching, replacing and splitting strings.
 #include <algorithm>
-#include <cstring>
 
 #include "orvane/ov_vm.h"
-#include "vm/strings/case_fold.h"
 #include "vm/strings/str_bank.h"
+#include "vm/strings/substring_search.h"
 
 using namespace ovm;
 
@@ -13,50 +12,6 @@ namespace {
 // Most matches one replace collects, and most boundaries one split records.
 constexpr int32_t kMaxMatches = 65536;
 constexpr int32_t kMaxBoundaries = 65536;
-
-// Finds a needle in texts, comparing bytes as they are or through the case
-// fold. Horspool's rule: after a mismatch the window moves by the distance
-// from the last occurrence of its final byte in the needle to the needle's end.
-class Searcher {
- public:
-  Searcher(const uint8_t* needle, int32_t len, bool ignoreCase)
-      : needle_(needle), len_(len), map_(ignoreCase ? kCaseFold : kIdentity) {
-    std::fill(std::begin(skip_), std::end(skip_), len);
-    for (int32_t j = 0; j + 1 < len; ++j) skip_[map_[needle[j]]] = len - 1 - j;
-  }
-
-  // 0-based index of the first match at or after `from` in text[0..len), or -1.
-  int32_t Find(const uint8_t* text, int32_t len, int32_t from) const {
-    const int32_t last = len_ - 1;
-    const uint8_t tail = map_[needle_[last]];
-    for (int64_t i = from; i + len_ <= len; i += skip_[map_[text[i + last]]]) {
-      if (map_[text[i + last]] == tail && Same(text + i)) return static_cast<int32_t>(i);
-    }
-    return -1;
-  }
-
- private:
-  bool Same(const uint8_t* window) const {
-    if (&map_ == &kIdentity) return std::memcmp(window, needle_, static_cast<size_t>(len_)) == 0;
-    for (int32_t j = 0; j < len_; ++j) {
-      if (map_[window[j]] != map_[needle_[j]]) return false;
-    }
-    return true;
-  }
-
-  const uint8_t* needle_;
-  int32_t len_;
-  const ByteTable& map_;
-  int32_t skip_[256];
-};
-
-// 0-based index of the first byte of set at or after position, or -1.
-int32_t NextIn(const ByteSet& set, const StrView& s, int32_t position) {
-  for (int32_t i = position; i < s.len; ++i) {
-    if (set(s.chars[i])) return i;
-  }
-  return -1;
-}
 
 // A table of 32-bit entries in a scratch bank that survives between calls and
 // only grows (doubling from its first size).
@@ -135,7 +90,7 @@ int32_t VM_StrInstring(int32_t haystack, int32_t needle, int32_t start, int32_t 
   const StrView n = ViewText(needle);
   start = std::max(start, 1);
   if (!h.IsStr() || !n.IsStr() || start > h.len || n.len > h.len) return 0;
-  const int32_t at = Searcher(n.chars, n.len, ignoreCase != 0).Find(h.chars, h.len, start - 1);
+  const int32_t at = NeedleSearch(n.chars, n.len, ignoreCase != 0).Find(h.chars, h.len, start - 1);
   return at + 1;
 }
 
@@ -143,7 +98,7 @@ int32_t VM_StrFindNextDelimiter(int32_t string, int32_t set, int32_t position) {
   const StrView s = ViewText(string);
   const StrView t = ViewText(set);
   if (!s.IsStr() || !t.IsStr()) return -1;
-  return NextIn(ByteSet(t.chars, t.len), s, std::max(position, 0));
+  return SetSearch(t.chars, t.len).Find(s.chars, s.len, std::max(position, 0));
 }
 
 void VM_StrReplace(int32_t source, int32_t find, int32_t replacement, int32_t start,
@@ -160,7 +115,7 @@ void VM_StrReplace(int32_t source, int32_t find, int32_t replacement, int32_t st
     return;
   }
   // Matches never overlap: each search resumes after the previous match.
-  const Searcher finder(f.chars, f.len, ignoreCase != 0);
+  const NeedleSearch finder(f.chars, f.len, ignoreCase != 0);
   int32_t count = 0;
   int32_t* table = nullptr;
   int32_t capacity = 0;
@@ -201,12 +156,12 @@ int32_t VM_StrSplit(int32_t source, int32_t delimiters) {
   const StrView d = ViewText(delimiters);
   if (!s.IsStr() || !d.IsStr()) return 0;
   // Boundaries: each delimiter up to the limit, then the end of the source.
-  const ByteSet delimiter(d.chars, d.len);
+  const SetSearch delimiter(d.chars, d.len);
   int32_t bounds = 0;
   int32_t* boundary = nullptr;
   int32_t boundaryRoom = 0;
   for (int32_t at = 0; bounds < kMaxBoundaries;) {
-    const int32_t i = NextIn(delimiter, s, at);
+    const int32_t i = delimiter.Find(s.chars, s.len, at);
     if (i < 0) break;
     if (!Append(gBoundaries, boundary, boundaryRoom, bounds)) return 0;
     boundary[bounds++] = i;
