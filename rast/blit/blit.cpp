@@ -124,6 +124,6 @@ extern "C" OV_RAST_API void RAST_Blit(int32_t x1, int32_t y1, int32_t x2, int32_
   if (kernel == kBlitNone) return;
   BlitRect r;
   if (!ClipBlit(x1, y1, x2, y2, dx, dy, gState.view, &r)) return;
-  RunBlitRows(ActiveKernels().blit[kernel], dst, src, r,
+  RunBlitRows(ActiveKernels(), kernel, dst, src, r,
               MaskFor(v->mask, static_cast<uint32_t>(maskColour)));
 }

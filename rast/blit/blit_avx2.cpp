@@ -33,7 +33,7 @@ void Conv24To32(uint8_t* d, const uint8_t* s, ptrdiff_t n, uint32_t mask) {
 
 void AddAvx2Kernels(KernelSet& set) {
   BlitWide<V256>::Add(set);
-  set.blit[kBlitConv24To32] = Conv24To32;
+  BlitWide<V256>::Put<kBlitConv24To32, Conv24To32>(set);
 }
 
 }  // namespace ovr

@@ -13,6 +13,22 @@ namespace ovr {
 // already in the form the kernel compares with (unused by solid kernels).
 using BlitRowFn = void (*)(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask);
 
+// A whole clipped rectangle whose source and destination share no memory:
+// h rows of w pixels, each row `pitch` bytes after the one before.
+struct BlitRows {
+  uint8_t* dst;
+  const uint8_t* src;
+  intptr_t dstPitch, srcPitch;
+  ptrdiff_t w, h;
+  size_t dstRowBytes, srcRowBytes;
+  uint32_t mask;
+};
+
+// Copies a whole rectangle with one kernel: the row loop sits inside, so a
+// blit of many short rows pays for one call and one set-up.
+using BlitRectFn = void (*)(const BlitRows& r);
+
+
 // dst[i] = op(src[i], blend ? blend[i] : colour) for n pixels of one row.
 using FxRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* blend,
                          uint32_t colour, ptrdiff_t n);
@@ -99,6 +115,7 @@ enum FxKernel : uint8_t {
 // the SSE2 and AVX2 forms replace the slots they implement.
 struct KernelSet {
   BlitRowFn blit[kBlitKernelCount] = {};
+  BlitRectFn rect[kBlitKernelCount] = {};  // rect[k] runs blit[k] over rows
   FxRowFn fx[kFxKernelCount] = {};
 };
 

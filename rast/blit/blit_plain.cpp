@@ -4,6 +4,7 @@
 
 #include "rast/blit/blit_kernels.h"
 #include "rast/blit/blit_pixels.h"
+#include "rast/blit/blit_rows.h"
 #include "rast/core/render_state.h"
 
 namespace ovr {
@@ -135,7 +136,9 @@ void FxRow(uint8_t* dst, const uint8_t* src, const uint8_t* blend, uint32_t colo
 
 KernelSet BuildPlain() {
   KernelSet set;
-#define OVR_PLAIN_BLIT(name, kind, S, D, fn) set.blit[kBlit##name] = Row##kind<S, D, fn>;
+#define OVR_PLAIN_BLIT(name, kind, S, D, fn)    \
+  set.blit[kBlit##name] = Row##kind<S, D, fn>; \
+  set.rect[kBlit##name] = RowsOf<Row##kind<S, D, fn>>;
   OVR_BLIT_KERNELS(OVR_PLAIN_BLIT)
 #undef OVR_PLAIN_BLIT
 #define OVR_PLAIN_FX(name, P, ...) set.fx[kFx##name] = FxRow<P, __VA_ARGS__>;

@@ -79,16 +79,17 @@ bool ClipBlit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_
   return true;
 }
 
-void RunBlitRows(BlitRowFn row, const RenderTarget& dst, const RenderTarget& src,
-                 const BlitRect& r, uint32_t mask) {
+void RunBlitRows(const KernelSet& set, BlitKernel kernel, const RenderTarget& dst,
+                 const RenderTarget& src, const BlitRect& r, uint32_t mask) {
   uint8_t* d0 = PixelAt(dst, r.dx, r.dy);
   const uint8_t* s0 = PixelAt(src, r.sx, r.sy);
   const size_t dRow = RowBytes(dst, r.w), sRow = RowBytes(src, r.w);
   const intptr_t dp = dst.pitch, sp = src.pitch;
   if (!Intersect(SpanOf(d0, dp, dRow, r.h), SpanOf(s0, sp, sRow, r.h))) {
-    for (int64_t i = 0; i < r.h; ++i) row(d0 + i * dp, s0 + i * sp, r.w, mask);
+    set.rect[kernel](BlitRows{d0, s0, dp, sp, r.w, r.h, dRow, sRow, mask});
     return;
   }
+  const BlitRowFn row = set.blit[kernel];
   const intptr_t reach = dp < 0 ? -dp : dp;
   if (dp == sp && static_cast<size_t>(reach) >= (dRow > sRow ? dRow : sRow)) {
     // Rows never reach into their neighbours: write the rows at higher

@@ -21,11 +21,12 @@ struct BlitRect {
 bool ClipBlit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy,
               const Viewport& view, BlitRect* out);
 
-// Runs `row` over the clipped rectangle from src to dst. When the two
-// rectangles share memory the result is that of reading the whole source
-// before writing.
-void RunBlitRows(BlitRowFn row, const RenderTarget& dst, const RenderTarget& src,
-                 const BlitRect& r, uint32_t mask);
+// Runs kernel `kernel` of `set` over the clipped rectangle from src to dst:
+// its rectangle form when the two share no memory, otherwise its row form
+// in an order that gives the result of reading the whole source before
+// writing.
+void RunBlitRows(const KernelSet& set, BlitKernel kernel, const RenderTarget& dst,
+                 const RenderTarget& src, const BlitRect& r, uint32_t mask);
 
 // One effect blit: the destination kernel reads the source (and the blend
 // target when `blend` is set); the optional write-back kernel then rewrites

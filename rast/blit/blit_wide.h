@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "rast/blit/blit_kernels.h"
+#include "rast/blit/blit_rows.h"
 
 namespace ovr {
 namespace {
@@ -49,18 +50,16 @@ struct BlitWide {
                    V::template Sll32<3>(V::And(w, V::Set32(0x001F))));
     }
   }
-  // 0x..RRGGBB -> 5-6-5 or 5-5-5 in 32-bit lanes.
+  // 0x..RRGGBB -> 5-6-5 or 5-5-5 in 32-bit lanes. The red and blue fields,
+  // masked in place, meet at eight times their final position in one
+  // multiply-add (blue * 1 + red * 2^11 or 2^10); green is moved there beside
+  // them, and one shift brings the word down.
   template <bool k565>
   static T From32(T c) {
-    if constexpr (k565) {
-      return V::Or(V::Or(V::And(V::template Srl32<8>(c), V::Set32(0xF800)),
-                         V::And(V::template Srl32<5>(c), V::Set32(0x07E0))),
-                   V::And(V::template Srl32<3>(c), V::Set32(0x001F)));
-    } else {
-      return V::Or(V::Or(V::And(V::template Srl32<9>(c), V::Set32(0x7C00)),
-                         V::And(V::template Srl32<6>(c), V::Set32(0x03E0))),
-                   V::And(V::template Srl32<3>(c), V::Set32(0x001F)));
-    }
+    const T rb = V::Madd16(V::And(c, V::Set32(0x00F800F8)), V::Set32(k565 ? 0x08000001 : 0x04000001));
+    const T g = k565 ? V::template Srl32<2>(V::And(c, V::Set32(0xFC00)))
+                     : V::template Srl32<3>(V::And(c, V::Set32(0xF800)));
+    return V::template Srl32<3>(V::Or(rb, g));
   }
 
   template <bool k565, BlitKernel K>
@@ -124,15 +123,18 @@ struct BlitWide {
   // ---- Format-5 alpha onto format 4 ---------------------------------------
 
   // (d * (256 - a) + s * a) >> 8 on every byte; with the switch off this is
-  // d + floor((s - d) * a / 256) for the colour bytes.
+  // d + floor((s - d) * a / 256) for the colour bytes. The even and odd
+  // bytes are worked in 16-bit lanes as 256 * d + (s - d) * a, which is below
+  // 2^16 and so exact in wrapping 16-bit arithmetic; no byte shuffles.
   static T Lerp(T s, T d) {
-    const T z = V::Zero(), k256 = V::Set16(256);
-    const T sl = V::Unpack8Lo(s, z), sh = V::Unpack8Hi(s, z);
-    const T dl = V::Unpack8Lo(d, z), dh = V::Unpack8Hi(d, z);
-    const T al = V::AlphaWords(sl), ah = V::AlphaWords(sh);
-    const T rl = V::template Srl16<8>(V::Add16(V::Mul16(dl, V::Sub16(k256, al)), V::Mul16(sl, al)));
-    const T rh = V::template Srl16<8>(V::Add16(V::Mul16(dh, V::Sub16(k256, ah)), V::Mul16(sh, ah)));
-    return V::PackU16(rl, rh);
+    const T a32 = V::template Srl32<24>(s);
+    const T a = V::Or(a32, V::template Sll32<16>(a32));
+    const T even = V::Set16(0x00FF), odd = V::Set16(0xFF00);
+    const T de = V::And(d, even), se = V::And(s, even);
+    const T dodd = V::template Srl16<8>(d), sodd = V::template Srl16<8>(s);
+    const T re = V::Add16(V::template Sll16<8>(d), V::Mul16(V::Sub16(se, de), a));
+    const T ro = V::Add16(V::And(d, odd), V::Mul16(V::Sub16(sodd, dodd), a));
+    return V::Or(V::template Srl16<8>(re), V::And(ro, odd));
   }
 
   template <bool kMmx>
@@ -245,17 +247,24 @@ struct BlitWide {
     std::memcpy(d, s, static_cast<size_t>(n) * kPixelBytes);
   }
 
+  // A row kernel and its rectangle form into slot K.
+  template <BlitKernel K, BlitRowFn F>
+  static void Put(KernelSet& set) {
+    set.blit[K] = F;
+    set.rect[K] = RowsOf<F>;
+  }
+
   static void Add(KernelSet& set) {
-    set.blit[kBlitConv565To32] = Conv16To32<true, kBlitConv565To32>;
-    set.blit[kBlitConv555To32] = Conv16To32<false, kBlitConv555To32>;
-    set.blit[kBlitConv32To565] = Conv32To16<true, kBlitConv32To565>;
-    set.blit[kBlitConv32To555] = Conv32To16<false, kBlitConv32To555>;
-    set.blit[kBlitConv565To555] = Conv16To16<true, kBlitConv565To555>;
-    set.blit[kBlitConv555To565] = Conv16To16<false, kBlitConv555To565>;
-    set.blit[kBlitMask16] = Mask16;
-    set.blit[kBlitMask32] = Mask32;
-    set.blit[kBlitAlpha5To4] = Alpha5To4<false>;
-    set.blit[kBlitAlpha5To4Mmx] = Alpha5To4<true>;
+    Put<kBlitConv565To32, Conv16To32<true, kBlitConv565To32>>(set);
+    Put<kBlitConv555To32, Conv16To32<false, kBlitConv555To32>>(set);
+    Put<kBlitConv32To565, Conv32To16<true, kBlitConv32To565>>(set);
+    Put<kBlitConv32To555, Conv32To16<false, kBlitConv32To555>>(set);
+    Put<kBlitConv565To555, Conv16To16<true, kBlitConv565To555>>(set);
+    Put<kBlitConv555To565, Conv16To16<false, kBlitConv555To565>>(set);
+    Put<kBlitMask16, Mask16>(set);
+    Put<kBlitMask32, Mask32>(set);
+    Put<kBlitAlpha5To4, Alpha5To4<false>>(set);
+    Put<kBlitAlpha5To4Mmx, Alpha5To4<true>>(set);
 
     set.fx[kFxCopy16] = FxCopy<2>;
     set.fx[kFxCopy32] = FxCopy<4>;

@@ -38,6 +38,8 @@ struct V128 {
   static T SubU16Sat(T a, T b) { return _mm_subs_epu16(a, b); }
   static T Min16(T a, T b) { return _mm_min_epi16(a, b); }
   static T Mul16(T a, T b) { return _mm_mullo_epi16(a, b); }
+  // Signed 16-bit products, adjacent pairs summed into 32-bit lanes.
+  static T Madd16(T a, T b) { return _mm_madd_epi16(a, b); }
   template <int n> static T Srl16(T a) { return _mm_srli_epi16(a, n); }
   template <int n> static T Sll16(T a) { return _mm_slli_epi16(a, n); }
   template <int n> static T Srl32(T a) { return _mm_srli_epi32(a, n); }
@@ -117,6 +119,7 @@ struct V256 {
   static T SubU16Sat(T a, T b) { return _mm256_subs_epu16(a, b); }
   static T Min16(T a, T b) { return _mm256_min_epi16(a, b); }
   static T Mul16(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T Madd16(T a, T b) { return _mm256_madd_epi16(a, b); }
   template <int n> static T Srl16(T a) { return _mm256_srli_epi16(a, n); }
   template <int n> static T Sll16(T a) { return _mm256_slli_epi16(a, n); }
   template <int n> static T Srl32(T a) { return _mm256_srli_epi32(a, n); }

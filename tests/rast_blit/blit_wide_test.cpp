@@ -20,13 +20,15 @@ struct Shape {
   int destW, destH;
 };
 
-// Widths 1 to 70 most of the time, sometimes a long row; edges anywhere
-// from inside to partly outside each side of the viewport.
+// Widths 1 to 70 most of the time, sometimes a long row; a few rows most of
+// the time, sometimes a sprite's worth (the rectangle kernels fetch rows
+// ahead); edges anywhere from inside to partly outside each side of the
+// viewport.
 Shape RandomShape(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   Shape s{};
   s.w = pick(0, 4) == 0 ? pick(200, 1100) : pick(1, 70);
-  s.h = pick(1, 4);
+  s.h = pick(0, 4) == 0 ? pick(5, 40) : pick(1, 4);
   s.x1 = pick(0, 7);
   s.y1 = pick(0, 2);
   s.destW = s.w + pick(4, 24);
