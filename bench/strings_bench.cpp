@@ -6,6 +6,7 @@
 
 #include "bench/bench_common.h"
 #include "orvane/ov_vm.h"
+#include "vm/strings/substring_search.h"
 
 namespace {
 
@@ -103,6 +104,55 @@ void RegisterSplit(const char* name, size_t bytes) {
   });
 }
 
+// Worst cases for a substring search: 10 MB of 'a' and a needle of 4096
+// bytes that almost matches everywhere. "aab" is 'a' x 4095 then 'b'; "aaba"
+// puts the 'b' one before the end, so its last byte matches at every place.
+std::string AlmostNeedle(const char* shape) {
+  std::string n(4096, 'a');
+  n[std::strcmp(shape, "aab") == 0 ? 4095 : 4094] = 'b';
+  return n;
+}
+
+constexpr size_t kWorstBytes = 10u << 20;
+
+// Each worst case under the fast search ("ours") and the plain scan that
+// came before it ("plain").
+template <class Fn>
+void RegisterBothForms(const char* name, Fn body) {
+  ov_bench::Row(name, "ours", [body](benchmark::State& state) { body(state); });
+  ov_bench::Row(name, "plain", [body](benchmark::State& state) {
+    ovm::SetSearchForm(ovm::SearchForm::kPlain);
+    body(state);
+    ovm::SetSearchForm(ovm::SearchForm::kFast);
+  });
+}
+
+void RegisterWorstInstring(const char* name, const char* shape, int32_t ignoreCase) {
+  RegisterBothForms(name, [shape, ignoreCase](benchmark::State& state) {
+    const int32_t h = NewString(std::string(kWorstBytes, 'a'));
+    const int32_t n = NewString(AlmostNeedle(shape));
+    for (auto _ : state) benchmark::DoNotOptimize(VM_StrInstring(h, n, 1, ignoreCase));
+    VM_Free(h);
+    VM_Free(n);
+    ov_bench::SetRate(state, static_cast<double>(kWorstBytes), 1e6, "MB/s");
+  });
+}
+
+void RegisterWorstReplace(const char* name, const char* shape) {
+  RegisterBothForms(name, [shape](benchmark::State& state) {
+    const int32_t src = NewString(std::string(kWorstBytes, 'a'));
+    const int32_t find = NewString(AlmostNeedle(shape));
+    const int32_t rep = NewString("x");
+    const int32_t dst = VM_NewOVStr(0);
+    for (auto _ : state) {
+      VM_StrReplace(src, find, rep, 1, 0, 0, dst);
+      benchmark::DoNotOptimize(VM_StrLen(dst));
+    }
+    for (int32_t s : {src, find, rep, dst}) VM_Free(s);
+    ov_bench::SetRate(state, static_cast<double>(kWorstBytes), 1e6, "MB/s");
+  });
+}
+
 const bool kRegistered = [] {
   RegisterAppend("add_strings_100k", 100000);
   RegisterAppend("add_strings_1M", 1000000);
@@ -110,6 +160,11 @@ const bool kRegistered = [] {
   RegisterReplace("replace_10MB", 10u << 20);
   RegisterSplit("split_1MB", 1u << 20);
   RegisterSplit("split_10MB", 10u << 20);
+  RegisterWorstInstring("str_instring_aab_10MB", "aab", 0);
+  RegisterWorstInstring("str_instring_aaba_10MB", "aaba", 0);
+  RegisterWorstInstring("str_instring_fold_aaba_10MB", "aaba", 1);
+  RegisterWorstReplace("str_replace_aab_10MB", "aab");
+  RegisterWorstReplace("str_replace_aaba_10MB", "aaba");
   return kOpen;
 }();
 

@@ -107,13 +107,15 @@ int32_t NeedleSearch::FindPlain(const uint8_t* text, int32_t len, int32_t from) 
 // to right (a mismatch at i moves the window by i - cut_), then the left part
 // right to left (a mismatch moves it by shift_). A periodic needle remembers
 // the prefix that the shift keeps matched, so no byte is compared twice over.
-// Between candidates the window jumps with memchr (or the Horspool skip when
-// folding); a jump only happens when nothing is remembered.
+// Between candidates the window jumps, only when nothing is remembered: with
+// memchr to the next place of the right part's first byte, or when folding
+// with the Horspool skip of the window's last byte.
 template <bool kFold>
 int32_t NeedleSearch::FindFast(const uint8_t* text, int32_t len, int32_t from) const {
   const int64_t lastStart = int64_t{len} - len_;
   const int32_t last = len_ - 1;
   const uint8_t tail = Key<kFold>(needle_[last]);
+  const uint8_t first = needle_[cut_ + 1];
   int64_t j = from;
   int32_t memory = -1;
   while (j <= lastStart) {
@@ -123,11 +125,11 @@ int32_t NeedleSearch::FindFast(const uint8_t* text, int32_t len, int32_t from) c
           j += skip_[c];
           if (j > lastStart) return -1;
         }
-      } else {
-        const auto* hit = static_cast<const uint8_t*>(
-            std::memchr(text + j + last, tail, static_cast<size_t>(len - (j + last))));
+      } else if (text[j + cut_ + 1] != first) {
+        const auto* hit = static_cast<const uint8_t*>(std::memchr(
+            text + j + cut_ + 1, first, static_cast<size_t>(lastStart - j + 1)));
         if (!hit) return -1;
-        j = (hit - text) - last;
+        j = (hit - text) - (cut_ + 1);
       }
     }
     int32_t i = std::max(cut_, memory) + 1;
