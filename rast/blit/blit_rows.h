@@ -27,7 +27,7 @@ inline void PrefetchRow(const BlitRows& r, ptrdiff_t row) {
 // the compiler can see it), short rows with the rows ahead prefetched.
 template <BlitRowFn Row>
 void RowsOf(const BlitRows& r) {
-  constexpr ptrdiff_t kAhead = 2;
+  constexpr ptrdiff_t kAhead = 4;
   uint8_t* d = r.dst;
   const uint8_t* s = r.src;
   if (r.dstRowBytes <= kPrefetchRowBytes && r.srcRowBytes <= kPrefetchRowBytes) {
