@@ -1,6 +1,7 @@
 // String library: appending one character at a time, and replace and split
 // over large strings. Each case runs at two sizes; equal rates at both sizes
 // show time linear in the length. std::string doing the same work is the peer.
+// The worst cases of the substring search run under both search forms.
 #include <cstring>
 #include <string>
 
@@ -62,18 +63,24 @@ void RegisterAppend(const char* name, int count) {
   });
 }
 
+// One VM_StrReplace of every `find` in `text` per iteration.
+void ReplaceEach(benchmark::State& state, const std::string& text, const std::string& find,
+                 const char* replacement) {
+  const int32_t src = NewString(text);
+  const int32_t fnd = NewString(find);
+  const int32_t rep = NewString(replacement);
+  const int32_t dst = VM_NewOVStr(0);
+  for (auto _ : state) {
+    VM_StrReplace(src, fnd, rep, 1, 0, 0, dst);
+    benchmark::DoNotOptimize(VM_StrLen(dst));
+  }
+  for (int32_t s : {src, fnd, rep, dst}) VM_Free(s);
+  ov_bench::SetRate(state, static_cast<double>(text.size()), 1e6, "MB/s");
+}
+
 void RegisterReplace(const char* name, size_t bytes) {
   ov_bench::Row(name, "ours", [bytes](benchmark::State& state) {
-    const int32_t src = NewString(WordText(bytes));
-    const int32_t find = NewString("the");
-    const int32_t rep = NewString("a");
-    const int32_t dst = VM_NewOVStr(0);
-    for (auto _ : state) {
-      VM_StrReplace(src, find, rep, 1, 0, 0, dst);
-      benchmark::DoNotOptimize(VM_StrLen(dst));
-    }
-    for (int32_t s : {src, find, rep, dst}) VM_Free(s);
-    ov_bench::SetRate(state, static_cast<double>(bytes), 1e6, "MB/s");
+    ReplaceEach(state, WordText(bytes), "the", "a");
   });
   ov_bench::Row(name, "std_string", [bytes](benchmark::State& state) {
     // Find and append, at most 65536 matches like ours.
@@ -140,16 +147,7 @@ void RegisterWorstInstring(const char* name, const char* shape, int32_t ignoreCa
 
 void RegisterWorstReplace(const char* name, const char* shape) {
   RegisterBothForms(name, [shape](benchmark::State& state) {
-    const int32_t src = NewString(std::string(kWorstBytes, 'a'));
-    const int32_t find = NewString(AlmostNeedle(shape));
-    const int32_t rep = NewString("x");
-    const int32_t dst = VM_NewOVStr(0);
-    for (auto _ : state) {
-      VM_StrReplace(src, find, rep, 1, 0, 0, dst);
-      benchmark::DoNotOptimize(VM_StrLen(dst));
-    }
-    for (int32_t s : {src, find, rep, dst}) VM_Free(s);
-    ov_bench::SetRate(state, static_cast<double>(kWorstBytes), 1e6, "MB/s");
+    ReplaceEach(state, std::string(kWorstBytes, 'a'), AlmostNeedle(shape), "x");
   });
 }
 
