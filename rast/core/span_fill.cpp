@@ -8,6 +8,7 @@ namespace {
 struct FillerSet {
   FlatSpanFn flat[6][kOpCount][2];
   GouraudSpanFn gouraud[6][kOpCount][2];
+  FlatRectFn rect[6][kOpCount][2];
 };
 
 FillerSet gSets[2];  // [0] plain rows only, [1] wide rows in front of them
@@ -25,15 +26,19 @@ void Resolve(FillerSet& set, const FillerRows* lists, int nLists) {
       for (int32_t top = 0; top < 2; ++top) {
         FlatSpanFn flat = nullptr;
         GouraudSpanFn gouraud = nullptr;
+        FlatRectFn rect = nullptr;
         for (int l = 0; l < nLists; ++l)
           for (int32_t r = 0; r < lists[l].count; ++r) {
             const FillerRow& row = lists[l].rows[r];
             if (!RowMatches(row, format, op, top)) continue;
             if (!flat) flat = row.flat;
             if (!gouraud) gouraud = row.gouraud;
+            // A rectangle form only stands for the span filler of its own row.
+            if (!rect && flat == row.flat) rect = row.rect;
           }
         set.flat[format][op][top] = flat;
         set.gouraud[format][op][top] = gouraud;
+        set.rect[format][op][top] = rect;
       }
 }
 
@@ -94,6 +99,46 @@ GouraudSpanFn FindGouraudFiller(bool wide, int32_t format, int32_t op, bool mmxT
   EnsureTables();
   if (!ValidFormat(format) || op < 0 || op >= kOpCount) return nullptr;
   return gSets[wide ? 1 : 0].gouraud[format][op][mmxTop ? 1 : 0];
+}
+
+FlatRectFn FindRectFiller(bool wide, int32_t format, int32_t op, bool mmxTop) {
+  EnsureTables();
+  if (!ValidFormat(format) || op < 0 || op >= kOpCount) return nullptr;
+  return gSets[wide ? 1 : 0].rect[format][op][mmxTop ? 1 : 0];
+}
+
+void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left,
+                  int32_t top, int32_t right, int32_t bottom, uint32_t value) {
+  if (left >= right || top >= bottom) return;
+  if (rect) {
+    rect(job, left, right, top, bottom, value);
+    return;
+  }
+  if (!flat) return;
+  constexpr int32_t kBatch = 64;
+  SpanRecord spans[kBatch];
+  for (int32_t y = top; y < bottom;) {
+    int32_t n = 0;
+    for (; n < kBatch && y < bottom; ++n, ++y) spans[n] = SpanRecord{y, left, 0, 0, 0, right, 0, 0, 0};
+    flat(job, spans, n, value);
+  }
+}
+
+void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value,
+              int32_t mode) {
+  const int32_t format = gState.dest.format;
+  int32_t op = InkOpOf(mode);
+  if (left >= right || top >= bottom || !ValidFormat(format) || op < 0 || !gState.dest.pixels)
+    return;
+  const FillJob job = JobForDest();
+  if (op == kOpAlpha) {
+    op = AlphaPath(format, job.alpha);
+    if (op < 0) return;
+  }
+  const FillerSet& set = Active();
+  const int32_t top1 = job.mmxTop ? 1 : 0;
+  FillRectWith(set.flat[format][op][top1], set.rect[format][op][top1], job, left, top, right,
+               bottom, value);
 }
 
 void FillSpans(const SpanRecord* spans, int32_t count, uint32_t value, int32_t mode) {

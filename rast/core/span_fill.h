@@ -118,6 +118,10 @@ struct FillJob {
 using FlatSpanFn = void (*)(const FillJob& job, const SpanRecord* spans, int32_t count,
                             uint32_t value);
 using GouraudSpanFn = void (*)(const FillJob& job, const SpanRecord* spans, int32_t count);
+// A flat rectangle filler: columns left .. right - 1 of rows top .. bottom - 1
+// (left < right, top < bottom), the same bytes as one span per row.
+using FlatRectFn = void (*)(const FillJob& job, int32_t left, int32_t right, int32_t top,
+                            int32_t bottom, uint32_t value);
 
 // One row of a filler table: the first row matching (format, op, top rule)
 // wins. top is 0 (plain top byte), 1 (MMX top rule) or -1 (either: the
@@ -129,6 +133,7 @@ struct FillerRow {
   int32_t top;
   FlatSpanFn flat;
   GouraudSpanFn gouraud;
+  FlatRectFn rect = nullptr;  // null: the rectangle goes as spans
 };
 
 struct FillerRows {
@@ -149,6 +154,16 @@ FillerRows Avx2FillerRows();
 // when nothing is drawn. Exposed so that tests can call a set directly.
 FlatSpanFn FindFlatFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
 GouraudSpanFn FindGouraudFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
+FlatRectFn FindRectFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
+
+// Fills columns left .. right - 1 of rows top .. bottom - 1 (already
+// clipped) with `value` through `flat`, or through `rect` where it is set.
+void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left,
+                  int32_t top, int32_t right, int32_t bottom, uint32_t value);
+
+// FillSpans over one span per row of a clipped rectangle, in ink `mode`.
+void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value,
+              int32_t mode);
 
 // Per-pixel colour conversion used by the Gouraud fillers: a 0x00RRGGBB
 // colour in the destination format (16-bit fields keep their top bits).

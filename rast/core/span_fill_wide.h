@@ -421,6 +421,17 @@ void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32
   }
 }
 
+// The flat rectangle of the 16- and 32-bit formats: the span body row by
+// row at the pitch, without span records.
+template <class V, int Fmt, int Op, bool Top>
+void WideRect(const FillJob& job, int32_t left, int32_t right, int32_t top, int32_t bottom,
+              uint32_t value) {
+  const int32_t n = right - left;
+  uint8_t* p = job.Row(top) + static_cast<intptr_t>(left) * kBpp<Fmt>;
+  for (int32_t y = top; y < bottom; ++y, p += job.pitch)
+    SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, value, job.alpha);
+}
+
 // The bits of a colour word that a format's Gouraud pixel keeps.
 template <int Fmt>
 constexpr uint32_t kKeptBits = Fmt == kFormat565 ? 0xF8FCF8u : (Fmt == kFormat555 ? 0xF8F8F8u : 0xFFFFFFu);
@@ -485,7 +496,9 @@ constexpr FillerRow MakeWideRow() {
     gouraud = &WideGouraud888<V, kOp, kTop>;
   else if constexpr (OpIsGouraud(kOp))
     gouraud = &WideGouraud<V, kFmt, kOp, kTop>;
-  return {kFmt, kOp, kTop ? 1 : 0, &WideFlat<V, kFmt, kOp, kTop>, gouraud};
+  FlatRectFn rect = nullptr;
+  if constexpr (kBpp<kFmt> != 3) rect = &WideRect<V, kFmt, kOp, kTop>;
+  return {kFmt, kOp, kTop ? 1 : 0, &WideFlat<V, kFmt, kOp, kTop>, gouraud, rect};
 }
 
 template <class V, size_t... I>

@@ -45,18 +45,17 @@ void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t 
              int32_t mode) {
   if (left >= right || top >= bottom) return;
   if (mode != 0) {
-    SpanBatch batch(FlatFlush(value, mode));
-    for (int32_t y = top; y < bottom; ++y) batch.Add(y, left, right);
+    FillRect(left, top, right, bottom, value, mode);
     return;
   }
   // The plain fill: the value stored solid, through the core's copy filler.
   const int32_t format = gState.dest.format;
   if (!ValidFormat(format) || !gState.dest.pixels) return;
   const FillJob job = DestJob();
-  const FlatSpanFn fn = FindFlatFiller(WideForms(), format, kOpCopy, job.mmxTop);
-  if (!fn) return;
-  SpanBatch batch([&](const SpanRecord* spans, int32_t count) { fn(job, spans, count, value); });
-  for (int32_t y = top; y < bottom; ++y) batch.Add(y, left, right);
+  const bool wide = WideForms();
+  FillRectWith(FindFlatFiller(wide, format, kOpCopy, job.mmxTop),
+               FindRectFiller(wide, format, kOpCopy, job.mmxTop), job, left, top, right, bottom,
+               value);
 }
 
 // One colour channel of a colour word as 16.16.
