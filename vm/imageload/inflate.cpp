@@ -201,10 +201,10 @@ constexpr uint32_t kMaxMatch = 258;
 constexpr size_t kCopyOvershoot = 32;
 
 // Room the fast loop keeps: two 8-byte word refills per round, and output
-// for a literal pair store (2 bytes) and then a longest match with its
-// overshoot. Inside these margins no symbol needs a bounds check.
+// for up to three literal pair stores (2 bytes each), or two and then a
+// longest match with its overshoot. Inside these margins no symbol needs a bounds check.
 constexpr ptrdiff_t kFastInMargin = 16;
-constexpr ptrdiff_t kFastOutMargin = 2 + kMaxMatch + kCopyOvershoot;
+constexpr ptrdiff_t kFastOutMargin = 4 + kMaxMatch + kCopyOvershoot;
 
 // Output the fast loop writes between two reports to a sink.
 constexpr ptrdiff_t kSinkStretch = 32 << 10;
@@ -321,6 +321,13 @@ class Inflater {
   // How a run of the fast loop ended.
   enum class FastEnd { Block, Margin, Stretch };
   FastEnd FastCodes(InflateStatus* status);
+  // The fast loop's body, compiled into each of the two forms below.
+  [[gnu::always_inline]] inline FastEnd FastBody(InflateStatus* status);
+  FastEnd FastCodesBase(InflateStatus* status);
+#if defined(__x86_64__)
+  // With the BMI2 variable shifts (shrx, bzhi), where the processor has them.
+  [[gnu::target("bmi2")]] FastEnd FastCodesBmi2(InflateStatus* status);
+#endif
   // Tells the sink that everything written so far is final.
   void Report() {
     if (sink_) sink_->Produced(static_cast<size_t>(out_ - outStart_));
@@ -452,7 +459,7 @@ InflateStatus Inflater::Codes() {
 // pairs, whole lengths from one lookup and word-wide match copies. It runs
 // while the margins hold, and with a sink for one stretch of output at most;
 // the state is written back whichever way it ends (Block sets the status).
-Inflater::FastEnd Inflater::FastCodes(InflateStatus* status) {
+Inflater::FastEnd Inflater::FastBody(InflateStatus* status) {
   if (inEnd_ - in_ < kFastInMargin || outEnd_ - out_ < kFastOutMargin) return FastEnd::Margin;
   const uint8_t* const inLimit = inEnd_ - kFastInMargin;
   uint8_t* const marginLimit = outEnd_ - kFastOutMargin;
@@ -486,19 +493,31 @@ Inflater::FastEnd Inflater::FastCodes(InflateStatus* status) {
     out += 1 + ((e & kPair) >> 13);
   };
 
+  // Each round starts with the next literal/length entry already looked up
+  // and at least 56 bits held: after a match, the lookup runs before the
+  // copy, so the two overlap.
+  refill();
+  uint32_t e = Lookup<kLitTableBits>(lit, bits);
   while (in <= inLimit && out <= outLimit) {
-    refill();
-    uint32_t e = Lookup<kLitTableBits>(lit, bits);
     if (e & kLiteral) {
       // At most 15 bits so far; a second code needs 15 more of the 56.
       drop(Consume(e));
       literals(e);
       e = Lookup<kLitTableBits>(lit, bits);
       if (e & kLiteral) {
+        // At most 30 bits so far; a third code fits the 56 as well.
         drop(Consume(e));
         literals(e);
-        continue;
+        e = Lookup<kLitTableBits>(lit, bits);
+        if (e & kLiteral) {
+          drop(Consume(e));
+          literals(e);
+          refill();
+          e = Lookup<kLitTableBits>(lit, bits);
+          continue;
+        }
       }
+      // A refill adds bits above those held: the entry stays valid.
       refill();
     }
     if (e & kSpecial) {
@@ -515,6 +534,8 @@ Inflater::FastEnd Inflater::FastCodes(InflateStatus* status) {
     drop(Consume(d));
     OV_INFLATE_SAFETY_CHECK(d & kSpecial, InflateStatus::BadSymbol);
     OV_INFLATE_SAFETY_CHECK(back > static_cast<size_t>(out - outStart_), InflateStatus::DistanceTooFar);
+    refill();
+    e = Lookup<kLitTableBits>(lit, bits);
     CopyMatchWide(out, back, len);
     out += len;
   }
@@ -522,6 +543,27 @@ Inflater::FastEnd Inflater::FastCodes(InflateStatus* status) {
   return stretch && in <= inLimit ? FastEnd::Stretch : FastEnd::Margin;
 }
 #undef OV_INFLATE_SAFETY_CHECK
+
+Inflater::FastEnd Inflater::FastCodesBase(InflateStatus* status) { return FastBody(status); }
+
+#if defined(__x86_64__)
+Inflater::FastEnd Inflater::FastCodesBmi2(InflateStatus* status) { return FastBody(status); }
+// Runs among the static constructors, so the processor data is set up first.
+const bool g_hasBmi2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2") != 0;
+}();
+#else
+constexpr bool g_hasBmi2 = false;
+#endif
+bool g_bmi2 = g_hasBmi2;
+
+Inflater::FastEnd Inflater::FastCodes(InflateStatus* status) {
+#if defined(__x86_64__)
+  if (g_bmi2) return FastCodesBmi2(status);
+#endif
+  return FastCodesBase(status);
+}
 
 // The careful loop, for the ends of the buffers and the plain form: byte
 // refills, every bound checked, byte-at-a-time match copies.
@@ -605,6 +647,8 @@ const char* InflateStatusText(InflateStatus status) {
 
 void SetInflateWide(bool on) { g_wide = on; }
 bool InflateWide() { return g_wide; }
+void SetInflateBmi2(bool on) { g_bmi2 = on && g_hasBmi2; }
+bool InflateBmi2() { return g_bmi2; }
 
 InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink) {
   // The tables make the state large (about 45 KB): keep it off the stack.

@@ -64,4 +64,11 @@ InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t
 void SetInflateWide(bool on);
 bool InflateWide();
 
+// The wide fast loop is compiled twice: for any x86-64 (or other) processor
+// and with the BMI2 shift instructions. The BMI2 form is chosen at start-up
+// where the processor has it; off selects the other form, which gives the
+// same output and the same failures. On takes effect only with BMI2.
+void SetInflateBmi2(bool on);
+bool InflateBmi2();
+
 }  // namespace ovm::imageload
