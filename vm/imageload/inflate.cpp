@@ -44,7 +44,7 @@ constexpr int kDistSymbols = 32;
 constexpr int kPrecodeSymbols = 19;
 
 // First-level index widths; longer codes go through second-level tables.
-constexpr int kLitTableBits = 11;
+constexpr int kLitTableBits = 10;
 constexpr int kDistTableBits = 8;
 constexpr int kPrecodeTableBits = 7;
 
@@ -651,7 +651,7 @@ void SetInflateBmi2(bool on) { g_bmi2 = on && g_hasBmi2; }
 bool InflateBmi2() { return g_bmi2; }
 
 InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink) {
-  // The tables make the state large (about 45 KB): keep it off the stack.
+  // The tables make the state large (about 57 KB): keep it off the stack.
   auto state = std::make_unique<Inflater>(in, inSize, out, outSize, sink);
   return state->Run();
 }
