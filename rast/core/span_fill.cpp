@@ -124,34 +124,34 @@ void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t 
   }
 }
 
-void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value,
-              int32_t mode) {
+FlatFiller ResolveFlatFiller(int32_t mode) {
+  FlatFiller f;
   const int32_t format = gState.dest.format;
   int32_t op = InkOpOf(mode);
-  if (left >= right || top >= bottom || !ValidFormat(format) || op < 0 || !gState.dest.pixels)
-    return;
-  const FillJob job = JobForDest();
+  if (!ValidFormat(format) || op < 0 || !gState.dest.pixels) return f;
+  f.job = JobForDest();
   if (op == kOpAlpha) {
-    op = AlphaPath(format, job.alpha);
-    if (op < 0) return;
+    op = AlphaPath(format, f.job.alpha);
+    if (op < 0) return f;
   }
   const FillerSet& set = Active();
-  const int32_t top1 = job.mmxTop ? 1 : 0;
-  FillRectWith(set.flat[format][op][top1], set.rect[format][op][top1], job, left, top, right,
-               bottom, value);
+  const int32_t top = f.job.mmxTop ? 1 : 0;
+  f.flat = set.flat[format][op][top];
+  f.rect = f.flat ? set.rect[format][op][top] : nullptr;
+  return f;
+}
+
+void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value,
+              int32_t mode) {
+  if (left >= right || top >= bottom) return;
+  const FlatFiller f = ResolveFlatFiller(mode);
+  if (f) FillRectWith(f.flat, f.rect, f.job, left, top, right, bottom, value);
 }
 
 void FillSpans(const SpanRecord* spans, int32_t count, uint32_t value, int32_t mode) {
-  const int32_t format = gState.dest.format;
-  int32_t op = InkOpOf(mode);
-  if (!spans || count <= 0 || !ValidFormat(format) || op < 0 || !gState.dest.pixels) return;
-  const FillJob job = JobForDest();
-  if (op == kOpAlpha) {
-    op = AlphaPath(format, job.alpha);
-    if (op < 0) return;
-  }
-  const FlatSpanFn fn = Active().flat[format][op][job.mmxTop ? 1 : 0];
-  if (fn) fn(job, spans, count, value);
+  if (!spans || count <= 0) return;
+  const FlatFiller f = ResolveFlatFiller(mode);
+  if (f) f.flat(f.job, spans, count, value);
 }
 
 void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t /*ignored*/, int32_t mode) {

@@ -161,6 +161,17 @@ FlatRectFn FindRectFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
 void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left,
                   int32_t top, int32_t right, int32_t bottom, uint32_t value);
 
+// The flat filler of an ink mode on the destination target, resolved once
+// for a whole shape (mode 16 takes its path for the ink alpha here); empty
+// when nothing is drawn.
+struct FlatFiller {
+  FlatSpanFn flat = nullptr;
+  FlatRectFn rect = nullptr;
+  FillJob job{};
+  explicit operator bool() const { return flat != nullptr; }
+};
+FlatFiller ResolveFlatFiller(int32_t mode);
+
 // FillSpans over one span per row of a clipped rectangle, in ink `mode`.
 void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value,
               int32_t mode);
