@@ -1,6 +1,7 @@
 // Fuzz target: inflate alone. The first byte picks the output room; the
-// word-wide and plain forms must agree on the status, the input used and
-// every byte written, and a sink must only ever be shown final bytes.
+// word-wide form (with and without its BMI2 build, where the processor has
+// it) and the plain form must agree on the status, the input used and every
+// byte written, and a sink must only ever be shown final bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,15 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t room = size_t{data[0]} * 257;
   ++data;
   --size;
-  std::vector<uint8_t> wide(room), plain(room);
+  std::vector<uint8_t> wide(room), plain(room), generic(room);
   SetInflateWide(true);
   const InflateResult a = InflateRaw(data, size, wide.data(), wide.size());
+  const bool bmi2 = InflateBmi2();
+  SetInflateBmi2(false);
+  const InflateResult c = InflateRaw(data, size, generic.data(), generic.size());
+  SetInflateBmi2(bmi2);
   SetInflateWide(false);
   const InflateResult b = InflateRaw(data, size, plain.data(), plain.size());
   SetInflateWide(true);
   if (a.status != b.status || a.outWritten != b.outWritten || a.inUsed != b.inUsed) std::abort();
+  if (c.status != b.status || c.outWritten != b.outWritten || c.inUsed != b.inUsed) std::abort();
   if (a.outWritten > room || a.inUsed > size) std::abort();
   if (a.outWritten && std::memcmp(wide.data(), plain.data(), a.outWritten) != 0) std::abort();
+  if (c.outWritten && std::memcmp(generic.data(), plain.data(), c.outWritten) != 0) std::abort();
   // The zlib form over the same bytes, with a sink that keeps a copy of
   // each stretch as it is reported: the copy must match the final output.
   struct Copier final : InflateSink {
