@@ -8,24 +8,18 @@
 #include <vector>
 
 #include "rast/core/span_fill.h"
+#include "span_test_target.h"
 
 namespace {
 
 using namespace ovr;
+using span_test::FindRow;
 
 struct RectCase {
   uint32_t seed;
   int32_t format, op;
   bool top;
 };
-
-const FillerRow* FindRow(FillerRows rows, int32_t format, int32_t op, bool top) {
-  for (int32_t i = 0; i < rows.count; ++i) {
-    const FillerRow& r = rows.rows[i];
-    if (r.format == format && r.op == op && (r.top < 0 || r.top == (top ? 1 : 0))) return &r;
-  }
-  return nullptr;
-}
 
 // Draws one random rectangle with `rect` (or spans through `flat` where rect
 // is null) on a random buffer built from the seed; returns the buffer.

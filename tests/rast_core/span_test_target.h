@@ -56,4 +56,13 @@ inline ovr::SpanRecord Span(int32_t y, int32_t left, int32_t right, uint32_t lef
   return {y, left, static_cast<int32_t>(leftColour), 0, 0, right, static_cast<int32_t>(rightColour), 0, 0};
 }
 
+// The row of a filler table for (format, operation, top-byte rule), or null.
+inline const ovr::FillerRow* FindRow(ovr::FillerRows rows, int32_t format, int32_t op, bool top) {
+  for (int32_t i = 0; i < rows.count; ++i) {
+    const ovr::FillerRow& r = rows.rows[i];
+    if (r.format == format && r.op == op && (r.top < 0 || r.top == (top ? 1 : 0))) return &r;
+  }
+  return nullptr;
+}
+
 }  // namespace span_test

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace ovr;
+using span_test::FindRow;
 using span_test::Span;
 
 struct WideSet {
@@ -31,14 +32,6 @@ std::vector<WideSet> WideSets() {
   if (__builtin_cpu_supports("avx2")) sets.push_back({"avx2", Avx2FillerRows()});
 #endif
   return sets;
-}
-
-const FillerRow* FindRow(FillerRows rows, int32_t format, int32_t op, bool top) {
-  for (int32_t i = 0; i < rows.count; ++i) {
-    const FillerRow& r = rows.rows[i];
-    if (r.format == format && r.op == op && (r.top < 0 || r.top == (top ? 1 : 0))) return &r;
-  }
-  return nullptr;
 }
 
 uint32_t BaseSeed() {
