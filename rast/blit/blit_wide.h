@@ -6,10 +6,10 @@
 //
 // V provides: T, kBytes, Load, Store, Zero, Set16, Set32, And, Or, Xor,
 // Select(m, a, b), Add16, Sub16, Add32, AddU8Sat, SubU8Sat, AddU16Sat,
-// SubU16Sat, Mul16, Srl16/Sll16/Srl32/Sll32<n>, CmpEq16, CmpEq32, CmpGt32,
-// Unpack8Lo/Hi (with zero), PackU16, AlphaWords (each pixel's top byte in
-// its four 16-bit lanes), Widen16 (16-bit lanes to two vectors of 32-bit
-// lanes, in pixel order) and Narrow32 (the reverse, values below 0x10000).
+// SubU16Sat, Mul16, Madd16, Srl16/Sll16/Srl32/Sll32<n>, CmpEq16, CmpEq32,
+// CmpGt32, Unpack8Lo/Hi (with zero), PackU16, Widen16 (16-bit lanes to two
+// vectors of 32-bit lanes, in pixel order) and Narrow32 (the reverse, values
+// below 0x10000).
 #pragma once
 
 #include <cstring>
