@@ -6,14 +6,15 @@
 #include <new>
 
 #include "orvane/ov_vm.h"
-#include "vm/strings/bank_access.h"
+#include "vm/memory/banks.h"
 
 namespace ovm {
 
 StrView ViewStr(int32_t bank) {
   StrView v;
-  BankInfo b;
-  if (!LookupBank(bank, &b)) return v;
+  const BankEntry* e = BankGet(bank);
+  if (!e) return v;
+  const BankEntry& b = *e;
   v.bankSize = b.size;
   v.cap = b.size;
   switch (b.type) {
@@ -109,8 +110,8 @@ void StrResult::Finish(int32_t len) {
 }
 
 bool ScratchBank::Matches() const {
-  BankInfo b;
-  return bank_ > 0 && LookupBank(bank_, &b) && b.type == type_ && b.structure == structure_;
+  const BankEntry* e = bank_ > 0 ? BankGet(bank_) : nullptr;
+  return e && e->type == type_ && e->structure == structure_;
 }
 
 int32_t ScratchBank::Peek() {
@@ -126,16 +127,17 @@ int32_t ScratchBank::Get(int32_t size) {
 }
 
 uint8_t* ScratchBank::Reserve(int32_t bytes) {
-  BankInfo b;
-  if (!Peek() || !LookupBank(bank_, &b)) return nullptr;
-  if (b.size < bytes) {
-    int64_t size = std::max(b.size, 1);
+  if (!Peek()) return nullptr;
+  BankEntry* e = BankGet(bank_);
+  if (e->size < bytes) {
+    int64_t size = std::max(e->size, 1);
     while (size < bytes) size *= 2;
     if (size > kMaxStrLen) size = bytes;
     VM_Resize(bank_, static_cast<int32_t>(size));
-    if (!LookupBank(bank_, &b) || b.size < bytes) return nullptr;
+    e = BankGet(bank_);
+    if (!e || e->size < bytes) return nullptr;
   }
-  return b.data;
+  return e->data;
 }
 
 namespace {

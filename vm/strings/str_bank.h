@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <memory>
 
-#include "vm/strings/bank_access.h"
 
 namespace ovm {
 
