@@ -14,7 +14,7 @@ uint32_t PointNothing(int32_t, int32_t) { return 0; }
 template <int Fmt>
 uint32_t PointAs(int32_t x, int32_t y) {
   const RenderTarget& d = gState.dest;
-  return LoadColour<Fmt>(PixelAddress(d.pixels, d.pitch, kPixelBytes<Fmt>, x, y));
+  return LoadColour<Fmt>(PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y));
 }
 
 // The point-reader table by destination format code 0..6: 1 reads 5-6-5,

@@ -117,7 +117,7 @@ template <int Fmt>
 void SolidOutline(int32_t cx, int32_t cy, int32_t rx, int32_t ry, bool clip, uint32_t value) {
   const RenderTarget& d = gState.dest;
   OutlinePoints(cx, cy, rx, ry, clip, [&](int32_t x, int32_t y) {
-    StoreValue<Fmt>(PixelAddress(d.pixels, d.pitch, kPixelBytes<Fmt>, x, y), value);
+    StorePixel<Fmt>(PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y), value);
   });
 }
 

@@ -58,7 +58,7 @@ void WriteGouraud(GouraudRun run, uint8_t* p, intptr_t stride) {
     const uint32_t rgb = (static_cast<uint32_t>(run.acc[0] >> 16) << 16) |
                          (static_cast<uint32_t>(run.acc[1] >> 16) << 8) |
                          static_cast<uint32_t>(run.acc[2] >> 16);
-    StoreValue<Fmt>(p, GouraudPixel(rgb, Fmt));
+    StorePixel<Fmt>(p, GouraudPixel(rgb, Fmt));
     for (int k = 0; k < 3; ++k) run.acc[k] += run.step[k];
   }
 }

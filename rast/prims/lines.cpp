@@ -48,7 +48,7 @@ template <int Fmt>
 void SolidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value) {
   const RenderTarget& d = gState.dest;
   WalkLine(x1, y1, x2, y2, 16, [&](int32_t x, int32_t y) {
-    StoreValue<Fmt>(PixelAddress(d.pixels, d.pitch, kPixelBytes<Fmt>, x, y), value);
+    StorePixel<Fmt>(PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y), value);
   });
 }
 
@@ -69,7 +69,7 @@ template <int Fmt, int Op>
 void InkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, uint32_t alpha) {
   const RenderTarget& d = gState.dest;
   WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) {
-    uint8_t* p = PixelAddress(d.pixels, d.pitch, kPixelBytes<Fmt>, x, y);
+    uint8_t* p = PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y);
     StorePixel<Fmt>(p, Combine<Fmt, Op, false>(LoadPixel<Fmt>(p), value, alpha));
   });
 }
@@ -166,7 +166,7 @@ OV_RAST_API void RAST_WriteLine_32Bit(int32_t x1, int32_t y1, int32_t x2, int32_
   const RenderTarget& d = gState.dest;
   if (BytesPerPixel(d.format) != 4 || !d.pixels) return;
   auto put = [&](int64_t x, int64_t y) {
-    StoreValue<kFormatX888>(
+    StorePixel<kFormatX888>(
         PixelAddress(d.pixels, d.pitch, 4, static_cast<int32_t>(x), static_cast<int32_t>(y)),
         colour);
   };

@@ -18,7 +18,7 @@ constexpr ColourReader kColourReaders[6] = {
 // blue, 32-bit formats the whole word, top byte included.
 template <int Fmt>
 void WriteColourAs(uint8_t* p, uint32_t colour) {
-  StoreValue<Fmt>(p, kPixelBytes<Fmt> == 4 ? colour : RGBForFormat(colour, Fmt));
+  StorePixel<Fmt>(p, kBpp<Fmt> == 4 ? colour : RGBForFormat(colour, Fmt));
 }
 void WriteNothing(uint8_t*, uint32_t) {}
 

@@ -1,56 +1,30 @@
-// Single-pixel access shared by the primitives: storing a pixel value solid,
-// reading a pixel back as a colour word, and the per-format constant tables
-// built from them.
+// Single-pixel access shared by the primitives: reading a pixel back as a
+// colour word and writing one, over the core's pixel loads and stores.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "rast/core/render_state.h"
+#include "rast/core/span_fill_pixel.h"
 
 namespace ovr {
 
-template <int Fmt>
-constexpr int kPixelBytes = Fmt == kFormat888 ? 3 : (Fmt == kFormatX888 || Fmt == kFormatA888 ? 4 : 2);
-
-// Stores a pixel value of format Fmt unchanged: a 16-bit word, the bytes
-// red, green, blue of 0xRRGGBB, or the whole 32-bit word.
-template <int Fmt>
-inline void StoreValue(uint8_t* p, uint32_t v) {
-  if constexpr (kPixelBytes<Fmt> == 2) {
-    const uint16_t w = static_cast<uint16_t>(v);
-    std::memcpy(p, &w, 2);
-  } else if constexpr (kPixelBytes<Fmt> == 3) {
-    p[0] = static_cast<uint8_t>(v >> 16);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v);
-  } else {
-    std::memcpy(p, &v, 4);
-  }
-}
-
-// The colour word of a stored pixel.
+// The colour word of a stored pixel. Internal linkage, like the core's
+// pixel loads it is built on.
+namespace {
 template <int Fmt>
 inline uint32_t LoadColour(const uint8_t* p) {
-  if constexpr (kPixelBytes<Fmt> == 2) {
-    uint16_t w;
-    std::memcpy(&w, p, 2);
-    const uint32_t v = w;
-    if constexpr (Fmt == kFormat565)
-      // R5 << 19 | G6 << 10 | B5 << 3
-      return ((v & 0xF800u) << 8) | ((v & 0x07E0u) << 5) | ((v & 0x001Fu) << 3);
-    else
-      // R5 << 19 | G5 << 11 | B5 << 3
-      return ((v & 0x7C00u) << 9) | ((v & 0x03E0u) << 6) | ((v & 0x001Fu) << 3);
-  } else if constexpr (kPixelBytes<Fmt> == 3) {
-    // byte 0 << 16 | byte 1 << 8 | byte 2
-    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  } else {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
+  const uint32_t v = LoadPixel<Fmt>(p);
+  if constexpr (Fmt == kFormat565)
+    // R5 << 19 | G6 << 10 | B5 << 3
+    return ((v & 0xF800u) << 8) | ((v & 0x07E0u) << 5) | ((v & 0x001Fu) << 3);
+  else if constexpr (Fmt == kFormat555)
+    // R5 << 19 | G5 << 11 | B5 << 3
+    return ((v & 0x7C00u) << 9) | ((v & 0x03E0u) << 6) | ((v & 0x001Fu) << 3);
+  else
     return v;
-  }
 }
+}  // namespace
 
 // The colour word of the pixel at p in `format`; 0 for no format.
 using ColourReader = uint32_t (*)(const uint8_t* p);
