@@ -75,37 +75,24 @@ struct AlphaOnto3 {
   }
 };
 
-// Format-5 source onto 5-6-5 with a six-bit alpha (bits 31-26): a = 0
-// skipped, a >= 63 the converted source, else per channel at 8 bits
-// (d + floor((s - d) * a / 64)) cut to 5, 6, 5 bits.
-struct AlphaOnto565 {
+// Format-5 source onto a 16-bit format with an alpha of its green width
+// (bits 31-26 for 5-6-5, 31-27 for 5-5-5): a = 0 skipped, a at its maximum
+// the converted source, else per channel at 8 bits
+// (d + floor((s - d) * a / 2^bits)) cut to the channel's width.
+template <class Ch, int kAlphaBits, uint32_t (*To16)(uint32_t)>
+struct AlphaOnto16 {
   static void Apply(uint32_t s, uint8_t* d, uint32_t) {
-    const uint32_t a = s >> 26;
+    const uint32_t a = s >> (32 - kAlphaBits);
     if (a == 0) return;
-    if (a >= 63) return Px16::Store(d, C32To565(s));
-    const uint32_t dw = Px16::Load(d);
-    const uint32_t r = LerpChannel(s >> 16 & 0xF8, (dw >> 11 & 31) << 3, a, 6) >> 3;
-    const uint32_t g = LerpChannel(s >> 8 & 0xFC, (dw >> 5 & 63) << 2, a, 6) >> 2;
-    const uint32_t b = LerpChannel(s & 0xF8, (dw & 31) << 3, a, 6) >> 3;
-    Px16::Store(d, r << 11 | g << 5 | b);
+    const uint32_t c = To16(s);
+    if (a >= (1u << kAlphaBits) - 1) return Px16::Store(d, c);
+    Px16::Store(d, Ch::Map(c, Px16::Load(d), [a](uint32_t x, uint32_t y, int bits) {
+      return LerpChannel(x << (8 - bits), y << (8 - bits), a, kAlphaBits) >> (8 - bits);
+    }));
   }
 };
-
-// Format-5 source onto 5-5-5 with a five-bit alpha (bits 31-27): a = 0
-// skipped, a >= 31 the converted source, else per channel at 8 bits
-// (d + floor((s - d) * a / 32)) cut to 5 bits.
-struct AlphaOnto555 {
-  static void Apply(uint32_t s, uint8_t* d, uint32_t) {
-    const uint32_t a = s >> 27;
-    if (a == 0) return;
-    if (a >= 31) return Px16::Store(d, C32To555(s));
-    const uint32_t dw = Px16::Load(d);
-    const uint32_t r = LerpChannel(s >> 16 & 0xF8, (dw >> 10 & 31) << 3, a, 5) >> 3;
-    const uint32_t g = LerpChannel(s >> 8 & 0xF8, (dw >> 5 & 31) << 3, a, 5) >> 3;
-    const uint32_t b = LerpChannel(s & 0xF8, (dw & 31) << 3, a, 5) >> 3;
-    Px16::Store(d, r << 10 | g << 5 | b);
-  }
-};
+using AlphaOnto565 = AlphaOnto16<Ch565, 6, C32To565>;
+using AlphaOnto555 = AlphaOnto16<Ch555, 5, C32To555>;
 
 template <class S, class D, class A>
 void RowAlpha(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask) {
