@@ -134,6 +134,9 @@ inline uint8_t* PutBytes(uint8_t* out, const uint8_t* from, int64_t n) {
   return out + n;
 }
 
+// The blanks: space and tab.
+inline bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+
 // 256 flags: which bytes occur in a set of characters.
 struct ByteSet {
   bool has[256] = {};

@@ -11,8 +11,6 @@
 namespace ovm {
 namespace {
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
-
 bool IsSpace(uint8_t c) { return IsBlank(c) || (c >= '\n' && c <= '\r'); }
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }

@@ -178,8 +178,8 @@ int32_t VM_StrSplit(int32_t source, int32_t delimiters) {
     int32_t first = begin;
     int32_t last = boundary[k];
     begin = last + 1;
-    while (first < last && (s.chars[first] == ' ' || s.chars[first] == '\t')) ++first;
-    while (last > first && (s.chars[last - 1] == ' ' || s.chars[last - 1] == '\t')) --last;
+    while (first < last && IsBlank(s.chars[first])) ++first;
+    while (last > first && IsBlank(s.chars[last - 1])) --last;
     if (first == last) continue;
     if (!Append(gFragments, fragment, fragmentRoom, count)) return 0;
     fragment[2 * count] = first;
