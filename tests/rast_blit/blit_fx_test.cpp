@@ -102,12 +102,7 @@ uint32_t OnePixel(int format, int fxMode, int fxSource, uint32_t s, uint32_t b, 
   return dst.Get(0, 0);
 }
 
-class BlitFxTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = ovr::gState; }
-  void TearDown() override { ovr::gState = saved_; }
-  ovr::RenderState saved_;
-};
+using BlitFxTest = RenderStateTest;
 
 // Every effect code (and unlisted ones) on every source format, with the
 // blend target (fxSource 1) and with the colour (0 and 2), both switch

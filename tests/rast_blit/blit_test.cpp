@@ -108,22 +108,7 @@ std::optional<uint32_t> Model(const Pair& p, int mode, uint32_t s, uint32_t d, u
   return std::nullopt;
 }
 
-// The source pixel that a mask colour turns into in a format.
-uint32_t MaskPixel(int format, uint32_t mask) {
-  switch (format) {
-    case 1: return static_cast<uint32_t>(RGBto565(mask));
-    case 2: return static_cast<uint32_t>(RGBto555(mask));
-    case 3: return mask & 0xFFFFFF;
-    default: return mask;
-  }
-}
-
-class BlitTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = ovr::gState; }
-  void TearDown() override { ovr::gState = saved_; }
-  ovr::RenderState saved_;
-};
+using BlitTest = RenderStateTest;
 
 // Every destination x source code (0 to 6) in modes 0 to 3 and -2, with the
 // switch off and on and both kernel sets: the pixels follow the model, and

@@ -2,6 +2,8 @@
 // formats, used as the oracle of the blit tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -90,6 +92,24 @@ inline uint32_t Convert(int from, int to, uint32_t v) {
   c.top = 0;
   return Encode(to, c);
 }
+
+// The source pixel that a mask colour turns into in a format.
+inline uint32_t MaskPixel(int format, uint32_t mask) {
+  switch (format) {
+    case 1: return static_cast<uint32_t>(RGBto565(mask));
+    case 2: return static_cast<uint32_t>(RGBto555(mask));
+    case 3: return mask & 0xFFFFFF;
+    default: return mask;
+  }
+}
+
+// A test that may change the render state: it is restored afterwards.
+class RenderStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = ovr::gState; }
+  void TearDown() override { ovr::gState = saved_; }
+  ovr::RenderState saved_;
+};
 
 // Runs fn with the blits' kernels forced to `forms`, then restores them.
 template <class Fn>

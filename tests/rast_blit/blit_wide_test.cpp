@@ -56,15 +56,6 @@ void FillPixels(Image& img, std::mt19937& rng, uint32_t maskPixel) {
   }
 }
 
-uint32_t MaskPixelFor(int format, uint32_t mask) {
-  switch (format) {
-    case 1: return static_cast<uint32_t>(RGBto565(mask));
-    case 2: return static_cast<uint32_t>(RGBto555(mask));
-    case 3: return mask & 0xFFFFFF;
-    default: return mask;
-  }
-}
-
 void SetView(const Shape& s) { RAST_SetBufferViewPort(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom); }
 
 // One random blit, by seed: the format pair, mode and switch come from the
@@ -77,8 +68,8 @@ void RunBlitCase(uint32_t seed) {
   const uint32_t mask = (rng() & 1 ? 0u : 0xFF000000u) | (rng() & 0xFFFFFF);
   Image src(s, sh.x1 + sh.w + 3, sh.y1 + sh.h, static_cast<int>(rng() % 8));
   Image plain(d, sh.destW, sh.destH, static_cast<int>(rng() % 8));
-  FillPixels(src, rng, MaskPixelFor(s, mask));
-  FillPixels(plain, rng, MaskPixelFor(d, mask));
+  FillPixels(src, rng, MaskPixel(s, mask));
+  FillPixels(plain, rng, MaskPixel(d, mask));
   Image wide = plain, sse2 = plain;
   ovr::gState.mmx = mmx;
   UseSource(src);
@@ -131,12 +122,7 @@ void RunFxCase(uint32_t seed) {
   ASSERT_EQ(src.bytes, srcS.bytes) << "SSE2, source written back differently";
 }
 
-class WideFormsTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = ovr::gState; }
-  void TearDown() override { ovr::gState = saved_; }
-  ovr::RenderState saved_;
-};
+using WideFormsTest = RenderStateTest;
 
 TEST_F(WideFormsTest, BlitsMatchThePlainKernels) {
   const uint32_t cases = 25 * 4 * 2 * kShapesPerCombination;
