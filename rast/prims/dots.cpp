@@ -85,9 +85,10 @@ OV_RAST_API void RAST_PeekPixelStrip(const SurfaceDesc* desc, int32_t x1, int32_
                                      uint32_t* out) {
   if (!desc || !out || !ValidFormat(desc->format) || x2 <= x1) return;
   const int32_t bytes = BytesPerPixel(desc->format);
+  const ColourReader read = ColourReaderFor(desc->format);
   const uint8_t* p = DescPixel(desc, x1, y);
   const int64_t n = static_cast<int64_t>(x2) - x1;
-  for (int64_t i = 0; i < n; ++i, p += bytes) out[i] = ReadColour(p, desc->format);
+  for (int64_t i = 0; i < n; ++i, p += bytes) out[i] = read(p);
 }
 
 OV_RAST_API int32_t RAST_PixelRunLength(int32_t x, int32_t y, int32_t dx, int32_t dy,

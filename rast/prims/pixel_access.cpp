@@ -30,8 +30,8 @@ constexpr ColourWriter kColourWriters[6] = {
 
 }  // namespace
 
-uint32_t ReadColour(const uint8_t* p, int32_t format) {
-  return ValidFormat(format) ? kColourReaders[format](p) : 0;
+ColourReader ColourReaderFor(int32_t format) {
+  return ValidFormat(format) ? kColourReaders[format] : &ReadNothing;
 }
 
 void WriteColour(uint8_t* p, int32_t format, uint32_t colour) {

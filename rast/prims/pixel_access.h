@@ -26,9 +26,13 @@ inline uint32_t LoadColour(const uint8_t* p) {
 }
 }  // namespace
 
-// The colour word of the pixel at p in `format`; 0 for no format.
+// The reader of colour words from pixels in `format`, for a caller that
+// reads many; for no format it reads 0.
 using ColourReader = uint32_t (*)(const uint8_t* p);
-uint32_t ReadColour(const uint8_t* p, int32_t format);
+ColourReader ColourReaderFor(int32_t format);
+
+// The colour word of the pixel at p in `format`; 0 for no format.
+inline uint32_t ReadColour(const uint8_t* p, int32_t format) { return ColourReaderFor(format)(p); }
 
 // A colour word stored in `format` without an ink mode (5-6-5, 5-5-5, bytes
 // red, green, blue, or the whole word); other formats store nothing.
