@@ -456,8 +456,8 @@ void WideGouraud(const FillJob& job, const SpanRecord* spans, int32_t count) {
   }
 }
 
-// Gouraud on format 3: the channel walk pixel by pixel; equal ends (and
-// single pixels) are one colour.
+// Gouraud on format 3: the channel walk pixel by pixel; a long span with
+// equal ends is one colour, filled against the pattern.
 template <class V, int Op, bool Top>
 void WideGouraud888(const FillJob& job, const SpanRecord* spans, int32_t count) {
   for (int32_t s = 0; s < count; ++s) {
@@ -466,20 +466,11 @@ void WideGouraud888(const FillJob& job, const SpanRecord* spans, int32_t count) 
     if (n <= 0) continue;
     const uint32_t lc = static_cast<uint32_t>(span.leftColour) & 0xFFFFFF;
     const uint32_t rc = static_cast<uint32_t>(span.rightColour) & 0xFFFFFF;
-    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * 3;
-    if (n == 1 || lc == rc) {
-      // One colour: short runs pixel by pixel, long ones against the pattern.
-      if (n >= 16) {
-        PatternFlat<V, kFormat888, Op, Top>(job, &span, 1, lc);
-      } else {
-        const GouraudWalk flat = {{static_cast<int32_t>(lc >> 16) << 16, static_cast<int32_t>((lc >> 8) & 0xFF) << 16,
-                                   static_cast<int32_t>(lc & 0xFF) << 16},
-                                  {0, 0, 0}};
-        WalkPixels<kFormat888, Op, Top>(p, n, flat);
-      }
-      continue;
-    }
-    WalkPixels<kFormat888, Op, Top>(p, n, WalkSpan(lc, rc, n));
+    if (lc == rc && n >= 16)
+      PatternFlat<V, kFormat888, Op, Top>(job, &span, 1, lc);
+    else
+      WalkPixels<kFormat888, Op, Top>(job.Row(span.y) + static_cast<intptr_t>(span.left) * 3, n,
+                                      WalkSpan(lc, rc, n));
   }
 }
 
