@@ -14,8 +14,6 @@ namespace ovm {
 struct ProgramBlock {
   VM_Program record;
   int32_t codeWords;
-  int32_t intCount;
-  int32_t floatCount;
 };
 
 inline int32_t CodeWords(const VM_Program* program) {
