@@ -10,6 +10,7 @@
 #include "bench_common.h"
 #include "orvane/ov_rast.h"
 #include "rast/core/render_state.h"
+#include "rast_frame.h"
 
 #if defined(ORVANE_HAVE_SDL2)
 #include <SDL.h>
@@ -20,7 +21,9 @@
 
 namespace {
 
-constexpr int kFrameW = 1920, kFrameH = 1080, kSprite = 64, kSpritesPerFrame = 256;
+using ov_bench::kFrameH;
+using ov_bench::kFrameW;
+constexpr int kSprite = 64, kSpritesPerFrame = 256;
 
 struct Buffer {
   int format, w, h, pitch;
@@ -54,6 +57,17 @@ Job MakeJob(bool sprites) {
 
 double Pixels(const Job& job) { return static_cast<double>(job.w) * job.h * job.places.size(); }
 
+// The timed loop of every row: blit(x, y) at each place of the job, the
+// rate in megapixels per second.
+template <class Fn>
+void TimePlaces(benchmark::State& state, const Job& job, const Buffer& dst, Fn blit) {
+  for (auto _ : state) {
+    for (auto [x, y] : job.places) blit(x, y);
+    benchmark::DoNotOptimize(dst.bytes.data());
+  }
+  ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
+}
+
 // Alphas spread over the whole range, with the opaque and clear ends common.
 void MakeAlphas(Buffer& b) {
   std::mt19937 rng(2);
@@ -82,17 +96,13 @@ void RegisterOurs(const Case& c, bool sprites) {
     RAST_SetSrcBlendBuffer(blend.bytes.data(), blend.pitch, blend.format);
     RAST_SetBufferViewPort(0, 0, kFrameW, kFrameH);
     const int32_t key = static_cast<int32_t>(c.src == 1 ? 0xFF00FF : 0xFFFF00FFu);
-    for (auto _ : state) {
-      for (auto [x, y] : job.places) {
-        if (c.mode >= 0) {
-          RAST_Blit(0, 0, job.w, job.h, x, y, key, c.mode);
-        } else {
-          RAST_BlitFX(0, 0, job.w, job.h, x, y, 0, 0, c.fxMode, 0x808080, 1, 0);
-        }
+    TimePlaces(state, job, dst, [&](int x, int y) {
+      if (c.mode >= 0) {
+        RAST_Blit(0, 0, job.w, job.h, x, y, key, c.mode);
+      } else {
+        RAST_BlitFX(0, 0, job.w, job.h, x, y, 0, 0, c.fxMode, 0x808080, 1, 0);
       }
-      benchmark::DoNotOptimize(dst.bytes.data());
-    }
-    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
+    });
   });
 }
 
@@ -101,16 +111,12 @@ void RegisterMemcpy(const Case& c, bool sprites) {
     const Job job = MakeJob(sprites);
     Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
     const size_t rowBytes = static_cast<size_t>(job.w) * ovr::BytesPerPixel(c.src);
-    for (auto _ : state) {
-      for (auto [x, y] : job.places) {
-        for (int r = 0; r < job.h; ++r) {
-          std::memcpy(dst.bytes.data() + (y + r) * dst.pitch + x * ovr::BytesPerPixel(c.dst),
-                      src.bytes.data() + r * src.pitch, rowBytes);
-        }
+    TimePlaces(state, job, dst, [&](int x, int y) {
+      for (int r = 0; r < job.h; ++r) {
+        std::memcpy(dst.bytes.data() + (y + r) * dst.pitch + x * ovr::BytesPerPixel(c.dst),
+                    src.bytes.data() + r * src.pitch, rowBytes);
       }
-      benchmark::DoNotOptimize(dst.bytes.data());
-    }
-    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
+    });
   });
 }
 
@@ -139,16 +145,12 @@ void RegisterSdl(const Case& c, bool sprites) {
     }
     SDL_SetSurfaceBlendMode(s, c.alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     if (c.keyed) SDL_SetColorKey(s, SDL_TRUE, c.src == 1 ? 0xF81F : 0xFFFF00FFu);
-    for (auto _ : state) {
-      for (auto [x, y] : job.places) {
-        SDL_Rect to{x, y, job.w, job.h};
-        SDL_BlitSurface(s, nullptr, d, &to);
-      }
-      benchmark::DoNotOptimize(dst.bytes.data());
-    }
+    TimePlaces(state, job, dst, [&](int x, int y) {
+      SDL_Rect to{x, y, job.w, job.h};
+      SDL_BlitSurface(s, nullptr, d, &to);
+    });
     SDL_FreeSurface(s);
     SDL_FreeSurface(d);
-    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
   });
 }
 #endif
@@ -173,15 +175,11 @@ void RegisterPixman(const Case& c, bool sprites) {
     pixman_image_t* s = pixman_image_create_bits(PixmanFormat(c.src), src.w, src.h,
                                                  reinterpret_cast<uint32_t*>(src.bytes.data()), src.pitch);
     const pixman_op_t op = c.alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
-    for (auto _ : state) {
-      for (auto [x, y] : job.places) {
-        pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, x, y, job.w, job.h);
-      }
-      benchmark::DoNotOptimize(dst.bytes.data());
-    }
+    TimePlaces(state, job, dst, [&](int x, int y) {
+      pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, x, y, job.w, job.h);
+    });
     pixman_image_unref(s);
     pixman_image_unref(d);
-    ov_bench::SetRate(state, Pixels(job), 1e6, "Mpix/s");
   });
 }
 #endif
