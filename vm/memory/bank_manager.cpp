@@ -22,34 +22,23 @@ uint8_t* NewBlock(int32_t size) {
   return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + kBankSpareBytes, 1));
 }
 
-// An index list for items 0 .. count - 1 with item 0 and every number whose
-// entry holds data marked used, in ascending order.
-int32_t* MirrorList(const BankEntry* entries, int32_t count) {
-  int32_t* list = LinkList_Create(count - 1);
-  if (!list) return nullptr;
-  LinkList_AddItem(list, 0);
-  for (int32_t k = 1; k < count; ++k) {
-    if (entries[k].data) LinkList_AddItem(list, k);
-  }
-  return list;
-}
-
 // Grows the table by kBankGrowth entries; the data blocks stay where they
-// are. false (and nothing changed) when the memory is not there.
+// are. Called only when no number is free, so the new numbers join the
+// list's free chain in ascending order. false (and nothing changed) when
+// the memory is not there.
 bool GrowTable() {
   const int32_t old = g_banks.count;
   if (old > kMaxBanks - kBankGrowth) return false;
   const int32_t count = old + kBankGrowth;
   auto* entries = static_cast<BankEntry*>(std::calloc(count, sizeof(BankEntry)));
   if (!entries) return false;
-  std::memcpy(entries, g_banks.entries, sizeof(BankEntry) * old);
-  int32_t* list = MirrorList(entries, count);
+  int32_t* list = LinkList_Expand(g_banks.list, kBankGrowth);
   if (!list) {
     std::free(entries);
     return false;
   }
+  std::memcpy(entries, g_banks.entries, sizeof(BankEntry) * old);
   std::free(g_banks.entries);
-  LinkList_Delete(g_banks.list);
   g_banks.entries = entries;
   g_banks.list = list;
   g_banks.count = count;
