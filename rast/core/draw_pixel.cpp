@@ -10,13 +10,12 @@ void DrawPixel(int32_t x, int32_t y, uint32_t value, int32_t mode) {
   const int32_t format = gState.dest.format;
   int32_t op = InkOpOf(mode);
   if (!ValidFormat(format) || op < 0 || !gState.dest.pixels) return;
-  const int32_t a = gState.inkAlpha < 0 ? 0 : (gState.inkAlpha > 255 ? 255 : gState.inkAlpha);
+  FillJob job = JobForDest();
+  job.mmxTop = false;
   if (op == kOpAlpha) {
-    if (a == 0) return;
-    if (a == 255) op = kOpCopy;
+    if (job.alpha == 0) return;
+    if (job.alpha == 255) op = kOpCopy;
   }
-  const FillJob job{gState.dest.pixels, static_cast<intptr_t>(gState.dest.pitch),
-                    static_cast<uint32_t>(a), false};
   const SpanRecord span{y, x, 0, 0, 0, x + 1, 0, 0, 0};
   if (const FlatSpanFn fn = FindFlatFiller(false, format, op, false)) fn(job, &span, 1, value);
 }

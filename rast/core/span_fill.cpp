@@ -51,12 +51,6 @@ const FillerSet& Active() {
   return gSets[gWide ? 1 : 0];
 }
 
-FillJob JobForDest() {
-  return {gState.dest.pixels, static_cast<intptr_t>(gState.dest.pitch),
-          static_cast<uint32_t>(gState.inkAlpha < 0 ? 0 : (gState.inkAlpha > 255 ? 255 : gState.inkAlpha)),
-          gState.mmx != 0};
-}
-
 // The path of mode 16 for one call: 16-bit targets draw nothing up to
 // alpha 16 and copy from 240; the others blend from 1 to 254.
 int32_t AlphaPath(int32_t format, uint32_t alpha) {
@@ -84,6 +78,12 @@ void InitSpanTables() {
   wide[n++] = plain;
   Resolve(gSets[1], wide, n);
   gReady = true;
+}
+
+FillJob JobForDest() {
+  return {gState.dest.pixels, static_cast<intptr_t>(gState.dest.pitch),
+          static_cast<uint32_t>(gState.inkAlpha < 0 ? 0 : (gState.inkAlpha > 255 ? 255 : gState.inkAlpha)),
+          gState.mmx != 0};
 }
 
 void SetWideForms(bool wide) { gWide = wide; }

@@ -113,6 +113,10 @@ struct FillJob {
   uint8_t* Row(int32_t y) const { return pixels + static_cast<intptr_t>(y) * pitch; }
 };
 
+// The job of the destination target: its rows, the ink alpha clamped to
+// 0..255 and the MMX switch as the top-byte rule.
+FillJob JobForDest();
+
 // A flat filler writes `value` (destination format) over the spans; a
 // Gouraud filler interpolates each span's colour words.
 using FlatSpanFn = void (*)(const FillJob& job, const SpanRecord* spans, int32_t count,
