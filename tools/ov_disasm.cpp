@@ -7,7 +7,6 @@
 // Without FILE (or with "-") the input is read from standard input.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -38,13 +37,12 @@ bool ReadAll(const std::string& path, std::string& out) {
 bool TextWords(const std::string& data, std::vector<int32_t>& words) {
   std::istringstream in(data);
   for (std::string t; in >> t;) {
-    char* end = nullptr;
-    const long long v = std::strtoll(t.c_str(), &end, 0);
-    if (*end != '\0' || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) {
+    int32_t w = 0;
+    if (!ov_asm::ParseNumber(t, w)) {
       std::fprintf(stderr, "ov_disasm: not a word: '%s'\n", t.c_str());
       return false;
     }
-    words.push_back(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    words.push_back(w);
   }
   return true;
 }

@@ -18,18 +18,6 @@ struct Fixup {
   int line;
 };
 
-bool ParseNumber(std::string_view token, int32_t& out) {
-  if (token.empty()) return false;
-  const std::string text(token);
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 0);
-  if (errno != 0 || end != text.c_str() + text.size()) return false;
-  if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
-  out = static_cast<int32_t>(static_cast<uint32_t>(v));
-  return true;
-}
-
 bool IsLabelName(std::string_view s) {
   if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
   for (char c : s)
@@ -205,6 +193,18 @@ class Assembler {
 };
 
 }  // namespace
+
+bool ParseNumber(std::string_view token, int32_t& out) {
+  if (token.empty()) return false;
+  const std::string text(token);
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 0);
+  if (errno != 0 || end != text.c_str() + text.size()) return false;
+  if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
+  out = static_cast<int32_t>(static_cast<uint32_t>(v));
+  return true;
+}
 
 int32_t Assembly::Label(std::string_view name) const {
   auto it = labels.find(name);

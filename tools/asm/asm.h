@@ -35,6 +35,11 @@ struct Assembly {
 
 Assembly Assemble(std::string_view text);
 
+// One code word written as a number (decimal, 0x hex or 0 octal), from
+// INT32_MIN up to UINT32_MAX, the unsigned ones taken as their bits; false
+// for anything else.
+bool ParseNumber(std::string_view token, int32_t& out);
+
 // One decoded operand: kind is the operand letter ('v', 'i', 't', 'l', 'c',
 // 'n'); a 'v' operand has its tag in a and its index in b, the others their
 // word in a.
