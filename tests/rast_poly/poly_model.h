@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orvane/ov_rast.h"
+#include "pixel_word.h"
 #include "rast/core/render_state.h"
 #include "rast/poly/vertex_buffer.h"
 
@@ -39,25 +40,23 @@ struct Canvas {
   void Bind() { Bind(0, 0, w, h); }
   // The pixel at (x, y), which may lie in the border.
   uint32_t Get(int32_t x, int32_t y) const {
-    const uint8_t* p = bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp;
-    uint32_t v = 0;
-    for (int32_t i = 0; i < bpp; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return v;
+    return ov_test::ReadPixelWord(bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp,
+                                  bpp);
   }
   void Set(int32_t x, int32_t y, uint32_t v) {
-    uint8_t* p = bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp;
-    for (int32_t i = 0; i < bpp; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    ov_test::WritePixelWord(bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp,
+                            bpp, v);
   }
 };
 
 // A colour word as the pixel a copy writes in `format` (format 3 pixels are
-// read back as little-endian bytes R, G, B, i.e. 0xBBGGRR).
+// read back from their bytes R, G, B as 0xRRGGBB).
 inline uint32_t PixelOf(uint32_t rgb, int32_t format) {
   const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   switch (format) {
     case 1: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
     case 2: return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    case 3: return r | (g << 8) | (b << 16);
+    case 3: return rgb & 0xFFFFFF;
     default: return rgb;
   }
 }
