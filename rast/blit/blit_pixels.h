@@ -4,47 +4,22 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+
+#include "rast/core/span_fill_pixel.h"
 
 namespace ovr::blit {
 
-// 16-bit pixel, little-endian word.
-struct Px16 {
-  static constexpr int kBytes = 2;
-  static uint32_t Load(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  static void Store(uint8_t* p, uint32_t v) {
-    const uint16_t w = static_cast<uint16_t>(v);
-    std::memcpy(p, &w, 2);
-  }
+// The pixel sizes over the core's pixel loads and stores: a 16-bit word, a
+// 24-bit pixel of bytes red, green, blue read as 0xRRGGBB, a 32-bit word.
+template <int kFormat>
+struct Px {
+  static constexpr int kBytes = kBpp<kFormat>;
+  static uint32_t Load(const uint8_t* p) { return LoadPixel<kFormat>(p); }
+  static void Store(uint8_t* p, uint32_t v) { StorePixel<kFormat>(p, v); }
 };
-
-// 24-bit pixel: bytes red, green, blue; read as red << 16 | green << 8 | blue.
-struct Px24 {
-  static constexpr int kBytes = 3;
-  static uint32_t Load(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-  }
-  static void Store(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 16);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v);
-  }
-};
-
-// 32-bit pixel, little-endian word.
-struct Px32 {
-  static constexpr int kBytes = 4;
-  static uint32_t Load(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
-  static void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-};
+using Px16 = Px<kFormat565>;
+using Px24 = Px<kFormat888>;
+using Px32 = Px<kFormatX888>;
 
 // ---- Conversions: top bits kept, low bits zero, no replication -----------
 
