@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "vm/imageload/checksums.h"
+#include "vm/imageload/reader.h"
 
 namespace ovm::imageload {
 namespace {
@@ -698,8 +699,7 @@ InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t
     r.status = InflateStatus::Truncated;
     return r;
   }
-  const uint8_t* a = in + r.inUsed;
-  const uint32_t want = (uint32_t{a[0]} << 24) | (uint32_t{a[1]} << 16) | (uint32_t{a[2]} << 8) | a[3];
+  const uint32_t want = LoadBE32(in + r.inUsed);
   r.inUsed += 4;
   if (adler.Value() != want) r.status = InflateStatus::BadChecksum;
   return r;
