@@ -33,12 +33,12 @@ struct Target {
   }
 };
 
-// Uncompressed rows, each padded to a multiple of 4 bytes in the file.
 // Bytes of one stored row of an uncompressed file: padded to 4 bytes.
 uint64_t RowBytes(const BmpHeader& hd) {
   return (uint64_t{static_cast<uint32_t>(hd.width)} * hd.bits + 31) / 32 * 4;
 }
 
+// Uncompressed rows, each padded to a multiple of 4 bytes in the file.
 int32_t DecodeRows(Reader& file, const BmpHeader& hd, const uint32_t* palette, const Target& t) {
   const uint64_t rowBytes = RowBytes(hd);
   // One byte expands to eight pixels through this table.
