@@ -15,6 +15,8 @@
 
 #include "orvane/ov_rast.h"
 #include "pixel_word.h"
+#include "rast/core/render_state.h"
+#include "rast/core/span_fill.h"
 
 namespace prims_test {
 
@@ -105,19 +107,6 @@ class Canvas {
   int format_, width_, height_, pitch_;
   std::vector<uint8_t> mem_;
 };
-
-// RAST_Init_Lib once per test program, before any test.
-class InitLib : public ::testing::Environment {
- public:
-  void SetUp() override { RAST_Init_Lib(); }
-};
-
-}  // namespace prims_test
-
-#include "rast/core/render_state.h"
-#include "rast/core/span_fill.h"
-
-namespace prims_test {
 
 // Every test starts from the library's tables and a known switch state:
 // ink alpha 255, MMX rule off, wide fillers on.
