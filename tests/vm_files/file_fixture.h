@@ -1,5 +1,5 @@
-// A bank manager and a fresh temporary folder for each test, with helpers to
-// make string banks and to put and read whole files.
+// The string fixture's bank manager and string helpers, plus a fresh
+// temporary folder for each test and helpers to put and read whole files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,34 +13,21 @@
 #include <string_view>
 
 #include "orvane/ov_vm.h"
+#include "tests/vm_strings/str_fixture.h"
 
-class FileTest : public ::testing::Test {
+class FileTest : public StrTest {
  public:
   void SetUp() override {
-    ASSERT_GE(VM_OpenMemoryManager(64), 0);
+    StrTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string tmpl = (std::filesystem::temp_directory_path() / "ov_files_XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
   void TearDown() override {
-    VM_FreeALLBanks();
-    VM_CloseMemoryManager();
+    StrTest::TearDown();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-  }
-
-  // A new type-1 string holding text (0 bytes allowed), capacity its length.
-  static int32_t S(std::string_view text) {
-    const auto n = static_cast<int32_t>(text.size());
-    const int32_t s = VM_NewOVStr(n);
-    if (n > 0) std::memcpy(VM_StrFirstChrPtr(s), text.data(), text.size());
-    VM_StrRefreshLen(s, n);
-    return s;
-  }
-
-  static std::string Text(int32_t s) {
-    const char* p = VM_StrFirstChrPtr(s);
-    return p ? std::string(p, static_cast<size_t>(VM_StrLen(s))) : std::string();
   }
 
   std::string Path(std::string_view name) const { return (dir_ / name).string(); }

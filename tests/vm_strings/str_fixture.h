@@ -13,7 +13,7 @@
 
 class StrTest : public ::testing::Test {
  public:
-  void SetUp() override { VM_OpenMemoryManager(64); }
+  void SetUp() override { ASSERT_GE(VM_OpenMemoryManager(64), 0); }
   void TearDown() override {
     VM_FreeALLBanks();
     VM_CloseMemoryManager();
@@ -23,7 +23,7 @@ class StrTest : public ::testing::Test {
   static int32_t S(std::string_view text) {
     const auto n = static_cast<int32_t>(text.size());
     const int32_t s = VM_NewOVStr(n);
-    std::memcpy(VM_StrFirstChrPtr(s), text.data(), text.size());
+    if (n > 0) std::memcpy(VM_StrFirstChrPtr(s), text.data(), text.size());
     VM_StrRefreshLen(s, n);
     return s;
   }
