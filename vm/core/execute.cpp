@@ -366,7 +366,7 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
       if (counter.isInt()) [[likely]] {
         int32_t* const c = &ints[counter.index()];
         const int32_t v = WrapAdd(*c, 1);
-        const int32_t limit = ip[3] == VM_TAG_INT ? ints[ip[4]] : TruncToInt(floats[ip[4]]);
+        const int32_t limit = vars.Int(Load2(ip + 3));
         if (v <= limit) [[likely]] {
           *c = v;
           ip = code + ip[5];
