@@ -49,19 +49,26 @@ inline uint32_t C32To24(uint32_t c) { return c & 0xFFFFFFu; }
 
 // ---- Alpha blends of a 0xAARRGGBB source --------------------------------
 
-// One 8-bit channel at bit `shift`: d + floor((s - d) * a / 2^bits).
+// One channel: d + floor((s - d) * a / 2^bits).
 inline uint32_t LerpChannel(uint32_t s, uint32_t d, uint32_t a, int bits) {
   const int32_t diff = static_cast<int32_t>(s) - static_cast<int32_t>(d);
   return static_cast<uint32_t>(static_cast<int32_t>(d) + ((diff * static_cast<int32_t>(a)) >> bits));
 }
 
-// Red, green and blue of two 0x..RRGGBB words blended by a/256, top byte 0.
-inline uint32_t Lerp888(uint32_t s, uint32_t d, uint32_t a) {
+// The bytes of a 32-bit word combined one by one; the top byte is combined
+// too when kTop, otherwise it is 0.
+template <bool kTop, class Fn>
+inline uint32_t MapBytes(uint32_t x, uint32_t y, Fn fn) {
   uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    out |= LerpChannel(s >> shift & 0xFF, d >> shift & 0xFF, a, 8) << shift;
+  for (int shift = 0; shift < (kTop ? 32 : 24); shift += 8) {
+    out |= fn(x >> shift & 0xFF, y >> shift & 0xFF, 8) << shift;
   }
   return out;
+}
+
+// Red, green and blue of two 0x..RRGGBB words blended by a/256, top byte 0.
+inline uint32_t Lerp888(uint32_t s, uint32_t d, uint32_t a) {
+  return MapBytes<false>(s, d, [a](uint32_t x, uint32_t y, int bits) { return LerpChannel(x, y, a, bits); });
 }
 
 // ---- Effect operations: Px(s, o) with o the blend pixel or the colour ----
@@ -130,16 +137,6 @@ struct OpMul16 {
   static uint32_t Px(uint32_t x, uint32_t y) { return Ch::Map(x, y, MulShift); }
 };
 
-// The bytes of a 32-bit word combined one by one; the top byte is combined
-// too when kTop, otherwise it is 0.
-template <bool kTop, class Fn>
-inline uint32_t MapBytes(uint32_t x, uint32_t y, Fn fn) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < (kTop ? 32 : 24); shift += 8) {
-    out |= fn(x >> shift & 0xFF, y >> shift & 0xFF, 8) << shift;
-  }
-  return out;
-}
 // add: x + y per byte, clamped at 255 (top byte too when kTop, else 0).
 template <bool kTop>
 struct OpAdd32 {

@@ -56,12 +56,10 @@ struct AlphaOnto4 {
 // becomes (d * (256 - a) + s * a) >> 8; nothing is skipped.
 struct AlphaOnto4Mmx {
   static void Apply(uint32_t s, uint8_t* d, uint32_t) {
-    const uint32_t a = s >> 24, dw = Px32::Load(d);
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      out |= (((dw >> shift & 0xFF) * (256 - a) + (s >> shift & 0xFF) * a) >> 8) << shift;
-    }
-    Px32::Store(d, out);
+    const uint32_t a = s >> 24;
+    Px32::Store(d, MapBytes<true>(s, Px32::Load(d), [a](uint32_t x, uint32_t y, int) {
+      return (y * (256 - a) + x * a) >> 8;
+    }));
   }
 };
 
