@@ -3,6 +3,7 @@
 // when number k has been handed out (item 0 always, so 0 means no bank).
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "orvane/ov_vm.h"
 #include "vm/memory/banks.h"
@@ -165,15 +166,11 @@ OV_VM_API int32_t VM_FreeFromPtr(const void* pointer) {
 
 OV_VM_API void VM_SwapBankPtrs(int32_t a, int32_t b) {
   if (a < 0 || b < 0 || a >= g_banks.count || b >= g_banks.count || a == b) return;
+  // Everything but the holder counts changes places.
   BankEntry& x = g_banks.entries[a];
   BankEntry& y = g_banks.entries[b];
-  const int32_t refA = x.refCount;
-  const int32_t refB = y.refCount;
-  BankEntry t = x;
-  x = y;
-  y = t;
-  x.refCount = refA;
-  y.refCount = refB;
+  std::swap(x, y);
+  std::swap(x.refCount, y.refCount);
   // A number that now holds data must not be handed out, and one that no
   // longer does must be free to hand out.
   SyncItem(a);
