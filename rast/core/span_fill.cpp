@@ -65,7 +65,6 @@ int32_t AlphaPath(int32_t format, uint32_t alpha) {
 }  // namespace
 
 void InitSpanTables() {
-  FillTexelEffectTable();
   const FillerRows plain = PlainFillerRows();
   Resolve(gSets[0], &plain, 1);
   FillerRows wide[3];

@@ -19,12 +19,12 @@ void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t ignored, 
 // One pixel of the destination target, value in the destination format.
 void DrawPixel(int32_t x, int32_t y, uint32_t value, int32_t mode);
 
-// A texel effect over `count` 32-bit pixels (see TexelEffect).
+// A texel effect over `count` 32-bit pixels (see TexelEffect), by effect
+// code; null for the empty codes (texel_effects.cpp).
 using TexelEffectFn = void (*)(const TexelEffect* effect, int32_t count);
-extern TexelEffectFn gTexelEffects[16];
+extern const TexelEffectFn gTexelEffects[16];
 
-// Fills the texel-effect table and picks the wide fillers for this
-// processor; called by RAST_Init_Lib.
+// Picks the wide fillers for this processor; called by RAST_Init_Lib.
 void InitSpanTables();
 
 // Selects the plain fillers (false) or the wide ones (true, the default where
@@ -94,9 +94,6 @@ inline bool InkModeIsGouraud(int32_t mode) {
   const int32_t op = InkOpOf(mode);
   return op >= 0 && OpIsGouraud(op);
 }
-
-// Fills gTexelEffects from the effect list (texel_effects.cpp).
-void FillTexelEffectTable();
 
 // Whether the MMX switch changes the top byte a 32-bit filler of `op` writes.
 constexpr bool OpHasTopRule(int32_t op) {

@@ -89,13 +89,26 @@ void EffectReplaceKey(const TexelEffect* e, int32_t n) {
   X(12, EffectOrColour)       \
   X(15, EffectReplaceKey)
 
-TexelEffectFn gTexelEffects[16] = {};
+namespace {
 
-void FillTexelEffectTable() {
-  for (TexelEffectFn& fn : gTexelEffects) fn = nullptr;
-#define OVR_X(code, fn) gTexelEffects[code] = &fn;
-  OVR_TEXEL_EFFECTS(OVR_X)
+constexpr TexelEffectFn EffectFor(int32_t code) {
+  switch (code) {
+#define OVR_X(code_, fn) \
+  case code_:            \
+    return &fn;
+    OVR_TEXEL_EFFECTS(OVR_X)
 #undef OVR_X
+    default:
+      return nullptr;
+  }
 }
+
+}  // namespace
+
+constinit const TexelEffectFn gTexelEffects[16] = {
+    EffectFor(0),  EffectFor(1),  EffectFor(2),  EffectFor(3),  EffectFor(4),  EffectFor(5),
+    EffectFor(6),  EffectFor(7),  EffectFor(8),  EffectFor(9),  EffectFor(10), EffectFor(11),
+    EffectFor(12), EffectFor(13), EffectFor(14), EffectFor(15),
+};
 
 }  // namespace ovr

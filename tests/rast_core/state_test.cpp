@@ -168,7 +168,7 @@ TEST_F(StateTest, InitLibBuildsExactCircleTableAndSetsTheSwitch) {
   // The table really needs the wider arithmetic.
   EXPECT_GT(wrongInSingle, 0);
 
-  // The span tables are filled too, and a second call rebuilds the same.
+  // The texel effects are there, and a second call rebuilds the same table.
   EXPECT_NE(ovr::gTexelEffects[1], nullptr);
   const std::vector<int32_t> first(ovr::CircleTable, ovr::CircleTable + ovr::kCircleTableSize);
   ASSERT_EQ(RAST_Init_Lib(), 1);
