@@ -8,13 +8,9 @@
 
 namespace ovm::imageload {
 
-namespace {
-
-bool g_rowsWide = true;
-
 // The plain forms, one byte at a time, for any bytes per pixel; prev may be
 // null (a row of zeros).
-void PlainRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
   const size_t lead = bpp < n ? bpp : n;  // bytes with no left neighbour
   switch (type) {
     case kFilterSub:
@@ -50,6 +46,10 @@ void PlainRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t 
       break;
   }
 }
+
+namespace {
+
+bool g_rowsWide = true;
 
 #if defined(__x86_64__)
 
@@ -163,13 +163,9 @@ bool WideRow(uint8_t, uint8_t*, const uint8_t*, size_t, size_t) { return false; 
 
 }  // namespace
 
-void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
-  PlainRow(type, row, prev, n, bpp);
-}
-
 void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
   if (g_rowsWide && prev && WideRow(type, row, prev, n, bpp)) return;
-  PlainRow(type, row, prev, n, bpp);
+  UnfilterRowPlain(type, row, prev, n, bpp);
 }
 
 void SetPngRowsWide(bool on) { g_rowsWide = on; }
