@@ -18,12 +18,7 @@ struct Program {
   VM_Program* p;
   explicit Program(int32_t capacity, int32_t vars = 8) : p(VM_AllocProgram(4, capacity, vars, vars)) {}
   ~Program() { VM_DeleteProgram(p); }
-  std::vector<Item> Stack() const {
-    std::vector<Item> items;
-    for (int32_t k = 0; k < p->stackCount; ++k)
-      items.push_back({VM_Stack_Peek(p, 3 * k + 1), VM_Stack_Peek(p, 3 * k + 2)});
-    return items;
-  }
+  std::vector<Item> Stack() const { return vmtest::StackItems(p); }
 };
 
 TEST(ProgramRecord, NewRecordIsZeroedAndNeverRun) {

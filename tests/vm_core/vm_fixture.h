@@ -22,6 +22,14 @@ struct Item {
 
 inline void PrintTo(const Item& i, std::ostream* os) { *os << "{kind " << i.kind << ", " << i.value << "}"; }
 
+// The stack's items, bottom first.
+inline std::vector<Item> StackItems(const VM_Program* p) {
+  std::vector<Item> items;
+  for (int32_t k = 0; k < VM_GetStackCurrentSize(p); ++k)
+    items.push_back({VM_Stack_Peek(p, 3 * k + 1), VM_Stack_Peek(p, 3 * k + 2)});
+  return items;
+}
+
 class Vm {
  public:
   explicit Vm(std::string_view text, int32_t stackCapacity = 16, int32_t vars = 16)
@@ -49,12 +57,7 @@ class Vm {
   int32_t& I(int32_t k) { return p_->ints[k]; }
   float& F(int32_t k) { return p_->floats[k]; }
 
-  std::vector<Item> Stack() const {
-    std::vector<Item> items;
-    for (int32_t k = 0; k < VM_GetStackCurrentSize(p_); ++k)
-      items.push_back({VM_Stack_Peek(p_, 3 * k + 1), VM_Stack_Peek(p_, 3 * k + 2)});
-    return items;
-  }
+  std::vector<Item> Stack() const { return StackItems(p_); }
 
  private:
   ov_asm::Assembly assembly_;
