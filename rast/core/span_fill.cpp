@@ -154,13 +154,11 @@ void FillSpans(const SpanRecord* spans, int32_t count, uint32_t value, int32_t m
 }
 
 void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t /*ignored*/, int32_t mode) {
-  const int32_t format = gState.dest.format;
-  const int32_t op = InkOpOf(mode);
-  if (!spans || count <= 0 || !ValidFormat(format) || !InkModeIsGouraud(mode) ||
-      !gState.dest.pixels)
-    return;
+  if (!spans || count <= 0 || !gState.dest.pixels) return;
   const FillJob job = JobForDest();
-  const GouraudSpanFn fn = Active().gouraud[format][op][job.mmxTop ? 1 : 0];
+  // Null for a bad format or mode, and for the inks the Gouraud filler
+  // does not draw in.
+  const GouraudSpanFn fn = FindGouraudFiller(gWide, gState.dest.format, InkOpOf(mode), job.mmxTop);
   if (fn) fn(job, spans, count);
 }
 
