@@ -40,8 +40,4 @@ void AddAvx2Kernels(KernelSet& set) {
 
 #include "rast/core/avx2_end.h"
 
-#else
-namespace ovr {
-void AddAvx2Kernels(KernelSet&) {}
-}  // namespace ovr
-#endif
+#endif  // __x86_64__

@@ -125,7 +125,7 @@ const KernelSet& PlainKernels();
 const KernelSet& WideKernels();
 // The SSE2 kernels alone, so they stay testable on AVX2 processors.
 const KernelSet& Sse2Kernels();
-// Replace the slots the SSE2 and AVX2 forms implement.
+// Replace the slots the SSE2 and AVX2 forms implement (x86-64 only).
 void AddSse2Kernels(KernelSet& set);
 void AddAvx2Kernels(KernelSet& set);
 

@@ -12,8 +12,4 @@ void AddSse2Kernels(KernelSet& set) { BlitWide<V128>::Add(set); }
 
 }  // namespace ovr
 
-#else
-namespace ovr {
-void AddSse2Kernels(KernelSet&) {}
-}  // namespace ovr
-#endif
+#endif  // __x86_64__
