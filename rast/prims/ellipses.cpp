@@ -88,8 +88,8 @@ void OutlinePoints(int64_t cx, int64_t cy, int64_t rx, int64_t ry, bool clip, Pu
       put(static_cast<int32_t>(x), static_cast<int32_t>(y));
   };
   // One pass over the steps i of 0 .. count - 1 whose line c -/+ i can be
-  // inside [lo, hi); points(i) lists the four points of step i.
-  // points(i, w) lists the four points of step i, w = W(i, count, a).
+  // inside [lo, hi); points(i, w) lists the four points of step i,
+  // w = W(i, count, a).
   auto pass = [&](int64_t c, int64_t lo, int64_t hi, int64_t count, int64_t a, auto&& points) {
     StepRange ranges[2] = {{0, count - 1}, {0, -1}};
     const int n = clip ? VisibleSteps(c, lo, hi, 0, count - 1, ranges) : 1;
@@ -130,9 +130,6 @@ constexpr SolidOutlineFn kSolidOutlines[6] = {
     &SolidOutline<kFormatX888>,
     &SolidOutline<kFormatA888>,
 };
-
-// The ink of a filled ellipse: mode & 0xFFF0, or 2 when that is 0.
-int32_t FillMode(int32_t mode) { return (mode & 0xFFF0) == 0 ? kInkCopy2 : (mode & 0xFFF0); }
 
 // The span cx - w .. cx + w - 1 of a row, unclipped.
 template <class Batch>
