@@ -15,6 +15,7 @@
 #include "vm/imageload/image_load.h"
 #include "vm/imageload/inflate.h"
 #include "vm/imageload/png_filters.h"
+#include "vm/imageload/reader.h"
 
 #ifdef ORVANE_HAVE_ZLIB
 #include <zlib.h>
@@ -75,13 +76,13 @@ const std::vector<Png>& Corpus() {
       png.file = ReadFile(p);
       const Bytes& f = png.file;
       for (size_t at = 8; at + 12 <= f.size();) {
-        const uint32_t len = (uint32_t{f[at]} << 24) | (f[at + 1] << 16) | (f[at + 2] << 8) | f[at + 3];
+        const uint32_t len = ovm::imageload::LoadBE32(&f[at]);
         if (std::memcmp(&f[at + 4], "IDAT", 4) == 0)
           png.zlib.insert(png.zlib.end(), f.begin() + at + 8, f.begin() + at + 8 + len);
         at += 12 + len;
       }
-      const uint32_t w = (f[16] << 24) | (f[17] << 16) | (f[18] << 8) | f[19];
-      const uint32_t h = (f[20] << 24) | (f[21] << 16) | (f[22] << 8) | f[23];
+      const uint32_t w = ovm::imageload::LoadBE32(&f[16]);
+      const uint32_t h = ovm::imageload::LoadBE32(&f[20]);
       png.pixels = uint64_t{w} * h;
       static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
       const uint64_t bits = static_cast<uint64_t>(kChannels[f[25] % 7]) * f[24];
