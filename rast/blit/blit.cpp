@@ -12,13 +12,14 @@
 namespace ovr::blit {
 namespace {
 
-// How the mode-1 kernel compares with the mask colour.
+// How the mode-1 kernel compares with the mask colour: with the colour in
+// the format named by the value (RGBForFormat).
 enum class MaskTest : uint8_t {
-  kNone,    // no test
-  k565,     // the mask colour converted to 5-6-5
-  k555,     // the mask colour converted to 5-5-5
-  kLow24,   // maskColour & 0xFFFFFF
-  kWord,    // all 32 bits of maskColour
+  kNone = kFormatNone,   // no test
+  k565 = kFormat565,     // the mask colour converted to 5-6-5
+  k555 = kFormat555,     // the mask colour converted to 5-5-5
+  kLow24 = kFormat888,   // maskColour & 0xFFFFFF
+  kWord = kFormatA888,   // all 32 bits of maskColour
 };
 
 // What mode values other than 0 and 1 draw.
@@ -98,17 +99,6 @@ BlitKernel KernelForMode(const BlitVariant& v, int32_t mode, bool mmx) {
   return kBlitNone;
 }
 
-uint32_t MaskFor(MaskTest test, uint32_t maskColour) {
-  switch (test) {
-    case MaskTest::k565: return RGBForFormat(maskColour, kFormat565);
-    case MaskTest::k555: return RGBForFormat(maskColour, kFormat555);
-    case MaskTest::kLow24: return maskColour & 0xFFFFFFu;
-    case MaskTest::kWord: return maskColour;
-    case MaskTest::kNone: break;
-  }
-  return 0;
-}
-
 }  // namespace
 }  // namespace ovr::blit
 
@@ -125,5 +115,5 @@ extern "C" OV_RAST_API void RAST_Blit(int32_t x1, int32_t y1, int32_t x2, int32_
   BlitRect r;
   if (!ClipBlit(x1, y1, x2, y2, dx, dy, gState.view, &r)) return;
   RunBlitRows(ActiveKernels(), kernel, dst, src, r,
-              MaskFor(v->mask, static_cast<uint32_t>(maskColour)));
+              RGBForFormat(static_cast<uint32_t>(maskColour), static_cast<int32_t>(v->mask)));
 }
