@@ -27,11 +27,6 @@ uint32_t EachChannel(uint32_t c1, uint32_t c2, F f) {
 
 constexpr int32_t Clamp255(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v)); }
 
-// 5-6-5 = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
-constexpr uint32_t To565(uint32_t c) { return ((R(c) >> 3) << 11) | ((G(c) >> 2) << 5) | (B(c) >> 3); }
-// 5-5-5 = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3
-constexpr uint32_t To555(uint32_t c) { return ((R(c) >> 3) << 10) | ((G(c) >> 3) << 5) | (B(c) >> 3); }
-
 // A blend level from a float computation: NaN and below 1 give 0, 255 and
 // above give 255, so no out-of-range float reaches an integer conversion.
 int32_t LevelFrom(double x) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "rast/core/colour.h"
 #include "rast/core/render_state.h"
 
 namespace ovr {
@@ -180,9 +181,8 @@ void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t
 // Per-pixel colour conversion used by the Gouraud fillers: a 0x00RRGGBB
 // colour in the destination format (16-bit fields keep their top bits).
 inline uint32_t GouraudPixel(uint32_t rgb, int32_t format) {
-  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  if (format == kFormat565) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-  if (format == kFormat555) return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+  if (format == kFormat565) return To565(rgb);
+  if (format == kFormat555) return To555(rgb);
   return rgb & 0xFFFFFF;
 }
 
