@@ -110,16 +110,10 @@ void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
     DrawStrip(y1, left, end, value, mode);
     return;
   }
-  // The rule of single pixels: mode 16 draws nothing at alpha 0 and copies at 255.
-  const int32_t format = gState.dest.format;
-  int32_t op = InkOpOf(mode);
-  if (!ValidFormat(format) || op < 0 || !gState.dest.pixels) return;
-  const uint32_t alpha = DestJob().alpha;
-  if (op == kOpAlpha) {
-    if (alpha == 0) return;
-    if (alpha == 255) op = kOpCopy;
-  }
-  kInkLines[format][op](x1, y1, x2, y2, value, alpha);
+  // The rule of single pixels.
+  uint32_t alpha = 0;
+  const int32_t op = SinglePixelOp(mode, &alpha);
+  if (op >= 0) kInkLines[gState.dest.format][op](x1, y1, x2, y2, value, alpha);
 }
 
 void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode) {

@@ -16,20 +16,26 @@ FillJob DestJob() {
           gState.mmx != 0};
 }
 
-// The rule of a single pixel: mode 16 draws nothing at alpha 0, copies at
-// 255 and blends in between; the top byte never follows the MMX rule.
+int32_t SinglePixelOp(int32_t mode, uint32_t* alpha) {
+  int32_t op = InkOpOf(mode);
+  if (!ValidFormat(gState.dest.format) || op < 0 || !gState.dest.pixels) return -1;
+  *alpha = ClampedInkAlpha();
+  if (op == kOpAlpha) {
+    if (*alpha == 0) return -1;
+    if (*alpha == 255) op = kOpCopy;
+  }
+  return op;
+}
+
+// The top byte of a single pixel never follows the MMX rule.
 InkPixel ResolveInkPixel(uint32_t value, int32_t mode) {
   InkPixel pixel;
-  const int32_t format = gState.dest.format;
-  int32_t op = InkOpOf(mode);
-  if (!ValidFormat(format) || op < 0 || !gState.dest.pixels) return pixel;
+  uint32_t alpha = 0;
+  const int32_t op = SinglePixelOp(mode, &alpha);
+  if (op < 0) return pixel;
   pixel.job = DestJob();
   pixel.job.mmxTop = false;
-  if (op == kOpAlpha) {
-    if (pixel.job.alpha == 0) return pixel;
-    if (pixel.job.alpha == 255) op = kOpCopy;
-  }
-  pixel.fn = FindFlatFiller(false, format, op, false);
+  pixel.fn = FindFlatFiller(false, gState.dest.format, op, false);
   pixel.value = value;
   return pixel;
 }
