@@ -73,6 +73,15 @@ inline uint32_t Lerp888(uint32_t s, uint32_t d, uint32_t a) {
 
 // ---- Effect operations: Px(s, o) with o the blend pixel or the colour ----
 
+// move, first half: dst = s.
+struct OpCopy {
+  static uint32_t Px(uint32_t x, uint32_t) { return x; }
+};
+// move, second half: dst = colour.
+struct OpFill {
+  static uint32_t Px(uint32_t, uint32_t y) { return y; }
+};
+
 // half: floor(x/2) + floor(y/2) per 5-6-5 channel.
 struct OpHalf565 {
   static uint32_t Px(uint32_t x, uint32_t y) { return ((x >> 1) & 0x7BEF) + ((y >> 1) & 0x7BEF); }

@@ -97,15 +97,6 @@ void RowAlpha(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask) {
   for (ptrdiff_t i = 0; i < n; ++i) A::Apply(S::Load(src + i * S::kBytes), dst + i * D::kBytes, mask);
 }
 
-// move, first half: dst = s.
-struct OpCopy {
-  static uint32_t Px(uint32_t x, uint32_t) { return x; }
-};
-// move, second half: dst = colour.
-struct OpFill {
-  static uint32_t Px(uint32_t, uint32_t y) { return y; }
-};
-
 template <class P, class Op>
 void FxRow(uint8_t* dst, const uint8_t* src, const uint8_t* blend, uint32_t colour, ptrdiff_t n) {
   if (blend) {
