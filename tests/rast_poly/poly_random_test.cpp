@@ -68,7 +68,7 @@ TEST_F(PolyRandomTest, PolygonsMatchThePlainModel) {
         RAST_DrawGouraudPoly(n, 0);
       else
         ovr::DrawFlatPoly(n, colour, xorInk ? 0x400 : 0);
-      const uint32_t flatPixel = format == 4 ? colour : poly_test::PixelOf(colour, format);
+      const uint32_t flatPixel = poly_test::PixelOf(colour, format);
       poly_test::RenderModel(want, poly_test::ModelSpans(p, view), gouraud, flatPixel, xorInk);
 
       const std::string diff = poly_test::FirstDifference(got, want);

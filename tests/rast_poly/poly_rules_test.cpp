@@ -84,7 +84,7 @@ TEST_F(PolyTest, FlatCoverageIsTheFillConventionInEveryOrderAndFormat) {
   };
   const uint32_t colour = 0xC0123456;  // the alpha byte must survive on 32-bit targets
   for (int32_t format = 1; format <= 5; ++format) {
-    const uint32_t expected = format >= 4 ? colour : PixelOf(colour, format);
+    const uint32_t expected = PixelOf(colour, format);
     for (const CoverageCase& c : cases) {
       const int32_t n = static_cast<int32_t>(c.xy.size() / 2);
       for (int32_t r = 0; r < n; ++r)
