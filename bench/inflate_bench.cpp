@@ -11,10 +11,8 @@
 
 #include "bench_common.h"
 #include "orvane/ov_vm.h"
-#include "vm/imageload/checksums.h"
 #include "vm/imageload/image_load.h"
 #include "vm/imageload/inflate.h"
-#include "vm/imageload/png_filters.h"
 #include "vm/imageload/reader.h"
 
 #ifdef ORVANE_HAVE_ZLIB
@@ -163,13 +161,6 @@ void InflateRows(benchmark::State& state, bool mixed, Decode decode) {
   ov_bench::SetRate(state, static_cast<double>(total), 1e6, "MB/s");
 }
 
-// The plain forms of inflate, Adler-32 and the row filters, or the wide ones.
-void SetPlainForms(bool plain) {
-  ovm::imageload::SetInflateWide(!plain);
-  ovm::imageload::SetChecksumsWide(!plain);
-  ovm::imageload::SetPngRowsWide(!plain);
-}
-
 bool OursInflate(const Bytes& in, uint8_t* out, size_t size) {
   const auto r = ovm::imageload::InflateZlib(in.data(), in.size(), out, size);
   return r.status == ovm::imageload::InflateStatus::Ok && r.outWritten == size;
@@ -242,9 +233,9 @@ const bool kRegistered = [] {
     const std::string name = mixed ? "inflate mixed 8MB" : "inflate PNG image data";
     ov_bench::Row(name, "ours", [mixed](benchmark::State& s) { InflateRows(s, mixed, OursInflate); });
     ov_bench::Row(name, "ours-plain", [mixed](benchmark::State& s) {
-      SetPlainForms(true);
+      ovm::imageload::SetLoadWide(false);
       InflateRows(s, mixed, OursInflate);
-      SetPlainForms(false);
+      ovm::imageload::SetLoadWide(true);
     });
 #ifdef ORVANE_HAVE_ZLIB
     ov_bench::Row(name, "zlib", [mixed](benchmark::State& s) { InflateRows(s, mixed, ZlibInflate); });
@@ -255,9 +246,9 @@ const bool kRegistered = [] {
   }
   ov_bench::Row("inflate+PNG decode real corpus", "ours", [](benchmark::State& s) { PngRows(s, OursPng); });
   ov_bench::Row("inflate+PNG decode real corpus", "ours-plain", [](benchmark::State& s) {
-    SetPlainForms(true);
+    ovm::imageload::SetLoadWide(false);
     PngRows(s, OursPng);
-    SetPlainForms(false);
+    ovm::imageload::SetLoadWide(true);
   });
 #ifdef ORVANE_HAVE_LIBPNG
   ov_bench::Row("inflate+PNG decode real corpus", "libpng", [](benchmark::State& s) { PngRows(s, LibpngPng); });

@@ -7,26 +7,13 @@
 #include <cstring>
 
 #include "orvane/ov_vm.h"
-#include "vm/imageload/checksums.h"
 #include "vm/imageload/image_load.h"
-#include "vm/imageload/inflate.h"
-#include "vm/imageload/png_filters.h"
-
-namespace {
-
-void SetForms(bool wide) {
-  ovm::imageload::SetInflateWide(wide);
-  ovm::imageload::SetChecksumsWide(wide);
-  ovm::imageload::SetPngRowsWide(wide);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool opened = VM_OpenMemoryManager(16) >= 0;
   (void)opened;
   const int32_t before = VM_UsedBankQuantity();
-  SetForms(true);
+  ovm::imageload::SetLoadWide(true);
   const int32_t bank = ovm::imageload::LoadImageFromMemory(data, size);
   const char* wideFailure = ovm::imageload::g_loadFailure;
   if (bank > 0) {
@@ -35,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t expect = int64_t{VM_Image_QueryLastLoad(0)} * VM_Image_QueryLastLoad(1) * bpp;
     if (VM_BankSize(bank) != expect) std::abort();
   }
-  SetForms(false);
+  ovm::imageload::SetLoadWide(false);
   const int32_t plain = ovm::imageload::LoadImageFromMemory(data, size);
-  SetForms(true);
+  ovm::imageload::SetLoadWide(true);
   if ((bank > 0) != (plain > 0)) std::abort();
   if (bank > 0) {
     if (VM_BankSize(bank) != VM_BankSize(plain) ||

@@ -10,9 +10,6 @@
 
 #include "image_fixture.h"
 #include "test_paths.h"
-#include "vm/imageload/checksums.h"
-#include "vm/imageload/inflate.h"
-#include "vm/imageload/png_filters.h"
 
 namespace {
 
@@ -94,16 +91,11 @@ class LibpngCompare : public ImageTest {
   void CompareBothForms(const char* folder) {
     for (bool wide : {true, false}) {
       SCOPED_TRACE(wide ? "wide forms" : "plain forms");
-      SetForms(wide);
+      ovm::imageload::SetLoadWide(wide);
       Compare(folder);
-      SetForms(true);
+      ovm::imageload::SetLoadWide(true);
       if (HasFatalFailure() || IsSkipped()) return;
     }
-  }
-  static void SetForms(bool wide) {
-    ovm::imageload::SetInflateWide(wide);
-    ovm::imageload::SetChecksumsWide(wide);
-    ovm::imageload::SetPngRowsWide(wide);
   }
   void Compare(const char* folder) {
     const fs::path dir = fs::path(ov_test::SharedDir()) / "testdata" / folder;

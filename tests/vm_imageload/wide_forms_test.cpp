@@ -15,11 +15,7 @@ namespace {
 // Restores every wide form whatever a test does.
 struct AllWide {
   ~AllWide() { Set(true); }
-  static void Set(bool on) {
-    SetInflateWide(on);
-    SetChecksumsWide(on);
-    SetPngRowsWide(on);
-  }
+  static void Set(bool on) { SetLoadWide(on); }
 };
 
 // Random bytes, or runs of 0xFF that push the sums to their largest.

@@ -3,6 +3,9 @@
 #include "vm/imageload/image_load.h"
 
 #include "orvane/ov_vm.h"
+#include "vm/imageload/checksums.h"
+#include "vm/imageload/inflate.h"
+#include "vm/imageload/png_filters.h"
 
 namespace ovm::imageload {
 
@@ -50,6 +53,12 @@ int32_t LoadImageFromMemory(const uint8_t* data, size_t size) {
     }
   }
   return 0;
+}
+
+void SetLoadWide(bool on) {
+  SetInflateWide(on);
+  SetChecksumsWide(on);
+  SetPngRowsWide(on);
 }
 
 }  // namespace ovm::imageload
