@@ -88,15 +88,21 @@ Outcome FxModel(int fxMode, int format, int fxSource, uint32_t s, uint32_t b, ui
   return {};
 }
 
+// Points the destination, source and blend targets at images, with all of
+// the destination as the viewport.
+void UseTargets(Image& dst, Image& src, Image& blend) {
+  UseDest(dst);
+  UseSource(src);
+  UseBlend(blend);
+  RAST_SetBufferViewPort(0, 0, dst.w, dst.h);
+}
+
 // The destination pixel of a 1 x 1 effect blit of s (blend pixel b).
 uint32_t OnePixel(int format, int fxMode, int fxSource, uint32_t s, uint32_t b, uint32_t fxColour, bool mmx) {
   Image src(format, 1, 1), blend(format, 1, 1), dst(format, 1, 1);
   src.Set(0, 0, s);
   blend.Set(0, 0, b);
-  UseDest(dst);
-  UseSource(src);
-  UseBlend(blend);
-  RAST_SetBufferViewPort(0, 0, 1, 1);
+  UseTargets(dst, src, blend);
   ovr::gState.mmx = mmx;
   RAST_BlitFX(0, 0, 1, 1, 0, 0, 0, 0, fxMode, static_cast<int32_t>(fxColour), fxSource, 0);
   return dst.Get(0, 0);
@@ -123,10 +129,7 @@ TEST_F(BlitFxTest, EveryEffectAndFormatFollowsTheModel) {
             dst.Randomise(rng);
             const uint32_t fxColour = rng();
             const Image src0 = src, dst0 = dst, blend0 = blend;
-            UseDest(dst);
-            UseSource(src);
-            UseBlend(blend);
-            RAST_SetBufferViewPort(0, 0, dst.w, dst.h);
+            UseTargets(dst, src, blend);
             ovr::gState.mmx = mmx;
             WithForms(forms, [&] {
               RAST_BlitFX(kX, kY, kX + kW, kY + kH, kDx, kDy, 0, 0, fxMode,
@@ -231,10 +234,7 @@ TEST_F(BlitFxTest, TargetsOfAnotherLayoutAreNotDrawn) {
     dst.Randomise(rng);
     blend.Randomise(rng);
     const Image dst0 = dst;
-    UseDest(dst);
-    UseSource(src);
-    UseBlend(blend);
-    RAST_SetBufferViewPort(0, 0, 8, 4);
+    UseTargets(dst, src, blend);
     RAST_BlitFX(0, 0, 8, 4, 0, 0, 0, 0, c.fxMode, 0x404040, c.fxSource, 0);
     EXPECT_EQ(dst.bytes != dst0.bytes, c.drawn) << "src " << c.src << " dst " << c.dst;
   }
@@ -252,10 +252,7 @@ TEST_F(BlitFxTest, OverlapReadsFirstAndTheWriteBackWins) {
         Image img(4, 24, 16);
         img.Randomise(rng);
         const Image before = img;
-        UseDest(img);
-        UseSource(img);
-        UseBlend(img);
-        RAST_SetBufferViewPort(0, 0, 24, 16);
+        UseTargets(img, img, img);
         ovr::gState.mmx = 0;
         RAST_BlitFX(4, 4, 14, 12, 4 + shift, 4 + shift / 2, 0, 0, fxMode, 0x204060, fxSource, 0);
         Image want = before;
