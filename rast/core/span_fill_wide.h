@@ -145,64 +145,42 @@ inline typename V::T Kernel(typename V::T d, typename V::T c, typename V::T keep
 template <int Op, bool Top>
 constexpr uint32_t kKeep32 = (Top && OpHasTopRule(Op)) ? 0xFFFFFFFFu : 0x00FFFFFFu;
 
-// Fills `bytes` with `value` repeated at the pixel period of Fmt.
-template <int Fmt>
-inline void Pattern(uint8_t* bytes, int n, uint32_t value) {
-  for (int i = 0; i < n; ++i) {
-    if constexpr (kBpp<Fmt> == 3)
-      bytes[i] = static_cast<uint8_t>(value >> (16 - 8 * (i % 3)));
-    else
-      bytes[i] = static_cast<uint8_t>(value >> (8 * (i % kBpp<Fmt>)));
-  }
-}
-
 template <class V>
 inline AlphaLanes<V> MakeAlpha(uint32_t alpha) {
   return {V::Set16(static_cast<uint16_t>(alpha)), V::Set16(static_cast<uint16_t>(256 - alpha))};
 }
 
-// Flat fill against a pattern of the value repeated at the pixel period:
-// format 3, whose period is three vectors.
-template <class V, int Fmt, int Op, bool Top>
+// Flat fill of format 3 against a pattern of the value's bytes red, green,
+// blue repeated at the 3-byte period, which is three vectors.
+template <class V, int Op>
 void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32_t value) {
   using T = typename V::T;
-  constexpr int kPixelBytes = kBpp<Fmt>;
-  constexpr int kVecs = kPixelBytes == 3 ? 3 : 1;  // vectors per pattern period
+  constexpr int kVecs = 3;  // vectors per pattern period
   constexpr int kChunk = kVecs * V::kBytes;
-  constexpr int kChunkPx = kChunk / kPixelBytes;
-  constexpr int kUnroll = kVecs == 1 ? 4 : 1;
+  constexpr int kChunkPx = kChunk / 3;
 
   alignas(32) uint8_t bytes[kChunk];
-  T c[kVecs], keep[kVecs];
-  Pattern<Fmt>(bytes, kChunk, value);
+  T c[kVecs];
+  for (int i = 0; i < kChunk; ++i) bytes[i] = static_cast<uint8_t>(value >> (16 - 8 * (i % 3)));
   for (int k = 0; k < kVecs; ++k) c[k] = V::Load(bytes + k * V::kBytes);
-  Pattern<Fmt>(bytes, kChunk, kPixelBytes == 4 ? kKeep32<Op, Top> : 0xFFFFFFFFu);
-  for (int k = 0; k < kVecs; ++k) keep[k] = V::Load(bytes + k * V::kBytes);
+  const T keep = V::Zero();  // not read on format 3
   const AlphaLanes<V> a = MakeAlpha<V>(job.alpha);
 
   for (int32_t s = 0; s < count; ++s) {
     const SpanRecord& span = spans[s];
     const int32_t n = span.right - span.left;
     if (n <= 0) continue;
-    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * kPixelBytes;
+    uint8_t* p = job.Row(span.y) + static_cast<intptr_t>(span.left) * 3;
     int32_t i = 0;
-    for (; i + kUnroll * kChunkPx <= n; i += kUnroll * kChunkPx) {
-      for (int u = 0; u < kUnroll; ++u)
-        for (int k = 0; k < kVecs; ++k) {
-          uint8_t* q = p + (u * kVecs + k) * V::kBytes;
-          V::Store(q, Kernel<V, Fmt, Op>(V::Load(q), c[k], keep[k], a));
-        }
-      p += kUnroll * kChunk;
-    }
     for (; i + kChunkPx <= n; i += kChunkPx, p += kChunk)
       for (int k = 0; k < kVecs; ++k)
-        V::Store(p + k * V::kBytes, Kernel<V, Fmt, Op>(V::Load(p + k * V::kBytes), c[k], keep[k], a));
+        V::Store(p + k * V::kBytes, Kernel<V, kFormat888, Op>(V::Load(p + k * V::kBytes), c[k], keep, a));
     if (i < n) {
-      const size_t rest = static_cast<size_t>(n - i) * kPixelBytes;
+      const size_t rest = static_cast<size_t>(n - i) * 3;
       std::memcpy(bytes, p, rest);
       for (int k = 0; k < kVecs; ++k)
         V::Store(bytes + k * V::kBytes,
-                 Kernel<V, Fmt, Op>(V::Load(bytes + k * V::kBytes), c[k], keep[k], a));
+                 Kernel<V, kFormat888, Op>(V::Load(bytes + k * V::kBytes), c[k], keep, a));
       std::memcpy(p, bytes, rest);
     }
   }
@@ -409,7 +387,7 @@ OVR_SPAN_INLINE void SpanBody(uint8_t* p, int32_t n, const Arg& arg, uint32_t al
 template <class V, int Fmt, int Op, bool Top>
 void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32_t value) {
   if constexpr (kBpp<Fmt> == 3) {
-    PatternFlat<V, Fmt, Op, Top>(job, spans, count, value);
+    PatternFlat<V, Op>(job, spans, count, value);
   } else {
     for (int32_t s = 0; s < count; ++s) {
       const SpanRecord& span = spans[s];
@@ -467,7 +445,7 @@ void WideGouraud888(const FillJob& job, const SpanRecord* spans, int32_t count) 
     const uint32_t lc = static_cast<uint32_t>(span.leftColour) & 0xFFFFFF;
     const uint32_t rc = static_cast<uint32_t>(span.rightColour) & 0xFFFFFF;
     if (lc == rc && n >= 16)
-      PatternFlat<V, kFormat888, Op, Top>(job, &span, 1, lc);
+      PatternFlat<V, Op>(job, &span, 1, lc);
     else
       WalkPixels<kFormat888, Op, Top>(job.Row(span.y) + static_cast<intptr_t>(span.left) * 3, n,
                                       WalkSpan(lc, rc, n));
