@@ -5,32 +5,9 @@
 namespace ovr {
 namespace {
 
-// The strip's inks: exact mode code and pixel operation. Mode 4096 and every
-// code not listed draw nothing. Mode 2048 multiplies on every format, as the
-// span fill does.
-#define OVR_STRIP_MODES(X) \
-  X(1, kOpCopy)            \
-  X(2, kOpCopy)            \
-  X(16, kOpAlpha)          \
-  X(32, kOpHalf)           \
-  X(64, kOpAdd)            \
-  X(128, kOpSub)           \
-  X(256, kOpAnd)           \
-  X(512, kOpOr)            \
-  X(1024, kOpXor)          \
-  X(2048, kOpMul)
-
-int32_t StripOpOf(int32_t mode) {
-  switch (mode) {
-#define OVR_X(code, op) \
-  case code:            \
-    return op;
-    OVR_STRIP_MODES(OVR_X)
-#undef OVR_X
-    default:
-      return -1;
-  }
-}
+// The strip's inks are the ink modes less 4096, which draws nothing here.
+// Mode 2048 multiplies on every format, as the span fill does.
+int32_t StripOpOf(int32_t mode) { return mode == kInkRevSub ? -1 : InkOpOf(mode); }
 
 // Mode 16 on a strip: alpha 0 draws nothing and 255 copies; 16-bit targets
 // draw nothing below alpha 15 and blend from 15 to 254, the others blend
