@@ -1,4 +1,4 @@
-// RAST_DrawStrip: one row of pixels in an ink mode, with its own mode table.
+// RAST_DrawStrip: one row of pixels in an ink mode, with its own alpha rule.
 #include "orvane/ov_rast.h"
 #include "rast/prims/prims.h"
 
