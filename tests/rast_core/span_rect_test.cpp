@@ -73,9 +73,8 @@ TEST(SpanRect, WideRectanglesMatchPlainSpans) {
 TEST(SpanRect, FillRectMatchesFillSpans) {
   constexpr int32_t kModes[] = {1, 2, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 3, 0};
   constexpr int32_t kAlphas[] = {0, 10, 16, 17, 128, 239, 240, 255};
-  const RenderState saved = gState;
-  const bool savedWide = WideForms();
   for (uint32_t seed = 1; seed <= 400; ++seed) {
+    span_test::Target restore(kFormatX888, 1, 1);  // puts the render state back
     std::mt19937 rng(seed);
     const int32_t format = 1 + int32_t(rng() % 5), mode = kModes[rng() % std::size(kModes)];
     const int32_t w = 40, h = 9, pitch = w * BytesPerPixel(format);
@@ -96,8 +95,6 @@ TEST(SpanRect, FillRectMatchesFillSpans) {
     FillSpans(spans.data(), int32_t(spans.size()), value, mode);
     ASSERT_EQ(a, b) << "seed " << seed;
   }
-  gState = saved;
-  SetWideForms(savedWide);
 }
 
 }  // namespace
