@@ -13,6 +13,7 @@
 
 #include "orvane/ov_vm.h"
 #include "vm/imageload/image_load.h"
+#include "vm/imageload/inflate.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -142,6 +143,22 @@ inline Bytes ZlibWrap(const Bytes& deflate, const Bytes& plain) {
   Put32BE(b, TestAdler(plain));
   return b;
 }
+
+// A raw deflate stream decoded into `cap` bytes of room: the status, the
+// bytes written (those past the count are scratch: wide copies may
+// overshoot) and the input used.
+struct Decoded {
+  ovm::imageload::InflateStatus status;
+  Bytes out;
+  size_t inUsed;
+};
+inline Decoded Raw(const uint8_t* in, size_t size, size_t cap) {
+  Bytes out(cap);
+  const auto r = ovm::imageload::InflateRaw(in, size, out.data(), out.size());
+  out.resize(r.outWritten);
+  return {r.status, out, r.inUsed};
+}
+inline Decoded Raw(const Bytes& in, size_t cap = 1 << 16) { return Raw(in.data(), in.size(), cap); }
 
 // Writes deflate bit fields, least significant bit first.
 class BitWriter {

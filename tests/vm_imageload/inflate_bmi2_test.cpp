@@ -7,7 +7,6 @@
 #include "vm/imageload/inflate.h"
 
 using ovm::imageload::InflateBmi2;
-using ovm::imageload::InflateRaw;
 using ovm::imageload::InflateStatus;
 using ovm::imageload::SetInflateBmi2;
 
@@ -39,17 +38,10 @@ Bytes WordsAndNoise(std::mt19937& rng, size_t n) {
   return d;
 }
 
-struct Decoded {
-  ovm::imageload::InflateResult r;
-  Bytes out;
-};
+// The zlib stream's deflate data decoded by one form of the fast loop.
 Decoded Decode(const Bytes& z, size_t room, bool bmi2) {
   SetInflateBmi2(bmi2);
-  Decoded run{{}, Bytes(room)};
-  run.r = InflateRaw(z.data() + 2, z.size() - 2, run.out.data(), room);
-  // Bytes past the written count are scratch (wide copies may overshoot).
-  run.out.resize(run.r.outWritten);
-  return run;
+  return Raw(z.data() + 2, z.size() - 2, room);
 }
 
 }  // namespace
@@ -74,11 +66,11 @@ TEST(Inflate, Bmi2FormAgreesWithTheOther) {
       const Decoded a = Decode(in, room, true);
       const Decoded b = Decode(in, room, false);
       if (k == 0) {
-        ASSERT_EQ(a.r.status, InflateStatus::Ok) << "seed " << seed;
+        ASSERT_EQ(a.status, InflateStatus::Ok) << "seed " << seed;
         ASSERT_EQ(a.out, data) << "seed " << seed;
       }
-      ASSERT_EQ(a.r.status, b.r.status) << "seed " << seed << " case " << k;
-      ASSERT_EQ(a.r.inUsed, b.r.inUsed) << "seed " << seed << " case " << k;
+      ASSERT_EQ(a.status, b.status) << "seed " << seed << " case " << k;
+      ASSERT_EQ(a.inUsed, b.inUsed) << "seed " << seed << " case " << k;
       ASSERT_EQ(a.out, b.out) << "seed " << seed << " case " << k;
     }
   }

@@ -5,25 +5,12 @@
 #include "image_fixture.h"
 #include "vm/imageload/inflate.h"
 
-using ovm::imageload::InflateRaw;
 using ovm::imageload::InflateStatus;
 using ovm::imageload::InflateStatusText;
 using ovm::imageload::InflateZlib;
 using ovm::imageload::SetInflateWide;
 
 namespace {
-
-struct Decoded {
-  InflateStatus status;
-  Bytes out;
-  size_t inUsed;
-};
-Decoded Raw(const Bytes& in, size_t cap = 1 << 16) {
-  Bytes out(cap);
-  const auto r = InflateRaw(in.data(), in.size(), out.data(), out.size());
-  out.resize(r.outWritten);
-  return {r.status, out, r.inUsed};
-}
 
 // Fixed-code block from a list of symbols; a pair {length sym, extra, extra
 // bits, distance sym, extra, extra bits} is written for each match.
@@ -206,19 +193,14 @@ TEST(Inflate, ZlibStreamsWideAndPlainAgree) {
       const size_t at = 2 + rng() % (bad.size() - 2);
       if (k % 4 != 3) bad[at] = static_cast<uint8_t>(bad[at] ^ (1 + rng() % 255));
       const size_t room = k % 2 ? rng() % (data.size() + 1) : data.size();
-      std::fill(wideOut.begin(), wideOut.end(), 0);
-      std::fill(plainOut.begin(), plainOut.end(), 0);
       SetInflateWide(true);
-      const auto bw = InflateRaw(bad.data() + 2, bad.size() - 2, wideOut.data(), room);
+      const Decoded bw = Raw(bad.data() + 2, bad.size() - 2, room);
       SetInflateWide(false);
-      const auto bp = InflateRaw(bad.data() + 2, bad.size() - 2, plainOut.data(), room);
+      const Decoded bp = Raw(bad.data() + 2, bad.size() - 2, room);
       ASSERT_EQ(bw.status, bp.status) << "seed " << seed << " corruption " << k;
-      ASSERT_EQ(bw.outWritten, bp.outWritten) << "seed " << seed << " corruption " << k;
+      ASSERT_EQ(bw.out.size(), bp.out.size()) << "seed " << seed << " corruption " << k;
       ASSERT_EQ(bw.inUsed, bp.inUsed) << "seed " << seed << " corruption " << k;
-      // Bytes past the written count are scratch (wide copies may overshoot).
-      ASSERT_TRUE(std::equal(wideOut.begin(), wideOut.begin() + static_cast<ptrdiff_t>(bw.outWritten),
-                             plainOut.begin()))
-          << "seed " << seed << " corruption " << k;
+      ASSERT_EQ(bw.out, bp.out) << "seed " << seed << " corruption " << k;
     }
   }
 }
