@@ -51,7 +51,7 @@ void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t 
   // The plain fill: the value stored solid, through the core's copy filler.
   const int32_t format = gState.dest.format;
   if (!ValidFormat(format) || !gState.dest.pixels) return;
-  const FillJob job = DestJob();
+  const FillJob job = JobForDest();
   const bool wide = WideForms();
   FillRectWith(FindFlatFiller(wide, format, kOpCopy, job.mmxTop),
                FindRectFiller(wide, format, kOpCopy, job.mmxTop), job, left, top, right, bottom,

@@ -25,7 +25,7 @@ void DrawStrip(int32_t y, int32_t x1, int32_t x2, uint32_t value, int32_t mode) 
   const int32_t format = gState.dest.format;
   int32_t op = StripOpOf(mode);
   if (x2 <= x1 || !ValidFormat(format) || op < 0 || !gState.dest.pixels) return;
-  const FillJob job = DestJob();
+  const FillJob job = JobForDest();
   if (op == kOpAlpha) op = StripAlphaOp(format, job.alpha);
   if (op < 0) return;
   const FlatSpanFn fn = FindFlatFiller(WideForms(), format, op, job.mmxTop);

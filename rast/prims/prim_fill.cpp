@@ -1,25 +1,12 @@
-// Point writer and filler job of the primitives.
+// Point writer of the primitives.
 #include "rast/prims/prim_fill.h"
 
 namespace ovr {
-namespace {
-
-uint32_t ClampedInkAlpha() {
-  const int32_t a = gState.inkAlpha;
-  return static_cast<uint32_t>(a < 0 ? 0 : (a > 255 ? 255 : a));
-}
-
-}  // namespace
-
-FillJob DestJob() {
-  return {gState.dest.pixels, static_cast<intptr_t>(gState.dest.pitch), ClampedInkAlpha(),
-          gState.mmx != 0};
-}
 
 int32_t SinglePixelOp(int32_t mode, uint32_t* alpha) {
   int32_t op = InkOpOf(mode);
   if (!ValidFormat(gState.dest.format) || op < 0 || !gState.dest.pixels) return -1;
-  *alpha = ClampedInkAlpha();
+  *alpha = JobForDest().alpha;
   if (op == kOpAlpha) {
     if (*alpha == 0) return -1;
     if (*alpha == 255) op = kOpCopy;
@@ -33,7 +20,7 @@ InkPixel ResolveInkPixel(uint32_t value, int32_t mode) {
   uint32_t alpha = 0;
   const int32_t op = SinglePixelOp(mode, &alpha);
   if (op < 0) return pixel;
-  pixel.job = DestJob();
+  pixel.job = JobForDest();
   pixel.job.mmxTop = false;
   pixel.fn = FindFlatFiller(false, gState.dest.format, op, false);
   pixel.value = value;

@@ -32,10 +32,6 @@ int32_t SinglePixelOp(int32_t mode, uint32_t* alpha);
 // target; empty (draws nothing) for an unlisted mode, no format or no pixels.
 InkPixel ResolveInkPixel(uint32_t value, int32_t mode);
 
-// The destination target as a filler job: pixels, pitch, clamped ink alpha
-// and whether the 32-bit top byte follows the MMX rule.
-FillJob DestJob();
-
 // Collects spans in a fixed array and hands them to `flush(spans, count)` in
 // batches, so that no shape needs a buffer as tall as itself.
 template <class Flush>
