@@ -33,6 +33,9 @@ struct Target {
   }
 };
 
+// Index i of a row of 4-bit indices: the first in each byte's high half.
+inline uint32_t Nibble(const uint8_t* p, uint64_t i) { return (p[i / 2] >> (i & 1 ? 0 : 4)) & 15; }
+
 // Bytes of one stored row of an uncompressed file: padded to 4 bytes.
 uint64_t RowBytes(const BmpHeader& hd) {
   return (uint64_t{static_cast<uint32_t>(hd.width)} * hd.bits + 31) / 32 * 4;
@@ -57,7 +60,7 @@ int32_t DecodeRows(Reader& file, const BmpHeader& hd, const uint32_t* palette, c
           std::memcpy(words + x, expand[src[x / 8]], 4 * (w - x < 8 ? w - x : 8));
         break;
       case 4:
-        for (uint32_t x = 0; x < w; ++x) words[x] = palette[(src[x / 2] >> (x & 1 ? 0 : 4)) & 15];
+        for (uint32_t x = 0; x < w; ++x) words[x] = palette[Nibble(src, x)];
         break;
       case 8:
         for (uint32_t x = 0; x < w; ++x) words[x] = palette[src[x]];
@@ -112,7 +115,7 @@ int32_t DecodeRle(Reader& file, const BmpHeader& hd, const uint32_t* palette, co
         const uint8_t* src = file.Take(bytes);
         if (!src) return Fail("BMP run-length data ends early");
         for (uint32_t i = 0; i < value; ++i)
-          put(four ? (src[i / 2] >> (i & 1 ? 0 : 4)) & 15 : src[i]);
+          put(four ? Nibble(src, i) : src[i]);
         break;
       }
     }
