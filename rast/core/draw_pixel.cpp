@@ -4,20 +4,26 @@
 
 namespace ovr {
 
-// Unlike the span fillers, a single pixel in mode 16 blends at every alpha
-// from 1 to 254, and the MMX switch changes none of its bytes.
-void DrawPixel(int32_t x, int32_t y, uint32_t value, int32_t mode) {
-  const int32_t format = gState.dest.format;
+int32_t SinglePixelOp(int32_t mode, uint32_t* alpha) {
   int32_t op = InkOpOf(mode);
-  if (!ValidFormat(format) || op < 0 || !gState.dest.pixels) return;
+  if (!ValidFormat(gState.dest.format) || op < 0 || !gState.dest.pixels) return -1;
+  *alpha = JobForDest().alpha;
+  if (op == kOpAlpha) {
+    if (*alpha == 0) return -1;
+    if (*alpha == 255) op = kOpCopy;
+  }
+  return op;
+}
+
+// A single pixel: the rule above, and the MMX switch changes none of its bytes.
+void DrawPixel(int32_t x, int32_t y, uint32_t value, int32_t mode) {
+  uint32_t alpha = 0;
+  const int32_t op = SinglePixelOp(mode, &alpha);
+  if (op < 0) return;
   FillJob job = JobForDest();
   job.mmxTop = false;
-  if (op == kOpAlpha) {
-    if (job.alpha == 0) return;
-    if (job.alpha == 255) op = kOpCopy;
-  }
   const SpanRecord span{y, x, 0, 0, 0, x + 1, 0, 0, 0};
-  if (const FlatSpanFn fn = FindFlatFiller(false, format, op, false)) fn(job, &span, 1, value);
+  if (const FlatSpanFn fn = FindFlatFiller(false, gState.dest.format, op, false)) fn(job, &span, 1, value);
 }
 
 }  // namespace ovr

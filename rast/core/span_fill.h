@@ -115,6 +115,12 @@ struct FillJob {
 // 0..255 and the MMX switch as the top-byte rule.
 FillJob JobForDest();
 
+// The operation a single pixel in `mode` uses on the destination, with the
+// ink alpha in *alpha: mode 16 draws nothing at alpha 0 and copies at 255,
+// and blends at every alpha between (unlike the span fillers). -1 when the
+// pixel draws nothing.
+int32_t SinglePixelOp(int32_t mode, uint32_t* alpha);
+
 // A flat filler writes `value` (destination format) over the spans; a
 // Gouraud filler interpolates each span's colour words.
 using FlatSpanFn = void (*)(const FillJob& job, const SpanRecord* spans, int32_t count,

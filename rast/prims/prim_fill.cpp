@@ -3,17 +3,6 @@
 
 namespace ovr {
 
-int32_t SinglePixelOp(int32_t mode, uint32_t* alpha) {
-  int32_t op = InkOpOf(mode);
-  if (!ValidFormat(gState.dest.format) || op < 0 || !gState.dest.pixels) return -1;
-  *alpha = JobForDest().alpha;
-  if (op == kOpAlpha) {
-    if (*alpha == 0) return -1;
-    if (*alpha == 255) op = kOpCopy;
-  }
-  return op;
-}
-
 // The top byte of a single pixel never follows the MMX rule.
 InkPixel ResolveInkPixel(uint32_t value, int32_t mode) {
   InkPixel pixel;

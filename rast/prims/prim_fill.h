@@ -22,12 +22,6 @@ struct InkPixel {
   void Spans(const SpanRecord* spans, int32_t count) const { fn(job, spans, count, value); }
 };
 
-// The operation of a single pixel in ink `mode` on the destination target:
-// mode 16 draws nothing at alpha 0 and copies at 255, blending in between.
-// -1 (nothing drawn) for an unlisted mode, no format or no pixels; else
-// *alpha is the clamped ink alpha.
-int32_t SinglePixelOp(int32_t mode, uint32_t* alpha);
-
 // The point writer for a pixel value in an ink mode on the destination
 // target; empty (draws nothing) for an unlisted mode, no format or no pixels.
 InkPixel ResolveInkPixel(uint32_t value, int32_t mode);
