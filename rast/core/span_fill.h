@@ -115,6 +115,10 @@ struct FillJob {
 // 0..255 and the MMX switch as the top-byte rule.
 FillJob JobForDest();
 
+// The ink of a filled shape or polygon: mode & 0xFFF0, or copy (2) when
+// those bits are all zero.
+inline int32_t ShapeInk(int32_t mode) { return (mode & 0xFFF0) == 0 ? kInkCopy2 : (mode & 0xFFF0); }
+
 // The operation a single pixel in `mode` uses on the destination, with the
 // ink alpha in *alpha: mode 16 draws nothing at alpha 0 and copies at 255,
 // and blends at every alpha between (unlike the span fillers). -1 when the

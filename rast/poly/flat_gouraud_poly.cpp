@@ -95,7 +95,7 @@ bool CanDraw(int32_t ink) { return ValidFormat(gState.dest.format) && InkOpOf(in
 }  // namespace
 
 void DrawFlatPoly(int32_t n, uint32_t colour, int32_t drawMode) {
-  const int32_t ink = PolyInk(drawMode);
+  const int32_t ink = ShapeInk(drawMode);
   if (!CanDraw(ink)) return;
   SpanRecord* spans = nullptr;
   const int32_t count = BuildSpans(n, NoAttributes{}, &spans);
@@ -103,7 +103,7 @@ void DrawFlatPoly(int32_t n, uint32_t colour, int32_t drawMode) {
 }
 
 void DrawGouraudPoly(int32_t n, int32_t drawMode) {
-  const int32_t ink = PolyInk(drawMode);
+  const int32_t ink = ShapeInk(drawMode);
   if (!CanDraw(ink) || !InkModeIsGouraud(ink)) return;
   SpanRecord* spans = nullptr;
   const int32_t count = BuildSpans(n, ColourAttributes{gVertexBuffer.colour}, &spans);

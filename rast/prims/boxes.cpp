@@ -121,7 +121,7 @@ OV_RAST_API void RAST_ShadeBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, u
   // The span's end colours sit e = (viewport left - left) and f pixels along the row.
   const int64_t e = left < v.left ? int64_t{v.left} - left : 0;
   const int64_t f = right > v.right ? int64_t{v.right} - left : width;
-  const int32_t fillMode = FillMode(mode);
+  const int32_t fillMode = ShapeInk(mode);
   SpanBatch batch([fillMode](const SpanRecord* spans, int32_t count) {
     FillGouraudSpans(spans, count, 0, fillMode);
   });

@@ -140,7 +140,7 @@ void AddRowNC(Batch& batch, int64_t row, int64_t cx, int64_t w) {
 void FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, int32_t mode) {
   if (rx <= 0 || ry <= 0 || ry < 2) return;
   const Viewport& v = gState.view;
-  SpanBatch batch(FlatFlush(value, FillMode(mode)));
+  SpanBatch batch(FlatFlush(value, ShapeInk(mode)));
   // Step i gives the span cx - w .. cx + w - 1, w = W(i, ry, rx), clipped to the viewport.
   auto add = [&](int64_t row, int64_t w) {
     const int64_t xl = int64_t{cx} - w, xr = int64_t{cx} + w;
@@ -163,7 +163,7 @@ void FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t valu
 
 void FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, int32_t mode) {
   if (rx <= 0 || ry <= 0) return;
-  SpanBatch batch(FlatFlush(value, FillMode(mode)));
+  SpanBatch batch(FlatFlush(value, ShapeInk(mode)));
   // Rows cy - n for n of ry .. 1, then rows cy + i - 1 for i of 1 .. ry - 1;
   // the first span (n = ry) is empty.
   HalfWidths up(ry, ry, rx);

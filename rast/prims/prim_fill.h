@@ -88,9 +88,6 @@ class PointRuns {
   int32_t y_ = 0, start_ = 0, end_ = 0;
 };
 
-// The ink of a filled shape: mode & 0xFFF0, or copy (2) when that is 0.
-inline int32_t FillMode(int32_t mode) { return (mode & 0xFFF0) == 0 ? kInkCopy2 : (mode & 0xFFF0); }
-
 // Flat spans through FillSpans in an ink mode.
 inline auto FlatFlush(uint32_t value, int32_t mode) {
   return [value, mode](const SpanRecord* spans, int32_t count) { FillSpans(spans, count, value, mode); };
