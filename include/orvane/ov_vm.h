@@ -10,6 +10,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "orvane/ov_platform.h"
+
 /* The one place the project's version is kept (CMake reads it from here). */
 #define ORVANE_VERSION_STRING "0.1.0"
 
@@ -455,6 +457,316 @@ OV_VM_API int32_t VM_Image_Load(int32_t name);
  * load; 3: palette size of the last BMP header read with 8 or fewer bits a
  * pixel; any other value gives 0. */
 OV_VM_API int32_t VM_Image_QueryLastLoad(int32_t what);
+
+/* ==== Screens, images and windows ========================================= */
+
+/* The records below are banks: a screen is a bank of type 8 that the host
+ * creates and fills (VM_TypedAlloc(sizeof(ScreenRecord), 8, 0)), an image a
+ * bank of type 9 that OV_ImageCreate makes, a window a bank of any type.
+ * Their fields keep the order of the language's 32-bit layout; addresses are
+ * native pointers, and every offset is pinned below. Fields named host... are
+ * the host's own and never read by OV_VM. Display objects are those of
+ * ov_platform.h. */
+
+/* The lock block: 1 while locked, the top-left pixel and the row pitch
+ * while locked, and the surface's PixelFormat code (1 to 5). */
+typedef struct OV_LockBlock {
+  int32_t locked;
+  void* pixels;
+  int32_t pitch;
+  int32_t format;
+} OV_LockBlock;
+
+/* width, height, bits per pixel. */
+typedef struct OV_SizeBlock {
+  int32_t width;
+  int32_t height;
+  int32_t depth;
+} OV_SizeBlock;
+
+/* Left and top inclusive, right and bottom exclusive. */
+typedef struct OV_Viewport {
+  int32_t left, top, right, bottom;
+} OV_Viewport;
+
+/* Storage kinds and image creation flags. */
+#define OV_KIND_VIDEO 1   /* drawn through a display surface */
+#define OV_KIND_FX 2      /* drawn in an FX buffer by the rasteriser */
+#define OV_KIND_TEXTURE 4 /* drawn through a texture surface */
+#define OV_IMAGE_VIDEO 0x1
+#define OV_IMAGE_FX 0x2
+#define OV_IMAGE_TEXTURE 0x4
+#define OV_IMAGE_SYSTEMMEMORY 0x100
+
+/* flags (creation flags; a screen's is the host's), kind (OV_KIND_). */
+typedef struct OV_TypeBlock {
+  int32_t flags;
+  int32_t kind;
+} OV_TypeBlock;
+
+/* An image's FX buffer: a bank of height x fxPitch bytes. */
+typedef struct OV_FXBlock {
+  int32_t fxPresent;
+  int32_t fxBank;
+  int32_t reserved;
+  void* fxPixels;
+  int32_t fxPitch;
+  int32_t fxFormat;
+} OV_FXBlock;
+
+/* Bank type 8. */
+typedef struct ScreenRecord {
+  int32_t hostWord0;
+  OV_SizeBlock size;     /* width, height, depth */
+  OV_Viewport viewport;
+  OV_LockBlock lock;     /* lock.format: the screen's PixelFormat, inherited by its images */
+  int32_t hostWords48[4];
+  OV_TypeBlock type;     /* type.kind: 1 (or 4) for a screen drawn through backSurface */
+  OV_DisplayDevice* directDraw;   /* creates the images' display surfaces */
+  int32_t hostWord76;
+  OV_DisplaySurface* backSurface; /* what drawing on the screen goes to */
+  int32_t hostWords84[2];
+  OV_TextureDevice* device3D;     /* enumerates the texture formats */
+  int32_t inputPresent;           /* non-zero when mouseDevice is set */
+  OV_MouseDevice* mouseDevice;
+  int32_t hostWords104[8];
+  int32_t holdPosition; /* non-zero: updates leave the position and x/y movement alone */
+  int32_t hostWords140[2];
+  int32_t mouseX, mouseY, mouseZ;
+  int32_t buttons; /* bits 0 to 3: buttons 1 to 4 held */
+  int32_t moveX, moveY, moveZ;
+  int32_t acquired;
+} ScreenRecord;
+
+/* Bank type 9, made zero-filled by OV_ImageCreate. */
+typedef struct ImageRecord {
+  int32_t created; /* 1 once OV_ImageCreate has filled the record */
+  OV_SizeBlock size;     /* depth is the creation argument, stored unchanged */
+  uint32_t maskColour;   /* colour word 0xAARRGGBB */
+  int32_t screen;        /* the screen the image was made for */
+  OV_LockBlock lock;
+  int32_t reserved40[4];
+  OV_TypeBlock type;     /* creation flags, current kind */
+  OV_DisplayDevice* directDraw;
+  int32_t videoPresent;
+  OV_DisplaySurface* videoSurface;
+  OV_FXBlock fx;
+  int32_t reserved100[4];
+  int32_t texturePresent;
+  OV_DisplaySurface* texture;
+  OV_Viewport viewport;
+} ImageRecord;
+
+/* A window bank (its type is not checked). */
+typedef struct WindowRecord {
+  int32_t hostWords0[2];
+  OV_Window* hwnd;
+  int32_t hostWord12;
+  OV_WindowPlacement placement; /* refreshed by the window operations */
+  int32_t hostWords60[24];
+  int32_t closeRequests; /* pending close requests; the host's window code adds them */
+} WindowRecord;
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+#if defined(__cplusplus)
+#define OV_VM_LAYOUT(cond) static_assert(cond, "record layout")
+#else
+#define OV_VM_LAYOUT(cond) _Static_assert(cond, "record layout")
+#endif
+OV_VM_LAYOUT(offsetof(OV_LockBlock, pixels) == 8);
+OV_VM_LAYOUT(offsetof(OV_LockBlock, pitch) == 16);
+OV_VM_LAYOUT(offsetof(OV_LockBlock, format) == 20);
+OV_VM_LAYOUT(sizeof(OV_LockBlock) == 24);
+OV_VM_LAYOUT(sizeof(OV_SizeBlock) == 12);
+OV_VM_LAYOUT(sizeof(OV_Viewport) == 16);
+OV_VM_LAYOUT(sizeof(OV_TypeBlock) == 8);
+OV_VM_LAYOUT(offsetof(OV_FXBlock, fxBank) == 4);
+OV_VM_LAYOUT(offsetof(OV_FXBlock, fxPixels) == 16);
+OV_VM_LAYOUT(offsetof(OV_FXBlock, fxPitch) == 24);
+OV_VM_LAYOUT(offsetof(OV_FXBlock, fxFormat) == 28);
+OV_VM_LAYOUT(sizeof(OV_FXBlock) == 32);
+
+OV_VM_LAYOUT(offsetof(ScreenRecord, size) == 4);
+OV_VM_LAYOUT(offsetof(ScreenRecord, viewport) == 16);
+OV_VM_LAYOUT(offsetof(ScreenRecord, lock) == 32);
+OV_VM_LAYOUT(offsetof(ScreenRecord, hostWords48) == 56);
+OV_VM_LAYOUT(offsetof(ScreenRecord, type) == 72);
+OV_VM_LAYOUT(offsetof(ScreenRecord, directDraw) == 80);
+OV_VM_LAYOUT(offsetof(ScreenRecord, hostWord76) == 88);
+OV_VM_LAYOUT(offsetof(ScreenRecord, backSurface) == 96);
+OV_VM_LAYOUT(offsetof(ScreenRecord, hostWords84) == 104);
+OV_VM_LAYOUT(offsetof(ScreenRecord, device3D) == 112);
+OV_VM_LAYOUT(offsetof(ScreenRecord, inputPresent) == 120);
+OV_VM_LAYOUT(offsetof(ScreenRecord, mouseDevice) == 128);
+OV_VM_LAYOUT(offsetof(ScreenRecord, hostWords104) == 136);
+OV_VM_LAYOUT(offsetof(ScreenRecord, holdPosition) == 168);
+OV_VM_LAYOUT(offsetof(ScreenRecord, hostWords140) == 172);
+OV_VM_LAYOUT(offsetof(ScreenRecord, mouseX) == 180);
+OV_VM_LAYOUT(offsetof(ScreenRecord, mouseY) == 184);
+OV_VM_LAYOUT(offsetof(ScreenRecord, mouseZ) == 188);
+OV_VM_LAYOUT(offsetof(ScreenRecord, buttons) == 192);
+OV_VM_LAYOUT(offsetof(ScreenRecord, moveX) == 196);
+OV_VM_LAYOUT(offsetof(ScreenRecord, moveY) == 200);
+OV_VM_LAYOUT(offsetof(ScreenRecord, moveZ) == 204);
+OV_VM_LAYOUT(offsetof(ScreenRecord, acquired) == 208);
+OV_VM_LAYOUT(sizeof(ScreenRecord) == 216);
+
+OV_VM_LAYOUT(offsetof(ImageRecord, size) == 4);
+OV_VM_LAYOUT(offsetof(ImageRecord, maskColour) == 16);
+OV_VM_LAYOUT(offsetof(ImageRecord, screen) == 20);
+OV_VM_LAYOUT(offsetof(ImageRecord, lock) == 24);
+OV_VM_LAYOUT(offsetof(ImageRecord, reserved40) == 48);
+OV_VM_LAYOUT(offsetof(ImageRecord, type) == 64);
+OV_VM_LAYOUT(offsetof(ImageRecord, directDraw) == 72);
+OV_VM_LAYOUT(offsetof(ImageRecord, videoPresent) == 80);
+OV_VM_LAYOUT(offsetof(ImageRecord, videoSurface) == 88);
+OV_VM_LAYOUT(offsetof(ImageRecord, fx) == 96);
+OV_VM_LAYOUT(offsetof(ImageRecord, reserved100) == 128);
+OV_VM_LAYOUT(offsetof(ImageRecord, texturePresent) == 144);
+OV_VM_LAYOUT(offsetof(ImageRecord, texture) == 152);
+OV_VM_LAYOUT(offsetof(ImageRecord, viewport) == 160);
+OV_VM_LAYOUT(sizeof(ImageRecord) == 176);
+
+OV_VM_LAYOUT(offsetof(WindowRecord, hwnd) == 8);
+OV_VM_LAYOUT(offsetof(WindowRecord, hostWord12) == 16);
+OV_VM_LAYOUT(offsetof(WindowRecord, placement) == 20);
+OV_VM_LAYOUT(offsetof(WindowRecord, hostWords60) == 64);
+OV_VM_LAYOUT(offsetof(WindowRecord, closeRequests) == 160);
+OV_VM_LAYOUT(sizeof(WindowRecord) == 168);
+#undef OV_VM_LAYOUT
+#endif
+
+/* ==== Window, input and system services =================================== */
+
+/* Window operations take a window bank at least sizeof(WindowRecord) long;
+ * 0 or any other number does nothing and returns 0. Positions and sizes are
+ * those of the normal rectangle of the window's placement. */
+OV_VM_API uint32_t Timer(void); /* milliseconds since the system started, wrapping at 2^32 */
+OV_VM_API void* VM_GethInstance(OV_Window* hwnd);
+OV_VM_API void* OV_GetHinstance(OV_Window* hwnd);
+OV_VM_API int32_t OV_WindowDebug(int32_t index);  /* 0 */
+OV_VM_API int32_t OV_WindowDebug2(int32_t index); /* 0 */
+OV_VM_API int32_t OV_PositionWindow(int32_t window, int32_t x, int32_t y);
+OV_VM_API int32_t OV_SizeWindow(int32_t window, int32_t width, int32_t height);
+OV_VM_API int32_t OV_CenterWindow(int32_t window);
+OV_VM_API int32_t OV_FullScreenWindow(int32_t window);
+OV_VM_API int32_t OV_GetWindowX(int32_t window);
+OV_VM_API int32_t OV_GetWindowY(int32_t window);
+OV_VM_API int32_t OV_GetWindowWidth(int32_t window);
+OV_VM_API int32_t OV_GetWindowHeight(int32_t window);
+OV_VM_API OV_Window* OV_GetWindowHandle(int32_t window);
+/* 1 and one request consumed while closeRequests > 0, else 0. */
+OV_VM_API int32_t OV_GetWindowClose(int32_t window);
+/* The title (at most 1024 characters) into a string bank. */
+OV_VM_API int32_t OV_GetWindowTitle(int32_t window, int32_t string);
+OV_VM_API int32_t OV_SetWindowTitle(int32_t window, int32_t string);
+/* Handle forms: the platform's result of the placement read (Position) or
+ * of the placement write (Shape); 0 for a null handle. */
+OV_VM_API int32_t OV_PositionHWND(OV_Window* hwnd, int32_t x, int32_t y);
+OV_VM_API int32_t OV_GetHWNDX(OV_Window* hwnd);
+OV_VM_API int32_t OV_GetHWNDY(OV_Window* hwnd);
+OV_VM_API int32_t OV_ShapeHWND(OV_Window* hwnd, int32_t x, int32_t y, int32_t width,
+                               int32_t height);
+/* Available physical memory in bytes, saturated at 2^31 - 1. */
+OV_VM_API int32_t OV_AvailSysMem(void);
+/* The first function key (1 to 12) whose state word is 0, else 0. */
+OV_VM_API int32_t OV_KeyStateFKEYS(void);
+/* Mouse operations take a screen bank; the device is its mouseDevice. */
+OV_VM_API int32_t OV_MouseAquire(int32_t screen);
+OV_VM_API int32_t OV_MouseUpdateInputState(int32_t screen);
+OV_VM_API int32_t OV_MouseButton(int32_t screen);
+OV_VM_API int32_t OV_MouseX(int32_t screen);
+OV_VM_API int32_t OV_MouseY(int32_t screen);
+OV_VM_API int32_t OV_MouseZ(int32_t screen); /* mouseZ += moveZ, returned */
+OV_VM_API int32_t OV_MouseMoveX(int32_t screen); /* the movement, then 0 */
+OV_VM_API int32_t OV_MouseMoveY(int32_t screen);
+OV_VM_API int32_t OV_MouseMoveZ(int32_t screen);
+
+/* ==== Surfaces and the image table ======================================== */
+
+/* A surface is a screen (type 8) or a created image (type 9) whose bank is
+ * at least as long as its record; every other number gives 0. */
+OV_VM_API int32_t OV_ValidSurface(int32_t surface);
+OV_VM_API OV_DisplaySurface* OV_GetGfxSurface(int32_t surface);
+OV_VM_API OV_LockBlock* OV_GetLockBufferPtr(int32_t surface);
+OV_VM_API OV_SizeBlock* OV_GetSurfaceSizePtr(int32_t surface);
+OV_VM_API OV_Viewport* OV_GetViewportPtr(int32_t surface);
+OV_VM_API OV_TypeBlock* OV_GetImageTypePtr(int32_t surface);
+OV_VM_API OV_FXBlock* OV_GetFXImagePtr(int32_t surface); /* 0 for a screen */
+OV_VM_API int32_t OV_SurfaceWidth(int32_t surface);
+OV_VM_API int32_t OV_SurfaceHeight(int32_t surface);
+OV_VM_API int32_t OV_SurfaceDepth(int32_t surface);
+/* Locked for the read (and unlocked again) when not locked; 0 when that fails. */
+OV_VM_API void* OV_SurfacePTR(int32_t surface);
+OV_VM_API int32_t OV_SurfacePitch(int32_t surface);
+/* The lock block's format while locked, else 0. */
+OV_VM_API int32_t OV_SurfaceFormat(int32_t surface);
+OV_VM_API OV_Viewport* OV_SurfaceGetViewportPtr(int32_t surface);
+
+OV_VM_API int32_t OV_SetCurrentSurface(int32_t surface); /* 0 */
+OV_VM_API int32_t OV_GetCurrentSurface(void);
+OV_VM_API int32_t OV_SetCurrentBlitFXSurface(int32_t surface);
+OV_VM_API int32_t OV_LockSurface(int32_t surface);
+OV_VM_API int32_t OV_UnLockSurface(int32_t surface);
+/* Corners in either order, clamped to the surface; never right < left or
+ * bottom < top. The viewport's address, or 0. */
+OV_VM_API OV_Viewport* OV_SurfaceSetViewport(int32_t surface, int32_t x1, int32_t y1, int32_t x2,
+                                             int32_t y2);
+/* src or dst -1: the current surface. mode 1: the source colour key. */
+OV_VM_API void OV_SurfaceCopyRect(int32_t src, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                  int32_t dst, int32_t dx, int32_t dy, int32_t mode);
+/* flags: OV_IMAGE_ bits. The new image's number, or 0. */
+OV_VM_API int32_t OV_ImageCreate(int32_t screen, int32_t width, int32_t height, int32_t depth,
+                                 int32_t flags);
+OV_VM_API int32_t OV_ImageDelete(int32_t image);
+/* The new image; 0 when creation fails, -1 when image or its screen is not valid. */
+OV_VM_API int32_t OV_ImageClone(int32_t image);
+OV_VM_API int32_t OV_ImageClone_ORIGINAL(int32_t image);
+/* Copies storage `from` (OV_IMAGE_VIDEO) into `to` (OV_IMAGE_FX); 0. */
+OV_VM_API int32_t OV_ImageSync(int32_t image, int32_t from, int32_t to);
+/* 1 when the image now draws on its FX buffer alone. */
+OV_VM_API int32_t OV_ImagePrepareFX(int32_t image);
+OV_VM_API int32_t OV_CacheTexturesChanges(int32_t on);
+
+/* ==== Drawing and blitting commands ======================================= */
+
+/* On the current surface, clipped to its viewport. Colours are colour words
+ * 0xAARRGGBB; modes are the rasteriser's (bit 0 outline, mode & 0xFFF0 the
+ * ink). With no current surface nothing is drawn and reads give 0. */
+OV_VM_API void OV_Cls(uint32_t colour);
+OV_VM_API void OV_Dot(int32_t x, int32_t y, uint32_t colour, int32_t mode);
+OV_VM_API void OV_Dot2(int32_t x, int32_t y, uint32_t colour, int32_t mode);
+OV_VM_API void OV_FastDot_SetCurrentBuffer(void);
+OV_VM_API void OV_FastDot(int32_t x, int32_t y, uint32_t colour, int32_t mode);
+OV_VM_API uint32_t OV_Point(int32_t x, int32_t y);
+OV_VM_API uint32_t OV_FastPoint(int32_t x, int32_t y);
+OV_VM_API int32_t OV_PixelRunLength(int32_t x, int32_t y, int32_t dx, int32_t dy,
+                                    uint32_t colour);
+OV_VM_API void OV_Box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
+                      int32_t mode);
+OV_VM_API void OV_ShadeBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t c1,
+                           uint32_t c2, uint32_t c3, uint32_t c4, int32_t mode, int32_t alpha);
+OV_VM_API void OV_Circle(int32_t x, int32_t y, int32_t radius, uint32_t colour, int32_t mode);
+OV_VM_API void OV_Ellipse(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour,
+                          int32_t mode);
+OV_VM_API void OV_Line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t mode);
+/* Fills a collision shape: the shape's row heads, reserved, colour, mode. */
+OV_VM_API void OV_DrawShape(void* rowHeads, int32_t reserved, uint32_t colour, int32_t mode);
+/* Blits: 0 when rejected, else 1. rect: four words x1, y1, x2, y2. */
+OV_VM_API int32_t OV_ImageBlt(int32_t image, int32_t x, int32_t y, int32_t mode);
+OV_VM_API int32_t OV_ImageBltRect(int32_t image, const int32_t* rect, int32_t x, int32_t y,
+                                  int32_t mode);
+OV_VM_API int32_t OV_ImageBltFX(int32_t image, int32_t x, int32_t y, int32_t blitMode,
+                                int32_t spare, int32_t fxMode, int32_t fxColour,
+                                int32_t fxSource, int32_t reserved);
+OV_VM_API void OV_ImageBltGrid(int32_t image, int32_t x, int32_t y, int32_t across,
+                               int32_t down, int32_t mode);
+OV_VM_API void OV_ImageBltTile(int32_t image, int32_t x, int32_t y, int32_t mode);
+OV_VM_API int32_t OV_ImageMaskColour(int32_t image, uint32_t colour);
+OV_VM_API uint32_t OV_ImageGetMaskColour(int32_t image);
+OV_VM_API int32_t OV_ImageRenderTo(int32_t image, int32_t kind);
+OV_VM_API int32_t OV_ImageGetType(int32_t image);
+OV_VM_API int32_t OV_ImageGetRenderTo(int32_t image);
 
 #ifdef __cplusplus
 } /* extern "C" */
