@@ -1,0 +1,95 @@
+// What the drawing and blitting commands share: the current surface as they
+// see it, the inside test, blit clipping and display operations on surfaces
+// that may be locked.
+#pragma once
+
+#include <cstdint>
+
+#include "vm/gfx/gfx.h"
+
+namespace ovm::gfx {
+
+// The current surface's viewport (clamped to its size) and kind; valid is
+// false without a valid current surface.
+struct Target {
+  bool valid = false;
+  OV_Viewport v{};
+  int32_t kind = 0;
+};
+
+inline Target CurrentTarget() {
+  if (!CurrentSurfaceValid()) return {};
+  return {true, CurrentClampedViewport(), g_surface.type->kind};
+}
+
+// The kinds that drawing uses: video, FX and texture.
+inline bool DrawableKind(int32_t kind) {
+  return kind == OV_KIND_VIDEO || kind == OV_KIND_FX || kind == OV_KIND_TEXTURE;
+}
+inline bool DisplayKind(int32_t kind) { return kind == OV_KIND_VIDEO || kind == OV_KIND_TEXTURE; }
+
+// left <= x < right and top <= y < bottom.
+inline bool Inside(const OV_Viewport& v, int64_t x, int64_t y) {
+  return x >= v.left && x < v.right && y >= v.top && y < v.bottom;
+}
+
+// A rectangle in 64 bits, far edges exclusive, so that x + width never wraps.
+struct Rect64 {
+  int64_t x1, y1, x2, y2;
+  int64_t Width() const { return x2 - x1; }
+  int64_t Height() const { return y2 - y1; }
+  bool Empty() const { return x2 <= x1 || y2 <= y1; }
+  OV_Rect Narrow() const {
+    return {static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
+            static_cast<int32_t>(y2)};
+  }
+};
+
+// Clips a destination rectangle d and its source s (of the same size) to the
+// viewport: a far edge at or beyond the viewport's far edge comes back to
+// it, a near edge before its near edge moves up to it, s following each
+// move. Reports whether any of the four tests held (a far edge lying exactly
+// on the viewport's far edge counts).
+inline bool BlitClip(const OV_Viewport& v, Rect64& s, Rect64& d) {
+  bool clipped = false;
+  if (d.x2 >= v.right) {
+    s.x2 -= d.x2 - v.right;
+    d.x2 = v.right;
+    clipped = true;
+  }
+  if (d.x1 < v.left) {
+    s.x1 += v.left - d.x1;
+    d.x1 = v.left;
+    clipped = true;
+  }
+  if (d.y2 >= v.bottom) {
+    s.y2 -= d.y2 - v.bottom;
+    d.y2 = v.bottom;
+    clipped = true;
+  }
+  if (d.y1 < v.top) {
+    s.y1 += v.top - d.y1;
+    d.y1 = v.top;
+    clipped = true;
+  }
+  return clipped;
+}
+
+// A display surface refuses fills and blits while it is locked: runs op with
+// surfaces a and b (b may be a, or 0 for none) unlocked, and locks again
+// those that were locked. op does not run when an unlock fails.
+template <class Op>
+void WithDisplayUnlocked(int32_t a, int32_t b, Op&& op) {
+  auto unlockIfLocked = [](int32_t n, bool* was) {
+    const OV_LockBlock* lock = n != 0 ? OV_GetLockBufferPtr(n) : nullptr;
+    *was = lock && lock->locked != 0;
+    return !*was || OV_UnLockSurface(n) == 1;
+  };
+  bool aWas = false, bWas = false;
+  const bool distinct = b != 0 && b != a;
+  if (unlockIfLocked(a, &aWas) && (!distinct || unlockIfLocked(b, &bWas))) op();
+  if (bWas) OV_LockSurface(b);
+  if (aWas) OV_LockSurface(a);
+}
+
+}  // namespace ovm::gfx

@@ -1,0 +1,60 @@
+// The image attributes the blits use: the mask colour (also the display
+// surfaces' source colour key), the storage drawn to, and their getters.
+#include "orvane/ov_vm.h"
+#include "vm/gfx/gfx.h"
+
+using namespace ovm::gfx;
+
+namespace {
+
+// The key range of one colour, the colour word passed as it is.
+void SetKey(OV_DisplaySurface* surface, uint32_t colour) {
+  if (surface) surface->ops->SetColourKey(surface, colour, colour);
+}
+
+// The storage bit of a kind: 1 video, 2 FX, 4 texture; 0 for any other kind.
+int32_t StorageBit(int32_t kind) {
+  return kind == OV_KIND_VIDEO || kind == OV_KIND_FX || kind == OV_KIND_TEXTURE ? kind : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t OV_ImageMaskColour(int32_t image, uint32_t colour) {
+  ImageRecord* img = ImageOf(image);
+  if (!img) return 0;
+  if (img->videoPresent == 1) SetKey(img->videoSurface, colour);
+  if (img->texturePresent == 1) SetKey(img->texture, colour);
+  img->maskColour = colour;
+  return 1;
+}
+
+uint32_t OV_ImageGetMaskColour(int32_t image) {
+  const ImageRecord* img = ImageOf(image);
+  return img ? img->maskColour : 0;
+}
+
+// Switches drawing to another storage the image was created with; a
+// current image is made current again so the commands see the new kind.
+int32_t OV_ImageRenderTo(int32_t image, int32_t kind) {
+  ImageRecord* img = ImageOf(image);
+  const int32_t bit = StorageBit(kind);
+  if (!img || bit == 0 || (img->type.flags & bit) == 0) return 0;
+  if (img->lock.locked != 0) OV_UnLockSurface(image);
+  img->type.kind = kind;
+  if (g_surface.current == image) OV_SetCurrentSurface(image);
+  return 0;
+}
+
+int32_t OV_ImageGetType(int32_t image) {
+  const ImageRecord* img = ImageOf(image);
+  return img ? img->type.flags : 0;
+}
+
+int32_t OV_ImageGetRenderTo(int32_t image) {
+  const ImageRecord* img = ImageOf(image);
+  return img ? img->type.kind : 0;
+}
+
+}  // extern "C"
