@@ -56,6 +56,60 @@ TEST(Assembler, ReportsErrorsWithTheLine) {
   }
 }
 
+// A host's own commands, passed in as extra opcodes, with text operands that
+// may hold spaces, '#' and escapes; the listing shows them back as written.
+TEST(Assembler, TakesExtraOpcodesWithTextOperands) {
+  static constexpr ovm::OpcodeInfo kExtra[] = {{"say", 3000, "sv", false},
+                                               {"show", 3001, "n*v", false}};
+  const ov_asm::Assembly a = ov_asm::Assemble(
+      "go: say \"a # \\\"b\\\"\\n\" i:4   # comment\n"
+      "    say \"\" f:1\n"
+      "    show 2 i:1 f:2\n"
+      "    OP_GOTO @go\n",
+      kExtra);
+  ASSERT_TRUE(a.ok()) << a.error;
+  // 'a # "b"\n' is 8 bytes: two text words, low byte first.
+  const std::vector<int32_t> want = {3000, 8, 0x20232061, 0x0A226222, VM_TAG_INT, 4,
+                                     3000, 0, VM_TAG_FLOAT, 1,
+                                     3001, 2, VM_TAG_INT, 1, VM_TAG_FLOAT, 2,
+                                     OP_GOTO, 0};
+  EXPECT_EQ(a.words, want);
+
+  ov_asm::Instruction ins;
+  ASSERT_TRUE(ov_asm::Decode(a.words.data(), int32_t(a.words.size()), 0, ins, kExtra));
+  ASSERT_EQ(ins.length, 6);
+  ASSERT_EQ(ins.operands.size(), 2u);
+  EXPECT_EQ(ov_asm::Text(a.words.data(), ins.operands[0]), "a # \"b\"\n");
+  const std::string listing = ov_asm::Disassemble(a.words.data(), int32_t(a.words.size()), kExtra);
+  EXPECT_NE(listing.find("say \"a # \\\"b\\\"\\n\" i:4"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("say \"\" f:1"), std::string::npos) << listing;
+  // Without the extra list the same words are data.
+  ASSERT_TRUE(ov_asm::Decode(a.words.data(), int32_t(a.words.size()), 0, ins));
+  EXPECT_EQ(ins.info, nullptr);
+  // A count word beyond the limit, or running past the end, is no text.
+  const int32_t bad[] = {3000, ov_asm::kMaxTextBytes + 1, 0, VM_TAG_INT, 0};
+  EXPECT_FALSE(ov_asm::Decode(bad, 5, 0, ins, kExtra));
+  const int32_t cut[] = {3000, 9, 0, 0};
+  EXPECT_FALSE(ov_asm::Decode(cut, 4, 0, ins, kExtra));
+
+  const struct {
+    const char* text;
+    const char* says;
+  } rows[] = {
+      {"say i:1 i:2", "not a text"},
+      {"say \"open i:1", "unterminated text"},
+      {"show 1 \"i:1\"", "not a variable"},
+      {"OP_GOTO \"x\"", "not a target"},
+      {"sayy \"x\" i:1", "unknown opcode"},
+  };
+  for (const auto& r : rows) {
+    const ov_asm::Assembly e = ov_asm::Assemble(r.text, kExtra);
+    EXPECT_NE(e.error.find(r.says), std::string::npos) << r.text << " -> " << e.error;
+  }
+  const std::string longText = "say \"" + std::string(ov_asm::kMaxTextBytes + 1, 'x') + "\" i:0";
+  EXPECT_NE(ov_asm::Assemble(longText, kExtra).error.find("longer than"), std::string::npos);
+}
+
 // Every opcode of the list, assembled, listed and assembled again from the
 // listing, gives the same words.
 TEST(Disassembler, ListingAssemblesBackToTheSameWords) {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 
 namespace ov_asm {
 namespace {
@@ -27,6 +26,8 @@ bool IsLabelName(std::string_view s) {
 
 class Assembler {
  public:
+  explicit Assembler(ExtraOpcodes extra) : extra_(extra) {}
+
   Assembly Run(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size() && out_.ok()) {
@@ -58,12 +59,9 @@ class Assembler {
   void Emit(int32_t w) { out_.words.push_back(w); }
 
   void Line(std::string_view line) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string_view::npos) line = line.substr(0, hash);
     tokens_.clear();
     next_ = 0;
-    std::istringstream in{std::string(line)};
-    for (std::string t; in >> t;) tokens_.push_back(t);
+    if (!Tokenize(line)) return;
     // Leading labels.
     while (next_ < tokens_.size() && tokens_[next_].size() > 1 && tokens_[next_].back() == ':' &&
            IsLabelName(std::string_view(tokens_[next_]).substr(0, tokens_[next_].size() - 1))) {
@@ -85,13 +83,59 @@ class Assembler {
         ++n;
       }
       out_.words[countWord] = n;
-    } else if (const ovm::OpcodeInfo* info = ovm::FindOpcode(head)) {
+    } else if (const ovm::OpcodeInfo* info = FindName(head)) {
       Emit(info->code);
       Operands(info->operands);
     } else {
       return Fail("unknown opcode '" + head + "'");
     }
     if (out_.ok() && More()) Fail("too many operands: '" + tokens_[next_] + "'");
+  }
+
+  // Splits a line into tokens; '#' outside a text starts a comment. A text
+  // token is kept as '"' followed by its bytes with the escapes resolved, so
+  // no other operand kind can take it.
+  bool Tokenize(std::string_view line) {
+    std::size_t k = 0;
+    while (k < line.size()) {
+      const char c = line[k];
+      if (c == '#') break;
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        ++k;
+        continue;
+      }
+      std::string t;
+      if (c == '"') {
+        t += '"';
+        for (++k;; ++k) {
+          if (k >= line.size()) {
+            Fail("unterminated text");
+            return false;
+          }
+          if (line[k] == '"') break;
+          if (line[k] == '\\' && k + 1 < line.size()) {
+            const char e = line[++k];
+            t += e == 'n' ? '\n' : e;
+          } else {
+            t += line[k];
+          }
+        }
+        ++k;
+      } else {
+        while (k < line.size() && line[k] != '#' &&
+               !std::isspace(static_cast<unsigned char>(line[k])))
+          t += line[k++];
+      }
+      tokens_.push_back(std::move(t));
+    }
+    return true;
+  }
+
+  const ovm::OpcodeInfo* FindName(std::string_view name) const {
+    if (const ovm::OpcodeInfo* info = ovm::FindOpcode(name)) return info;
+    for (const ovm::OpcodeInfo& o : extra_)
+      if (name == o.name) return &o;
+    return nullptr;
   }
 
   bool More() const { return next_ < tokens_.size(); }
@@ -153,6 +197,23 @@ class Assembler {
     Emit(0);
   }
 
+  // "..." as its byte count, then the bytes four to a word, low byte first.
+  void Text() {
+    const std::string* t = Take("text");
+    if (!t) return;
+    if (t->empty() || (*t)[0] != '"') return Fail("not a text: '" + *t + "'");
+    const std::string_view bytes = std::string_view(*t).substr(1);
+    if (bytes.size() > static_cast<std::size_t>(kMaxTextBytes))
+      return Fail("text longer than " + std::to_string(kMaxTextBytes) + " bytes");
+    Emit(static_cast<int32_t>(bytes.size()));
+    for (std::size_t k = 0; k < bytes.size(); k += 4) {
+      uint32_t w = 0;
+      for (std::size_t b = 0; b < 4 && k + b < bytes.size(); ++b)
+        w |= uint32_t{static_cast<unsigned char>(bytes[k + b])} << (8 * b);
+      Emit(static_cast<int32_t>(w));
+    }
+  }
+
   void One(char kind, int32_t& repeat) {
     switch (kind) {
       case 'v': return Variable();
@@ -166,6 +227,7 @@ class Assembler {
       }
       case 't':
       case 'l': return Target();
+      case 's': return Text();
       default: Fail(std::string("bad operand shape '") + kind + "'");
     }
   }
@@ -185,6 +247,7 @@ class Assembler {
     }
   }
 
+  ExtraOpcodes extra_;
   Assembly out_;
   std::vector<Fixup> fixups_;
   std::vector<std::string> tokens_;
@@ -211,6 +274,6 @@ int32_t Assembly::Label(std::string_view name) const {
   return it == labels.end() ? -1 : it->second;
 }
 
-Assembly Assemble(std::string_view text) { return Assembler().Run(text); }
+Assembly Assemble(std::string_view text, ExtraOpcodes extra) { return Assembler(extra).Run(text); }
 
 }  // namespace ov_asm

@@ -12,11 +12,15 @@
 //          .word 2000 7 -1 @list       # raw words (e.g. a host command)
 //
 // Targets and list positions are @label, @label+k, @label-k or a number.
-// Opcode names come from the core opcode list.
+// Opcode names come from the core opcode list, and from a list of extra
+// opcodes the caller passes (a host's commands), whose shapes may also use
+//   s  a text "..." (escapes \" \\ \n): a byte-count word, then the bytes
+//      four to a word, the first in the low byte
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +37,13 @@ struct Assembly {
   int32_t Label(std::string_view name) const;          // -1 when unknown
 };
 
-Assembly Assemble(std::string_view text);
+// Opcodes beyond the core's: name, code and operand shape ('free' unused).
+using ExtraOpcodes = std::span<const ovm::OpcodeInfo>;
+
+// The longest text an 's' operand may hold, in bytes.
+inline constexpr int32_t kMaxTextBytes = 4096;
+
+Assembly Assemble(std::string_view text, ExtraOpcodes extra = {});
 
 // One code word written as a number (decimal, 0x hex or 0 octal), from
 // INT32_MIN up to UINT32_MAX, the unsigned ones taken as their bits; false
@@ -41,8 +51,9 @@ Assembly Assemble(std::string_view text);
 bool ParseNumber(std::string_view token, int32_t& out);
 
 // One decoded operand: kind is the operand letter ('v', 'i', 't', 'l', 'c',
-// 'n'); a 'v' operand has its tag in a and its index in b, the others their
-// word in a.
+// 'n', 's'); a 'v' operand has its tag in a and its index in b, an 's'
+// operand its byte count in a and the position of its first text word in b,
+// the others their word in a.
 struct Operand {
   char kind;
   int32_t a;
@@ -50,20 +61,25 @@ struct Operand {
 };
 
 struct Instruction {
-  const ovm::OpcodeInfo* info;  // null: a word that is not a core opcode
+  const ovm::OpcodeInfo* info;  // null: a word that is not an opcode
   int32_t position;
   int32_t length;  // words, opcode included
   std::vector<Operand> operands;
 };
 
-// Decodes the instruction at position; false when it runs past the end.
-// A run-time-counted list ('?v') takes the references whose tag words are
+// Decodes the instruction at position (a core opcode or one of extra);
+// false when it runs past the end or a text's count is out of range. A
+// run-time-counted list ('?v') takes the references whose tag words are
 // variable tags.
-bool Decode(const int32_t* words, int32_t count, int32_t position, Instruction& out);
+bool Decode(const int32_t* words, int32_t count, int32_t position, Instruction& out,
+            ExtraOpcodes extra = {});
+
+// The bytes of a decoded 's' operand.
+std::string Text(const int32_t* words, const Operand& text);
 
 // Readable listing, one instruction per line: "<position>  <statement>",
 // where the statement is in the assembler's syntax.
-std::string Disassemble(const int32_t* words, int32_t count);
+std::string Disassemble(const int32_t* words, int32_t count, ExtraOpcodes extra = {});
 
 // One instruction's statement text, as in the listing.
 std::string Statement(const Instruction& instruction, const int32_t* words);
