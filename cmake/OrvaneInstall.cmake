@@ -1,18 +1,19 @@
-# Installed layout: lib/libOV_VM.so, lib/libOV_RAST.so, include/orvane/*.h,
-# lib/cmake/Orvane (find_package(Orvane) -> Orvane::OV_VM, Orvane::OV_RAST)
-# and lib/pkgconfig/orvane.pc.
+# Installed layout: lib/libOV_VM.so, lib/libOV_RAST.so, lib/libov_memdisplay.so,
+# include/orvane/*.h, lib/cmake/Orvane (find_package(Orvane) -> Orvane::OV_VM,
+# Orvane::OV_RAST, Orvane::ov_memdisplay) and lib/pkgconfig/orvane.pc.
 include(CMakePackageConfigHelpers)
 
 set(ORVANE_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Orvane")
 # Installed next to each other, the libraries find one another by file name.
 set_target_properties(OV_VM OV_RAST PROPERTIES INSTALL_RPATH "$ORIGIN")
 
-install(TARGETS OV_VM OV_RAST EXPORT OrvaneTargets
+install(TARGETS OV_VM OV_RAST ov_memdisplay EXPORT OrvaneTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES include/orvane/ov_vm.h include/orvane/ov_rast.h
+install(FILES include/orvane/ov_vm.h include/orvane/ov_rast.h include/orvane/ov_platform.h
+              include/orvane/ov_memdisplay.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvane)
 install(EXPORT OrvaneTargets NAMESPACE Orvane:: DESTINATION ${ORVANE_CMAKE_DIR})
 

@@ -28,9 +28,13 @@ extern "C" {
 /* ---- Pixel formats ------------------------------------------------------ */
 
 /* The description of a rasteriser PixelFormat code (1 to 5): flags OV_PF_RGB
- * (plus OV_PF_ALPHAPIXELS for 5), bit count and masks. 0 for another code. */
+ * (plus OV_PF_ALPHAPIXELS for 5), bit count and masks; returns the code, or
+ * 0 for another code. Masks are those of a pixel read as a little-endian
+ * integer: 5-6-5 F800/07E0/001F, 5-5-5 7C00/03E0/001F, 24-bit (bytes R, G,
+ * B) 0000FF/00FF00/FF0000, 32-bit FF0000/00FF00/0000FF, alpha FF000000. */
 OVMD_API int32_t OVMD_DescribeFormat(int32_t format, OV_PixelFormatDesc* out);
-/* The PixelFormat code of a description, or 0 when it is none of the five. */
+/* The PixelFormat code of a description, or 0 when it is not exactly one of
+ * the five (every member compared, fourCC 0 and alphaMask 0 without alpha). */
 OVMD_API int32_t OVMD_FormatCode(const OV_PixelFormatDesc* format);
 
 /* ---- Display devices and surfaces ---------------------------------------- */
@@ -40,31 +44,48 @@ OVMD_API int32_t OVMD_FormatCode(const OV_PixelFormatDesc* format);
 OVMD_API OV_DisplayDevice* OVMD_CreateDevice(int32_t format);
 /* Frees the device; its surfaces stay usable until they are released. */
 OVMD_API void OVMD_DestroyDevice(OV_DisplayDevice* device);
-/* Surfaces created through the device and not yet released. */
+/* Surfaces created through the device and not yet released. The device
+ * keeps a surface's record (not its pixels) after its release, for the last
+ * 4096 released, so a call on a released surface is refused (and logged)
+ * rather than reaching freed memory; records go when the device is destroyed
+ * and its last surface released. */
 OVMD_API int32_t OVMD_LiveSurfaces(const OV_DisplayDevice* device);
-/* The n-th CreateSurface call from now (1 = the next) fails; 0 cancels. */
+/* The n-th CreateSurface call from now (1 = the next) fails with
+ * OV_ERR_OUT_OF_MEMORY; 0 cancels. OVMD_CreateSurface is not counted. */
 OVMD_API void OVMD_FailCreate(OV_DisplayDevice* device, int32_t n);
-/* The n-th Lock call from now on any surface of the device fails; 0 cancels. */
+/* The n-th Lock call from now on any surface of the device fails with
+ * OV_ERR_GENERIC; 0 cancels. */
 OVMD_API void OVMD_FailLock(OV_DisplayDevice* device, int32_t n);
 
 /* A surface made directly (for a screen's back surface), counted as live on
- * the device like any other. */
+ * the device and logged like any other; format 0 means the device's own.
+ * Null when the size (1 to 32767 each way) or the format is not possible. */
 OVMD_API OV_DisplaySurface* OVMD_CreateSurface(OV_DisplayDevice* device, int32_t width,
                                                int32_t height, int32_t format);
+/* One more reference to a live surface (each Release drops one); returns
+ * the count now held, or 0 for a surface that is not a live one of ours. */
+OVMD_API int32_t OVMD_AddRef(OV_DisplaySurface* surface);
 /* The surface's pixels and pitch without locking it (for presenting and for
- * tests); its size and PixelFormat code. */
+ * tests); its size and PixelFormat code. Null and 0 for a released surface
+ * or an object of another implementation. */
 OVMD_API void* OVMD_Pixels(const OV_DisplaySurface* surface, int32_t* pitch);
 OVMD_API int32_t OVMD_Width(const OV_DisplaySurface* surface);
 OVMD_API int32_t OVMD_Height(const OV_DisplaySurface* surface);
 OVMD_API int32_t OVMD_Format(const OV_DisplaySurface* surface);
 /* 1 while locked, else 0. */
 OVMD_API int32_t OVMD_IsLocked(const OV_DisplaySurface* surface);
-/* 1 when every guard byte around the pixels is as it was made. */
+/* 1 once the surface has been released (its record is still kept), else 0. */
+OVMD_API int32_t OVMD_IsReleased(const OV_DisplaySurface* surface);
+/* 1 when every guard byte around the pixels is as it was made; for a
+ * released surface, whether they were at its release. */
 OVMD_API int32_t OVMD_RedZonesIntact(const OV_DisplaySurface* surface);
-/* The colour key (converted to the surface's format) and whether one is set. */
+/* 1 when a colour key is set, with the key as a pixel value of the
+ * surface's format in *key; else 0. */
 OVMD_API int32_t OVMD_ColourKey(const OV_DisplaySurface* surface, uint32_t* key);
 
-/* ---- Call log (per device: its surfaces' calls too) ----------------------- */
+/* ---- Call log (per device: its surfaces' calls too) -----------------------
+ * Every call on the device or its surfaces, with its result, the latest
+ * 65536 kept. */
 
 #define OVMD_CALL_CREATE 1
 #define OVMD_CALL_LOCK 2
@@ -79,26 +100,32 @@ typedef struct OVMD_Call {
   int32_t result; /* what the call returned */
   const OV_DisplaySurface* surface; /* the surface called (or created) */
   const OV_DisplaySurface* source;  /* Blt and BltFast: the source, else null */
-  uint32_t flags;
-  OV_Rect dst;    /* Blt: destination rectangle; BltFast: x, y in left, top */
-  OV_Rect src;
+  uint32_t flags;  /* Blt, BltFast: the flags; Create: the requested caps */
+  uint32_t colour; /* Blt colour fill: the fill colour; SetColourKey: low */
+  OV_Rect dst;     /* Blt: the destination rectangle (null: the whole surface);
+                      BltFast: (x, y) and the far corner; Create: (0, 0, w, h) */
+  OV_Rect src;     /* Blt and BltFast: the source rectangle */
 } OVMD_Call;
 
 OVMD_API int32_t OVMD_LogCount(const OV_DisplayDevice* device);
-/* Entry i (0 = oldest); 0 when i is out of range. */
+/* Entry i (0 = oldest kept) into *out and 1; 0 when i is out of range. */
 OVMD_API int32_t OVMD_LogEntry(const OV_DisplayDevice* device, int32_t i, OVMD_Call* out);
 OVMD_API void OVMD_LogClear(OV_DisplayDevice* device);
-/* Calls of one kind that returned a negative result since the last clear. */
+/* Calls of one kind (0: of any kind) that returned a negative result since
+ * the last clear. */
 OVMD_API int32_t OVMD_RefusedCount(const OV_DisplayDevice* device, int32_t call);
 
 /* ---- Texture devices ------------------------------------------------------ */
 
-/* A device that offers `count` formats in the given order (copied). */
+/* A device that offers `count` formats in the given order (copied); null
+ * when count < 0, or formats is null with count > 0. */
 OVMD_API OV_TextureDevice* OVMD_CreateTextureDevice(const OV_PixelFormatDesc* formats,
                                                     int32_t count);
 OVMD_API void OVMD_DestroyTextureDevice(OV_TextureDevice* device);
-/* Formats offered during the last enumeration (how far it went). */
+/* Formats offered during the last enumeration (how far it went), and
+ * EnumTextureFormats calls so far. */
 OVMD_API int32_t OVMD_TextureFormatsOffered(const OV_TextureDevice* device);
+OVMD_API int32_t OVMD_TextureEnumerations(const OV_TextureDevice* device);
 
 /* ---- Windows --------------------------------------------------------------- */
 

@@ -37,16 +37,6 @@ int32_t LevelFrom(double x) {
 
 }  // namespace
 
-uint32_t RGBForFormat(uint32_t colour, int32_t format) {
-  switch (format) {
-    case kFormat565: return To565(colour);
-    case kFormat555: return To555(colour);
-    case kFormat888:
-    case kFormatX888: return colour & 0xFFFFFF;
-    default: return colour;
-  }
-}
-
 uint32_t RGBTruncateForFormat(uint32_t colour, int32_t format) {
   switch (format) {
     case kFormat565: return colour & 0xF8FCF8;
@@ -58,8 +48,7 @@ uint32_t RGBTruncateForFormat(uint32_t colour, int32_t format) {
 
 // Like RGBForFormat, except that format 4 keeps the alpha byte.
 uint32_t RGBForDest(uint32_t colour) {
-  const int32_t format = gState.dest.format;
-  return format == kFormatX888 ? colour : RGBForFormat(colour, format);
+  return ov_colour::PixelForFormat(colour, gState.dest.format);
 }
 
 }  // namespace ovr

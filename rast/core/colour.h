@@ -3,20 +3,15 @@
 
 #include <cstdint>
 
+#include "common/colour_word.h"
+
 namespace ovr {
 
-// A 0x00RRGGBB colour word in 5-6-5: (r >> 3) << 11 | (g >> 2) << 5 | b >> 3.
-constexpr uint32_t To565(uint32_t c) {
-  return (((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 | (c & 0xFF) >> 3;
-}
-// In 5-5-5: (r >> 3) << 10 | (g >> 3) << 5 | b >> 3.
-constexpr uint32_t To555(uint32_t c) {
-  return (((c >> 16) & 0xFF) >> 3) << 10 | (((c >> 8) & 0xFF) >> 3) << 5 | (c & 0xFF) >> 3;
-}
-
-// The colour word in an explicit format: 1 -> 5-6-5, 2 -> 5-5-5, 3 and 4 ->
-// colour & 0xFFFFFF, any other format unchanged.
-uint32_t RGBForFormat(uint32_t colour, int32_t format);
+// To565, To555 and RGBForFormat: the conversions shared with the display
+// layer, so both give one pixel value for a colour word.
+using ov_colour::RGBForFormat;
+using ov_colour::To555;
+using ov_colour::To565;
 
 // Only the bits a format can hold, still as a colour word: 1 -> & 0xF8FCF8,
 // 2 -> & 0xF8F8F8, 3 -> & 0xFFFFFF, others unchanged.
