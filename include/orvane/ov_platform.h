@@ -17,6 +17,10 @@
  *   converts a colour word for a destination of that format, and compares
  *   colour keys in that converted form, so a display fill and a rasteriser
  *   box of the same colour give the same pixels.
+ * - Colour words become pixel values as the rasteriser's drawing converts
+ *   them: 5-6-5 (r >> 3) << 11 | (g >> 2) << 5 | b >> 3, 5-5-5 (r >> 3) << 10
+ *   | (g >> 3) << 5 | b >> 3, 24-bit colour & 0xFFFFFF, and the 32-bit
+ *   layouts the whole word, top byte included.
  * - Surfaces hold exactly the rasteriser's five pixel layouts: 16-bit 5-6-5,
  *   16-bit 5-5-5, 24-bit as bytes R, G, B in memory order, 32-bit
  *   0xXXRRGGBB and 32-bit 0xAARRGGBB, rows top first, pitch in bytes.
@@ -55,6 +59,8 @@ extern "C" {
 #define OV_PF_BUMPLUMINANCE 0x00040000u /* a bump-map format with luminance */
 #define OV_PF_BUMPDUDV 0x00080000u      /* a bump-map du/dv format */
 
+/* Masks are those of a pixel read as a little-endian integer, so the 24-bit
+ * layout of bytes R, G, B has red 0x0000FF and blue 0xFF0000. */
 typedef struct OV_PixelFormatDesc {
   uint32_t flags;       /* OV_PF_ bits */
   uint32_t fourCC;      /* with OV_PF_FOURCC, else 0 */
@@ -104,9 +110,12 @@ typedef struct OV_DisplaySurfaceOps {
    * different sizes stretches nearest-neighbour: destination pixel (x, y) of
    * dst takes source pixel (sx.left + (x - d.left) * sw / dw, ...) with
    * integer division, so the result is deterministic. Refused (nothing
-   * drawn, negative result) when either surface is locked, a rectangle is
-   * empty, inverted or reaches outside its surface, or the two formats
-   * differ. A copy within one surface behaves as through a temporary. */
+   * drawn, negative result) when either surface is locked (OV_ERR_LOCKED),
+   * a rectangle is empty, inverted or reaches outside its surface, src is
+   * missing or a flag unknown (OV_ERR_INVALID), or the two formats differ
+   * (OV_ERR_UNSUPPORTED); a fill looks at self alone. A copy within one
+   * surface behaves as through a temporary. OV_BLT_KEYSRC from a source
+   * without a colour key leaves nothing out. */
   int32_t (*Blt)(OV_DisplaySurface* self, const OV_Rect* dstRect, OV_DisplaySurface* src,
                  const OV_Rect* srcRect, uint32_t flags, uint32_t fillColour);
   /* Unclipped copy of srcRect (null: the whole source) to (x, y) of self,
@@ -117,7 +126,8 @@ typedef struct OV_DisplaySurfaceOps {
   /* Sets the source blit colour key to the range low .. high; this layer
    * keys on one colour, so low must equal high (else OV_ERR_UNSUPPORTED). */
   int32_t (*SetColourKey)(OV_DisplaySurface* self, uint32_t low, uint32_t high);
-  /* Drops the caller's reference; the surface is gone when none is left. */
+  /* Drops the caller's reference; the surface is gone when none is left.
+   * Returns the references left (0: gone), or a negative code. */
   int32_t (*Release)(OV_DisplaySurface* self);
 } OV_DisplaySurfaceOps;
 
@@ -156,7 +166,11 @@ typedef struct OV_DisplayDevice OV_DisplayDevice;
 typedef struct OV_DisplayDeviceOps {
   /* A new surface as requested, stored in *out (null on failure); the
    * caller owns one reference and gives it back with Release. Pixels start
-   * as 0. */
+   * as 0. Width and height (1 to 32767) are required; without a pixel
+   * format the device's own is used; a pixel format the device cannot hold,
+   * a colour-key range of more than one colour or unknown caps give
+   * OV_ERR_UNSUPPORTED, a buffer beyond 2^31 - 1 bytes
+   * OV_ERR_OUT_OF_MEMORY. */
   int32_t (*CreateSurface)(OV_DisplayDevice* self, const OV_SurfaceRequest* request,
                            OV_DisplaySurface** out);
 } OV_DisplayDeviceOps;
