@@ -32,6 +32,12 @@ MemSurface* LiveSurface(const OV_DisplaySurface* surface) {
   return s && !s->released ? s : nullptr;
 }
 
+// A size or format word of a live surface; 0 for anything else.
+int32_t LiveField(const OV_DisplaySurface* surface, int32_t MemSurface::*field) {
+  const MemSurface* s = LiveSurface(surface);
+  return s ? s->*field : 0;
+}
+
 int32_t Lock(OV_DisplaySurface* self, OV_LockedSurface* out) {
   MemSurface* s = AsSurface(self);
   if (!s) return OV_ERR_INVALID;
@@ -190,18 +196,15 @@ OVMD_API void* OVMD_Pixels(const OV_DisplaySurface* surface, int32_t* pitch) {
 }
 
 OVMD_API int32_t OVMD_Width(const OV_DisplaySurface* surface) {
-  const MemSurface* s = LiveSurface(surface);
-  return s ? s->width : 0;
+  return LiveField(surface, &MemSurface::width);
 }
 
 OVMD_API int32_t OVMD_Height(const OV_DisplaySurface* surface) {
-  const MemSurface* s = LiveSurface(surface);
-  return s ? s->height : 0;
+  return LiveField(surface, &MemSurface::height);
 }
 
 OVMD_API int32_t OVMD_Format(const OV_DisplaySurface* surface) {
-  const MemSurface* s = LiveSurface(surface);
-  return s ? s->format : 0;
+  return LiveField(surface, &MemSurface::format);
 }
 
 OVMD_API int32_t OVMD_IsLocked(const OV_DisplaySurface* surface) {
