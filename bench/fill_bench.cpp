@@ -58,7 +58,6 @@ void RegisterOurs(const Format& f, const Mode& m) {
     ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};
     ovr::gState.mmx = 1;
     ovr::gState.inkAlpha = 128;
-    ovr::SetWideForms(true);
     for (auto _ : state) {
       if (m.gouraud)
         ovr::FillGouraudSpans(spans.data(), kHeight, 0, m.code);
@@ -148,7 +147,6 @@ void RegisterShortGouraud(const Format& f, int32_t length) {
     }
     ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};
     ovr::gState.mmx = 1;
-    ovr::SetWideForms(true);
     for (auto _ : state) {
       for (int32_t i = 0; i < kShortSpans; i += 8) ovr::FillGouraudSpans(spans.data() + i, 8, 0, 1);
       benchmark::DoNotOptimize(buf.bytes.data());

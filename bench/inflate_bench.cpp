@@ -11,9 +11,11 @@
 
 #include "bench_common.h"
 #include "orvane/ov_vm.h"
+#include "tests/cpu_level.h"
 #include "vm/imageload/image_load.h"
 #include "vm/imageload/inflate.h"
 #include "vm/imageload/reader.h"
+#include "vm/memory/cpu.h"
 
 #ifdef ORVANE_HAVE_ZLIB
 #include <zlib.h>
@@ -233,9 +235,8 @@ const bool kRegistered = [] {
     const std::string name = mixed ? "inflate mixed 8MB" : "inflate PNG image data";
     ov_bench::Row(name, "ours", [mixed](benchmark::State& s) { InflateRows(s, mixed, OursInflate); });
     ov_bench::Row(name, "ours-plain", [mixed](benchmark::State& s) {
-      ovm::imageload::SetLoadWide(false);
+      const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
       InflateRows(s, mixed, OursInflate);
-      ovm::imageload::SetLoadWide(true);
     });
 #ifdef ORVANE_HAVE_ZLIB
     ov_bench::Row(name, "zlib", [mixed](benchmark::State& s) { InflateRows(s, mixed, ZlibInflate); });
@@ -246,9 +247,8 @@ const bool kRegistered = [] {
   }
   ov_bench::Row("inflate+PNG decode real corpus", "ours", [](benchmark::State& s) { PngRows(s, OursPng); });
   ov_bench::Row("inflate+PNG decode real corpus", "ours-plain", [](benchmark::State& s) {
-    ovm::imageload::SetLoadWide(false);
+    const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
     PngRows(s, OursPng);
-    ovm::imageload::SetLoadWide(true);
   });
 #ifdef ORVANE_HAVE_LIBPNG
   ov_bench::Row("inflate+PNG decode real corpus", "libpng", [](benchmark::State& s) { PngRows(s, LibpngPng); });

@@ -7,7 +7,8 @@
 
 #include "bench/bench_common.h"
 #include "orvane/ov_vm.h"
-#include "vm/strings/substring_search.h"
+#include "tests/cpu_level.h"
+#include "vm/memory/cpu.h"
 
 namespace {
 
@@ -128,9 +129,8 @@ template <class Fn>
 void RegisterBothForms(const char* name, Fn body) {
   ov_bench::Row(name, "ours", [body](benchmark::State& state) { body(state); });
   ov_bench::Row(name, "plain", [body](benchmark::State& state) {
-    ovm::SetSearchForm(ovm::SearchForm::kPlain);
+    const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
     body(state);
-    ovm::SetSearchForm(ovm::SearchForm::kFast);
   });
 }
 

@@ -119,24 +119,19 @@ struct KernelSet {
   FxRowFn fx[kFxKernelCount] = {};
 };
 
-const KernelSet& PlainKernels();
-// The wide kernels for this processor (SSE2, or AVX2 where it has it),
-// chosen once; equal to the plain set where neither is available.
-const KernelSet& WideKernels();
-// The SSE2 kernels alone, so they stay testable on AVX2 processors.
-const KernelSet& Sse2Kernels();
+// The kernels of a feature word: the plain set with the SSE2 and then the
+// AVX2 forms over the slots they implement, as far as the word and the
+// processor have them. Built once per level.
+const KernelSet& KernelsFor(uint32_t features);
+inline const KernelSet& PlainKernels() { return KernelsFor(0); }
 // Replace the slots the SSE2 and AVX2 forms implement (x86-64 only).
 void AddSse2Kernels(KernelSet& set);
 void AddAvx2Kernels(KernelSet& set);
 
-// Which kernels the blits run. kFollowSwitch: the wide forms when the MMX
-// switch is on, the plain ones when it is off. The switch alone decides the
+// The kernel set a blit starting now uses: the one of Cpu().Features()
+// (rast/core/cpu.h). The MMX switch does not choose kernels; it decides the
 // pixel rules that differ (format-5 alpha onto format 4, the top byte of the
-// 32-bit add, subtract and multiply); the forms give the same bytes.
-enum class BlitForms { kFollowSwitch, kPlain, kWide, kSse2 };
-void SetBlitForms(BlitForms forms);
-BlitForms GetBlitForms();
-// The kernel set a blit starting now uses.
+// 32-bit add, subtract and multiply), which are kernels of their own.
 const KernelSet& ActiveKernels();
 
 }  // namespace ovr

@@ -5,7 +5,7 @@
 #include "rast/blit/blit_kernels.h"
 #include "rast/blit/blit_pixels.h"
 #include "rast/blit/blit_rows.h"
-#include "rast/core/render_state.h"
+#include "rast/core/cpu.h"
 
 namespace ovr {
 namespace blit {
@@ -123,48 +123,28 @@ KernelSet BuildPlain() {
   return set;
 }
 
-KernelSet BuildWide(bool avx2) {
+// The set of a vector level (VectorLevel): bit 0 the SSE2 forms, bit 1 the
+// AVX2 forms.
+KernelSet BuildLevel(int level) {
   KernelSet set = BuildPlain();
 #if defined(__x86_64__)
-  AddSse2Kernels(set);
-  if (avx2 && __builtin_cpu_supports("avx2")) AddAvx2Kernels(set);
+  if (level & 1) AddSse2Kernels(set);
+  if (level & 2) AddAvx2Kernels(set);
 #else
-  (void)avx2;
+  (void)level;
 #endif
   return set;
 }
 
-BlitForms gForms = BlitForms::kFollowSwitch;
-
 }  // namespace
 }  // namespace blit
 
-const KernelSet& PlainKernels() {
-  static const KernelSet set = blit::BuildPlain();
-  return set;
+const KernelSet& KernelsFor(uint32_t features) {
+  static const KernelSet sets[kVectorLevels] = {blit::BuildLevel(0), blit::BuildLevel(1),
+                                                blit::BuildLevel(2), blit::BuildLevel(3)};
+  return sets[VectorLevel(features)];
 }
 
-const KernelSet& WideKernels() {
-  static const KernelSet set = blit::BuildWide(true);
-  return set;
-}
-
-const KernelSet& Sse2Kernels() {
-  static const KernelSet set = blit::BuildWide(false);
-  return set;
-}
-
-void SetBlitForms(BlitForms forms) { blit::gForms = forms; }
-BlitForms GetBlitForms() { return blit::gForms; }
-
-const KernelSet& ActiveKernels() {
-  switch (blit::gForms) {
-    case BlitForms::kPlain: return PlainKernels();
-    case BlitForms::kWide: return WideKernels();
-    case BlitForms::kSse2: return Sse2Kernels();
-    case BlitForms::kFollowSwitch: break;
-  }
-  return gState.mmx ? WideKernels() : PlainKernels();
-}
+const KernelSet& ActiveKernels() { return KernelsFor(Cpu().Features()); }
 
 }  // namespace ovr

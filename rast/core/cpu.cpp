@@ -1,4 +1,4 @@
-// Processor probing: the MMX bit and the time-stamp counter.
+// Processor probing: the feature word, the MMX bit and the time-stamp counter.
 #include "rast/core/cpu.h"
 
 #include "orvane/ov_rast.h"
@@ -13,6 +13,16 @@
 #endif
 
 namespace ovr {
+
+ov_cpu::Selector& Cpu() {
+  static ov_cpu::Selector selector;
+  return selector;
+}
+
+int VectorLevel(uint32_t features) {
+  features &= Cpu().probed;
+  return ((features & ov_cpu::kSse2) ? 1 : 0) | ((features & ov_cpu::kAvx2) ? 2 : 0);
+}
 
 int32_t CpuHasMMX() {
 #if OVR_HAVE_X86

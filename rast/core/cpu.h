@@ -1,9 +1,24 @@
-// What the processor offers: the MMX feature bit and a cycle-count clock.
+// What the processor offers: the rasteriser's feature word, the MMX feature
+// bit and a cycle-count clock.
 #pragma once
 
 #include <cstdint>
 
+#include "common/cpu_features.h"
+
 namespace ovr {
+
+// The rasteriser's feature word, probed on first use. Every wide form (span
+// fillers, blit and effect kernels) is chosen from Cpu().Features(); tests
+// and benchmarks mask features through Cpu().disabled. It is independent of
+// the MMX switch, which chooses pixel rules, not code paths.
+ov_cpu::Selector& Cpu();
+
+// The vector forms a feature word allows, as a table index 0 .. 3: bit 0
+// the SSE2 forms, bit 1 the AVX2 forms; never a form the processor lacks,
+// whatever word the caller passes.
+inline constexpr int kVectorLevels = 4;
+int VectorLevel(uint32_t features);
 
 // 1 when the processor reports MMX (leaf 1 of the identification
 // instruction, EDX bit 23), 0 elsewhere.

@@ -2,6 +2,8 @@
 // filler rows, and the per-call choice of FillSpans and FillGouraudSpans.
 #include "rast/core/span_fill.h"
 
+#include "rast/core/cpu.h"
+
 namespace ovr {
 namespace {
 
@@ -11,9 +13,9 @@ struct FillerSet {
   FlatRectFn rect[6][kOpCount][2];
 };
 
-FillerSet gSets[2];  // [0] plain rows only, [1] wide rows in front of them
+// One set per vector level (VectorLevel): [0] is the plain rows alone.
+FillerSet gSets[kVectorLevels];
 bool gReady = false;
-bool gWide = true;
 
 bool RowMatches(const FillerRow& row, int32_t format, int32_t op, int32_t top) {
   return row.format == format && row.op == op && (row.top < 0 || row.top == top);
@@ -42,13 +44,9 @@ void Resolve(FillerSet& set, const FillerRows* lists, int nLists) {
       }
 }
 
-void EnsureTables() {
+const FillerSet& SetFor(uint32_t features) {
   if (!gReady) InitSpanTables();
-}
-
-const FillerSet& Active() {
-  EnsureTables();
-  return gSets[gWide ? 1 : 0];
+  return gSets[VectorLevel(features)];
 }
 
 // The path of mode 16 for one call: 16-bit targets draw nothing up to
@@ -65,17 +63,16 @@ int32_t AlphaPath(int32_t format, uint32_t alpha) {
 }  // namespace
 
 void InitSpanTables() {
-  const FillerRows plain = PlainFillerRows();
-  Resolve(gSets[0], &plain, 1);
-  FillerRows wide[3];
-  int n = 0;
+  for (int level = 0; level < kVectorLevels; ++level) {
+    FillerRows lists[3];
+    int n = 0;
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) wide[n++] = Avx2FillerRows();
-  wide[n++] = Sse2FillerRows();
+    if (level & 2) lists[n++] = Avx2FillerRows();
+    if (level & 1) lists[n++] = Sse2FillerRows();
 #endif
-  wide[n++] = plain;
-  Resolve(gSets[1], wide, n);
+    lists[n++] = PlainFillerRows();
+    Resolve(gSets[level], lists, n);
+  }
   gReady = true;
 }
 
@@ -85,25 +82,19 @@ FillJob JobForDest() {
           gState.mmx != 0};
 }
 
-void SetWideForms(bool wide) { gWide = wide; }
-bool WideForms() { return gWide; }
-
-FlatSpanFn FindFlatFiller(bool wide, int32_t format, int32_t op, bool mmxTop) {
-  EnsureTables();
+FlatSpanFn FindFlatFiller(uint32_t features, int32_t format, int32_t op, bool mmxTop) {
   if (!ValidFormat(format) || op < 0 || op >= kOpCount) return nullptr;
-  return gSets[wide ? 1 : 0].flat[format][op][mmxTop ? 1 : 0];
+  return SetFor(features).flat[format][op][mmxTop ? 1 : 0];
 }
 
-GouraudSpanFn FindGouraudFiller(bool wide, int32_t format, int32_t op, bool mmxTop) {
-  EnsureTables();
+GouraudSpanFn FindGouraudFiller(uint32_t features, int32_t format, int32_t op, bool mmxTop) {
   if (!ValidFormat(format) || op < 0 || op >= kOpCount) return nullptr;
-  return gSets[wide ? 1 : 0].gouraud[format][op][mmxTop ? 1 : 0];
+  return SetFor(features).gouraud[format][op][mmxTop ? 1 : 0];
 }
 
-FlatRectFn FindRectFiller(bool wide, int32_t format, int32_t op, bool mmxTop) {
-  EnsureTables();
+FlatRectFn FindRectFiller(uint32_t features, int32_t format, int32_t op, bool mmxTop) {
   if (!ValidFormat(format) || op < 0 || op >= kOpCount) return nullptr;
-  return gSets[wide ? 1 : 0].rect[format][op][mmxTop ? 1 : 0];
+  return SetFor(features).rect[format][op][mmxTop ? 1 : 0];
 }
 
 void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left,
@@ -133,7 +124,7 @@ FlatFiller ResolveFlatFiller(int32_t mode) {
     op = AlphaPath(format, f.job.alpha);
     if (op < 0) return f;
   }
-  const FillerSet& set = Active();
+  const FillerSet& set = SetFor(Cpu().Features());
   const int32_t top = f.job.mmxTop ? 1 : 0;
   f.flat = set.flat[format][op][top];
   f.rect = f.flat ? set.rect[format][op][top] : nullptr;
@@ -158,7 +149,7 @@ void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t /*ignored
   const FillJob job = JobForDest();
   // Null for a bad format or mode, and for the inks the Gouraud filler
   // does not draw in.
-  const GouraudSpanFn fn = FindGouraudFiller(gWide, gState.dest.format, InkOpOf(mode), job.mmxTop);
+  const GouraudSpanFn fn = FindGouraudFiller(Cpu().Features(), gState.dest.format, InkOpOf(mode), job.mmxTop);
   if (fn) fn(job, spans, count);
 }
 

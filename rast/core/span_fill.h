@@ -25,15 +25,12 @@ void DrawPixel(int32_t x, int32_t y, uint32_t value, int32_t mode);
 using TexelEffectFn = void (*)(const TexelEffect* effect, int32_t count);
 extern const TexelEffectFn gTexelEffects[16];
 
-// Picks the wide fillers for this processor; called by RAST_Init_Lib.
+// Builds the filler tables of every feature level; called by RAST_Init_Lib.
+// The fillers in use follow Cpu().Features() (rast/core/cpu.h): the AVX2
+// rows, then the SSE2 rows, then the plain ones, as the word allows. The
+// wide forms write the same bytes; the word is independent of the MMX
+// switch, which chooses the top-byte rules of the 32-bit fillers.
 void InitSpanTables();
-
-// Selects the plain fillers (false) or the wide ones (true, the default where
-// the processor has them). The wide forms write the same bytes; this exists
-// for testing and comparison and is independent of the MMX switch, which
-// chooses the top-byte rules of the 32-bit fillers.
-void SetWideForms(bool wide);
-bool WideForms();
 
 // ---- Ink modes, pixel operations and the filler tables ---------------------
 
@@ -156,17 +153,18 @@ struct FillerRows {
 // Plain rows: every (format, op, top) pair, the fallback and the oracle.
 FillerRows PlainFillerRows();
 #if defined(__x86_64__)
-// Wide rows: SSE2 (always there on x86-64) and AVX2 (only where the
-// processor has it). They go in front of the plain ones.
+// Wide rows: SSE2 and AVX2, in front of the plain ones where the feature
+// word has them.
 FillerRows Sse2FillerRows();
 FillerRows Avx2FillerRows();
 #endif
 
-// The filler chosen for a (format, op, top) triple in the active set; null
-// when nothing is drawn. Exposed so that tests can call a set directly.
-FlatSpanFn FindFlatFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
-GouraudSpanFn FindGouraudFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
-FlatRectFn FindRectFiller(bool wide, int32_t format, int32_t op, bool mmxTop);
+// The filler for a (format, op, top) triple in the set of a feature word
+// (Cpu().Features() for the set in use, 0 for the plain rows); null when
+// nothing is drawn. Exposed so that tests can call a set directly.
+FlatSpanFn FindFlatFiller(uint32_t features, int32_t format, int32_t op, bool mmxTop);
+GouraudSpanFn FindGouraudFiller(uint32_t features, int32_t format, int32_t op, bool mmxTop);
+FlatRectFn FindRectFiller(uint32_t features, int32_t format, int32_t op, bool mmxTop);
 
 // Fills columns left .. right - 1 of rows top .. bottom - 1 (already
 // clipped) with `value` through `flat`, or through `rect` where it is set.

@@ -3,6 +3,7 @@
 
 #include "orvane/ov_rast.h"
 #include "rast/core/colour.h"
+#include "rast/core/cpu.h"
 #include "rast/prims/prims.h"
 
 namespace ovr {
@@ -52,9 +53,9 @@ void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t 
   const int32_t format = gState.dest.format;
   if (!ValidFormat(format) || !gState.dest.pixels) return;
   const FillJob job = JobForDest();
-  const bool wide = WideForms();
-  FillRectWith(FindFlatFiller(wide, format, kOpCopy, job.mmxTop),
-               FindRectFiller(wide, format, kOpCopy, job.mmxTop), job, left, top, right, bottom,
+  const uint32_t features = Cpu().Features();
+  FillRectWith(FindFlatFiller(features, format, kOpCopy, job.mmxTop),
+               FindRectFiller(features, format, kOpCopy, job.mmxTop), job, left, top, right, bottom,
                value);
 }
 

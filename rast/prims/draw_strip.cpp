@@ -1,5 +1,6 @@
 // RAST_DrawStrip: one row of pixels in an ink mode, with its own alpha rule.
 #include "orvane/ov_rast.h"
+#include "rast/core/cpu.h"
 #include "rast/prims/prims.h"
 
 namespace ovr {
@@ -28,7 +29,7 @@ void DrawStrip(int32_t y, int32_t x1, int32_t x2, uint32_t value, int32_t mode) 
   const FillJob job = JobForDest();
   if (op == kOpAlpha) op = StripAlphaOp(format, job.alpha);
   if (op < 0) return;
-  const FlatSpanFn fn = FindFlatFiller(WideForms(), format, op, job.mmxTop);
+  const FlatSpanFn fn = FindFlatFiller(Cpu().Features(), format, op, job.mmxTop);
   const SpanRecord span{y, x1, 0, 0, 0, x2, 0, 0, 0};
   if (fn) fn(job, &span, 1, value);
 }

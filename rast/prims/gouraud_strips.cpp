@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "orvane/ov_rast.h"
+#include "rast/core/cpu.h"
 #include "rast/prims/prims.h"
 
 namespace ovr {
@@ -93,7 +94,7 @@ OV_RAST_API void RAST_HoriGouraudStrip(int32_t x1, uint32_t colour1, int32_t x2,
     // The whole strip is one Gouraud span: the core's (wide) copy filler
     // walks the same 16.16 steps.
     const FillJob job = JobForDest();
-    if (const GouraudSpanFn fn = FindGouraudFiller(WideForms(), d.format, kOpCopy, job.mmxTop)) {
+    if (const GouraudSpanFn fn = FindGouraudFiller(Cpu().Features(), d.format, kOpCopy, job.mmxTop)) {
       const SpanRecord span{y, run.first, static_cast<int32_t>(run.colourFirst), 0, 0, run.end,
                             static_cast<int32_t>(run.colourLast), 0, 0};
       fn(job, &span, 1);

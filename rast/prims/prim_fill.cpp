@@ -11,7 +11,7 @@ InkPixel ResolveInkPixel(uint32_t value, int32_t mode) {
   if (op < 0) return pixel;
   pixel.job = JobForDest();
   pixel.job.mmxTop = false;
-  pixel.fn = FindFlatFiller(false, gState.dest.format, op, false);
+  pixel.fn = FindFlatFiller(0, gState.dest.format, op, false);
   pixel.value = value;
   return pixel;
 }

@@ -8,12 +8,13 @@
 
 #include "orvane/ov_vm.h"
 #include "vm/imageload/image_load.h"
+#include "vm/memory/cpu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool opened = VM_OpenMemoryManager(16) >= 0;
   (void)opened;
   const int32_t before = VM_UsedBankQuantity();
-  ovm::imageload::SetLoadWide(true);
+  ovm::Cpu().disabled = 0;
   const int32_t bank = ovm::imageload::LoadImageFromMemory(data, size);
   const char* wideFailure = ovm::imageload::g_loadFailure;
   if (bank > 0) {
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t expect = int64_t{VM_Image_QueryLastLoad(0)} * VM_Image_QueryLastLoad(1) * bpp;
     if (VM_BankSize(bank) != expect) std::abort();
   }
-  ovm::imageload::SetLoadWide(false);
+  ovm::Cpu().disabled = ov_cpu::kAll;
   const int32_t plain = ovm::imageload::LoadImageFromMemory(data, size);
-  ovm::imageload::SetLoadWide(true);
+  ovm::Cpu().disabled = 0;
   if ((bank > 0) != (plain > 0)) std::abort();
   if (bank > 0) {
     if (VM_BankSize(bank) != VM_BankSize(plain) ||

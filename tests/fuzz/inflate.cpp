@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vm/imageload/inflate.h"
+#include "vm/memory/cpu.h"
 
 using namespace ovm::imageload;
 
@@ -17,15 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++data;
   --size;
   std::vector<uint8_t> wide(room), plain(room), generic(room);
-  SetInflateWide(true);
+  ov_cpu::Selector& cpu = ovm::Cpu();
+  cpu.disabled = 0;
   const InflateResult a = InflateRaw(data, size, wide.data(), wide.size());
-  const bool bmi2 = InflateBmi2();
-  SetInflateBmi2(false);
+  cpu.disabled = ov_cpu::kBmi2;
   const InflateResult c = InflateRaw(data, size, generic.data(), generic.size());
-  SetInflateBmi2(bmi2);
-  SetInflateWide(false);
+  cpu.disabled = ov_cpu::kAll;
   const InflateResult b = InflateRaw(data, size, plain.data(), plain.size());
-  SetInflateWide(true);
+  cpu.disabled = 0;
   if (a.status != b.status || a.outWritten != b.outWritten || a.inUsed != b.inUsed) std::abort();
   if (c.status != b.status || c.outWritten != b.outWritten || c.inUsed != b.inUsed) std::abort();
   if (a.outWritten > room || a.inUsed > size) std::abort();

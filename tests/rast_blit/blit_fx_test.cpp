@@ -120,7 +120,7 @@ TEST_F(BlitFxTest, EveryEffectAndFormatFollowsTheModel) {
     for (int fxMode : {1, 0x20, 0x21, 0x40, 0x41, 0x80, 0x2000, 0x400, 0x10, 0x100, 0x3}) {
       for (int fxSource : {1, 0, 2}) {
         for (bool mmx : {false, true}) {
-          for (ovr::BlitForms forms : {ovr::BlitForms::kPlain, ovr::BlitForms::kWide}) {
+          for (uint32_t forms : {kPlainForms, kWideForms}) {
             SCOPED_TRACE(::testing::Message() << "format " << format << " fx " << fxMode << " source "
                                               << fxSource << " mmx " << mmx);
             Image src(format, 20, 8, 3), blend(format, 20, 8, 1), dst(format, 22, 9, 2);

@@ -123,7 +123,7 @@ TEST_F(BlitTest, EveryFormatPairAndModeFollowsTheTable) {
       for (int mode : {0, 1, 2, 3, -2}) {
         for (bool mmx : {false, true}) {
           for (uint32_t maskTop : {0x00u, 0xFFu}) {
-            for (ovr::BlitForms forms : {ovr::BlitForms::kPlain, ovr::BlitForms::kWide}) {
+            for (uint32_t forms : {kPlainForms, kWideForms}) {
               SCOPED_TRACE(::testing::Message() << "D " << df << " S " << sf << " mode " << mode
                                                 << " mmx " << mmx << " maskTop " << maskTop);
               Image src(sBytes, kW, kH, 3), dst(dBytes, kW + 4, kH + 2, 5);

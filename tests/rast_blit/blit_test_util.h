@@ -9,8 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "cpu_level.h"
 #include "orvane/ov_rast.h"
 #include "rast/blit/blit_kernels.h"
+#include "rast/core/cpu.h"
 #include "rast/core/render_state.h"
 
 namespace blit_test {
@@ -111,13 +113,18 @@ class RenderStateTest : public ::testing::Test {
   ovr::RenderState saved_;
 };
 
-// Runs fn with the blits' kernels forced to `forms`, then restores them.
+// Disable masks of the rasteriser's feature word that choose the kernels:
+// the plain ones, the widest the processor has, the SSE2 ones alone.
+constexpr uint32_t kPlainForms = ov_test::LevelMask(false);
+constexpr uint32_t kWideForms = ov_test::LevelMask(true);
+constexpr uint32_t kSse2Forms = ov_cpu::kAvx2;
+
+// Runs fn with the blits' kernels forced to those of `forms`, then
+// restores the mask before.
 template <class Fn>
-void WithForms(ovr::BlitForms forms, Fn fn) {
-  const ovr::BlitForms saved = ovr::GetBlitForms();
-  ovr::SetBlitForms(forms);
+void WithForms(uint32_t forms, Fn fn) {
+  const ov_test::CpuScope level(ovr::Cpu(), forms);
   fn();
-  ovr::SetBlitForms(saved);
 }
 
 }  // namespace blit_test

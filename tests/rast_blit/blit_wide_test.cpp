@@ -74,8 +74,8 @@ void RunBlitCase(uint32_t seed) {
   ovr::gState.mmx = mmx;
   UseSource(src);
   SetView(sh);
-  for (auto [img, forms] : {std::pair{&plain, ovr::BlitForms::kPlain}, std::pair{&wide, ovr::BlitForms::kWide},
-                            std::pair{&sse2, ovr::BlitForms::kSse2}}) {
+  for (auto [img, forms] : {std::pair{&plain, kPlainForms}, std::pair{&wide, kWideForms},
+                            std::pair{&sse2, kSse2Forms}}) {
     UseDest(*img);
     WithForms(forms, [&] {
       RAST_Blit(sh.x1, sh.y1, sh.x1 + sh.w, sh.y1 + sh.h, sh.dx, sh.dy, static_cast<int32_t>(mask), mode);
@@ -105,9 +105,9 @@ void RunFxCase(uint32_t seed) {
   ovr::gState.mmx = mmx;
   UseBlend(blend);
   SetView(sh);
-  for (auto [s, d, forms] : {std::tuple{&src, &dst, ovr::BlitForms::kPlain},
-                             std::tuple{&srcW, &dstW, ovr::BlitForms::kWide},
-                             std::tuple{&srcS, &dstS, ovr::BlitForms::kSse2}}) {
+  for (auto [s, d, forms] : {std::tuple{&src, &dst, kPlainForms},
+                             std::tuple{&srcW, &dstW, kWideForms},
+                             std::tuple{&srcS, &dstS, kSse2Forms}}) {
     UseSource(*s);
     UseDest(*d);
     WithForms(forms, [&] {
@@ -142,15 +142,28 @@ TEST_F(WideFormsTest, EffectBlitsMatchThePlainKernels) {
   }
 }
 
-// The default follows the switch: the wide kernels with it on, the plain
-// ones with it off.
-TEST_F(WideFormsTest, DefaultFormsFollowTheSwitch) {
-  ASSERT_EQ(ovr::GetBlitForms(), ovr::BlitForms::kFollowSwitch);
-  ovr::gState.mmx = 1;
-  EXPECT_EQ(&ovr::ActiveKernels(), &ovr::WideKernels());
-  ovr::gState.mmx = 0;
-  EXPECT_EQ(&ovr::ActiveKernels(), &ovr::PlainKernels());
-  WithForms(ovr::BlitForms::kWide, [] { EXPECT_EQ(&ovr::ActiveKernels(), &ovr::WideKernels()); });
+// The kernels follow the feature word and nothing else: the MMX switch picks
+// pixel rules only. Masked features take their forms out; a word naming
+// features the processor lacks gets the forms it has.
+TEST_F(WideFormsTest, KernelsFollowTheFeatureWordNotTheSwitch) {
+  const uint32_t probed = ovr::Cpu().probed;
+  for (int32_t mmx : {0, 1}) {
+    ovr::gState.mmx = mmx;
+    WithForms(kWideForms, [&] { EXPECT_EQ(&ovr::ActiveKernels(), &ovr::KernelsFor(probed)) << mmx; });
+    WithForms(kPlainForms, [&] { EXPECT_EQ(&ovr::ActiveKernels(), &ovr::PlainKernels()) << mmx; });
+    WithForms(kSse2Forms, [&] {
+      EXPECT_EQ(&ovr::ActiveKernels(), &ovr::KernelsFor(probed & ~ov_cpu::kAvx2)) << mmx;
+    });
+  }
+  EXPECT_EQ(&ovr::KernelsFor(ov_cpu::kAll), &ovr::KernelsFor(probed));
+#if defined(__x86_64__)
+  EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2).blit[ovr::kBlitMask32], ovr::PlainKernels().blit[ovr::kBlitMask32]);
+  EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2).fx[ovr::kFxAdd32], ovr::PlainKernels().fx[ovr::kFxAdd32]);
+  if (probed & ov_cpu::kAvx2) {
+    EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2 | ov_cpu::kAvx2).blit[ovr::kBlitMask32],
+              ovr::KernelsFor(ov_cpu::kSse2).blit[ovr::kBlitMask32]);
+  }
+#endif
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(InkModes, FormulasPerFormatForEveryFiller) {
         for (int32_t mmx : {0, 1}) {
           const uint32_t got = DrawCase(format, c, [&] {
             gState.mmx = mmx;
-            SetWideForms(wide);
+            span_test::SetWide(wide);
             FillSpans(&span, 1, c.value, c.mode);
           });
           EXPECT_EQ(got, mmx ? c.expectOn : c.expectOff) << "FillSpans wide " << wide << " mmx " << mmx;
@@ -137,7 +137,7 @@ TEST(InkModes, LongRunsGiveTheFormulaAtEveryPixel) {
     for (int32_t x = 0; x < 200; ++x) t.Set(x, 0, c.dest);
     gState.inkAlpha = c.alpha;
     gState.mmx = 1;
-    SetWideForms(true);
+    span_test::SetWide(true);
     const SpanRecord span = Span(0, 3, 196);
     FillSpans(&span, 1, c.value, c.mode);
     int wrong = 0;
@@ -192,7 +192,7 @@ TEST(InkModes, AlphaThresholdsOnSixteenAndThirtyTwoBitTargets) {
       for (bool wide : {false, true}) {
         const InkCase c{format, 16, 0, value, r.alpha, 0, 0};
         EXPECT_EQ(DrawCase(format, c, [&] {
-                    SetWideForms(wide);
+                    span_test::SetWide(wide);
                     FillSpans(&span, 1, value, 16);
                   }),
                   expect)
@@ -224,7 +224,7 @@ TEST(InkModes, NothingIsDrawnForBadModesFormatsCountsAndEmptySpans) {
     const SpanRecord empty[] = {Span(0, 5, 5), Span(1, 4, 4), Span(0, 9, 3), Span(1, 0, -2)};
     for (int32_t mode : modes) {
       for (bool wide : {false, true}) {
-        SetWideForms(wide);
+        span_test::SetWide(wide);
         FillSpans(empty, 4, 0x12345678, mode);
         FillGouraudSpans(empty, 4, 0, mode);
         FillSpans(empty, 0, 0x12345678, mode);

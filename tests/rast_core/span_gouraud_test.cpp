@@ -89,7 +89,7 @@ TEST(SpanGouraud, WalkConvertAndCombine) {
       Target t(c.format, n + 2, 1);
       for (int32_t x = 0; x < n + 2; ++x) t.Set(x, 0, c.dest);
       gState.mmx = c.mmx;
-      SetWideForms(wide);
+      span_test::SetWide(wide);
       const SpanRecord span = Span(0, 1, 1 + n, c.left, c.right);
       FillGouraudSpans(&span, 1, 0xDEADBEEF, c.mode);
       for (int32_t i = 0; i < n; ++i) EXPECT_EQ(t.Get(1 + i, 0), c.expect[i]) << "pixel " << i;
@@ -105,7 +105,7 @@ TEST(SpanGouraud, LongSpansFollowTheFixedPointWalkAtEveryPixel) {
   const int32_t n = 1000;
   for (bool wide : {false, true}) {
     Target t(4, n, 1);
-    SetWideForms(wide);
+    span_test::SetWide(wide);
     const uint32_t left = 0x00FF0A00, right = 0x0000F0FF;
     const SpanRecord span = Span(0, 0, n, left, right);
     FillGouraudSpans(&span, 1, 0, 1);

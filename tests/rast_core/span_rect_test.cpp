@@ -43,7 +43,7 @@ TEST(SpanRect, WideRectanglesMatchPlainSpans) {
   std::vector<FillerRows> sets;
 #if defined(__x86_64__)
   sets.push_back(Sse2FillerRows());
-  if (__builtin_cpu_supports("avx2")) sets.push_back(Avx2FillerRows());
+  if (Cpu().probed & ov_cpu::kAvx2) sets.push_back(Avx2FillerRows());
 #endif
   const FillerRows plain = PlainFillerRows();
   int checked = 0;
@@ -80,7 +80,7 @@ TEST(SpanRect, FillRectMatchesFillSpans) {
     const int32_t w = 40, h = 9, pitch = w * BytesPerPixel(format);
     gState.inkAlpha = kAlphas[rng() % std::size(kAlphas)];
     gState.mmx = int32_t(rng() % 2);
-    SetWideForms(rng() % 2 != 0);
+    span_test::SetWide(rng() % 2 != 0);
     std::vector<uint8_t> a(size_t(pitch * h)), b;
     for (auto& x : a) x = uint8_t(rng());
     b = a;

@@ -1,15 +1,17 @@
 // A small destination target for the span, ink and texel tests: a byte
 // buffer made the global destination for the life of the object, with the
-// render state it changes put back afterwards.
+// render state and the feature mask it changes put back afterwards.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "cpu_level.h"
+#include "pixel_word.h"
+#include "rast/core/cpu.h"
 #include "rast/core/render_state.h"
 #include "rast/core/span_fill.h"
-#include "pixel_word.h"
 
 namespace span_test {
 
@@ -18,7 +20,7 @@ class Target {
   // width pixels by height rows; `offset` bytes of misalignment before the
   // first pixel and `slack` spare bytes at the end of each row.
   Target(int32_t format, int32_t width, int32_t height, int offset = 0, int slack = 0)
-      : saved_(ovr::gState), savedWide_(ovr::WideForms()) {
+      : saved_(ovr::gState), savedCpu_(ovr::Cpu().disabled) {
     bpp_ = ovr::BytesPerPixel(format);
     pitch_ = width * (bpp_ ? bpp_ : 4) + slack;
     offset_ = offset;
@@ -27,7 +29,7 @@ class Target {
   }
   ~Target() {
     ovr::gState = saved_;
-    ovr::SetWideForms(savedWide_);
+    ovr::Cpu().disabled = savedCpu_;
   }
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
@@ -44,12 +46,16 @@ class Target {
 
  private:
   ovr::RenderState saved_;
-  bool savedWide_;
+  uint32_t savedCpu_;
   int bpp_ = 0;
   int32_t pitch_ = 0;
   int offset_ = 0;
   std::vector<uint8_t> bytes_;
 };
+
+// The wide fillers (every feature the processor has) or the plain ones,
+// until the Target in scope goes.
+inline void SetWide(bool wide) { ovr::Cpu().disabled = ov_test::LevelMask(wide); }
 
 inline ovr::SpanRecord Span(int32_t y, int32_t left, int32_t right, uint32_t leftColour = 0,
                             uint32_t rightColour = 0) {

@@ -29,7 +29,7 @@ std::vector<WideSet> WideSets() {
   std::vector<WideSet> sets;
 #if defined(__x86_64__)
   sets.push_back({"sse2", Sse2FillerRows()});
-  if (__builtin_cpu_supports("avx2")) sets.push_back({"avx2", Avx2FillerRows()});
+  if (Cpu().probed & ov_cpu::kAvx2) sets.push_back({"avx2", Avx2FillerRows()});
 #endif
   return sets;
 }
@@ -177,7 +177,7 @@ TEST(SpanWide, PublicFillersGiveTheSameBytesWideAndPlain) {
               gState.dest = {out[wide].data() + c.offset, c.width * BytesPerPixel(f) + c.slack, format};
               gState.mmx = mmx;
               gState.inkAlpha = alpha;
-              SetWideForms(wide);
+              span_test::SetWide(wide);
               const int32_t n = static_cast<int32_t>(c.spans.size());
               if (gouraud)
                 FillGouraudSpans(c.spans.data(), n, c.value, mode);

@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "cpu_level.h"
 #include "orvane/ov_rast.h"
 #include "pixel_word.h"
+#include "rast/core/cpu.h"
 #include "rast/core/render_state.h"
 #include "rast/core/span_fill.h"
 
@@ -109,19 +111,23 @@ class Canvas {
 };
 
 // Every test starts from the library's tables and a known switch state:
-// ink alpha 255, MMX rule off, wide fillers on.
+// ink alpha 255, MMX rule off, the fillers of the run's feature level
+// (ORVANE_CPU), which a test that changes it gets back afterwards.
 class PrimsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RAST_Init_Lib();
     RAST_SetInkAlpha(255);
     ovr::gState.mmx = 0;
-    ovr::SetWideForms(true);
   }
   void TearDown() override {
     RAST_SetBuffer(nullptr, 0, 0);
     RAST_SetBufferViewPort(0, 0, 0, 0);
   }
+
+ private:
+  // The level as the test starts, put back when it ends.
+  const ov_test::CpuScope level_{ovr::Cpu(), ovr::Cpu().disabled};
 };
 
 constexpr int kFormats[] = {1, 2, 3, 4, 5};

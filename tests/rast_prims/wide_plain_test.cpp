@@ -63,11 +63,10 @@ TEST_F(WidePlain, PrimitivesDrawTheSameBytes) {
       Canvas& canvas = w ? wide : plain;
       canvas.Bind();
       RAST_SetBufferViewPort(3, 2, kW - 3, kH - 2);
-      ovr::SetWideForms(w);
+      const ov_test::CpuScope level(ovr::Cpu(), ov_test::LevelMask(w));
       std::mt19937 ops(opSeed);
       for (int k = 0; k < 6; ++k) RandomOp(ops, op, format);
     }
-    ovr::SetWideForms(true);
     ASSERT_EQ(wide.Memory(), plain.Memory()) << "seed " << seed << " format " << format << " op " << op;
     ASSERT_TRUE(wide.GuardsIntact()) << "seed " << seed;
   }

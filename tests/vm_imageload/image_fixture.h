@@ -11,11 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "cpu_level.h"
 #include "orvane/ov_vm.h"
 #include "vm/imageload/image_load.h"
 #include "vm/imageload/inflate.h"
+#include "vm/memory/cpu.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// OV_VM's wide forms (every feature the processor has) or the plain ones.
+// A test that calls it holds a WideGuard, which puts the run's level back.
+inline void SetWide(bool wide) { ovm::Cpu().disabled = ov_test::LevelMask(wide); }
+struct WideGuard {
+  const ov_test::CpuScope level{ovm::Cpu(), ovm::Cpu().disabled};
+};
 
 class ImageTest : public ::testing::Test {
  public:

@@ -6,17 +6,9 @@
 #include "image_fixture.h"
 #include "vm/imageload/inflate.h"
 
-using ovm::imageload::InflateBmi2;
 using ovm::imageload::InflateStatus;
-using ovm::imageload::SetInflateBmi2;
 
 namespace {
-
-// Restores the start-up choice whatever a test does.
-struct Bmi2Guard {
-  bool was = InflateBmi2();
-  ~Bmi2Guard() { SetInflateBmi2(was); }
-};
 
 // Words from a small vocabulary (short codes, literal pairs, matches) broken
 // by stretches of noise (long codes) and byte runs (overlapping matches).
@@ -40,7 +32,7 @@ Bytes WordsAndNoise(std::mt19937& rng, size_t n) {
 
 // The zlib stream's deflate data decoded by one form of the fast loop.
 Decoded Decode(const Bytes& z, size_t room, bool bmi2) {
-  SetInflateBmi2(bmi2);
+  ovm::Cpu().disabled = bmi2 ? 0 : ov_cpu::kBmi2;
   return Raw(z.data() + 2, z.size() - 2, room);
 }
 
@@ -49,9 +41,8 @@ Decoded Decode(const Bytes& z, size_t room, bool bmi2) {
 TEST(Inflate, Bmi2FormAgreesWithTheOther) {
   Zlib zlib;
   if (!zlib.Ok()) GTEST_SKIP() << "libz.so.1 not found";
-  Bmi2Guard guard;
-  SetInflateBmi2(true);
-  if (!InflateBmi2()) GTEST_SKIP() << "no BMI2 on this processor";
+  WideGuard guard;
+  if (!(ovm::Cpu().probed & ov_cpu::kBmi2)) GTEST_SKIP() << "no BMI2 on this processor";
   for (uint32_t seed = 1; seed <= 30; ++seed) {
     std::mt19937 rng(seed);
     const Bytes data = WordsAndNoise(rng, 1 + rng() % 90000);

@@ -8,7 +8,6 @@
 using ovm::imageload::InflateStatus;
 using ovm::imageload::InflateStatusText;
 using ovm::imageload::InflateZlib;
-using ovm::imageload::SetInflateWide;
 
 namespace {
 
@@ -38,11 +37,6 @@ Bytes Fixed(const std::vector<Sym>& syms, bool final = true) {
 }
 
 Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-
-// Restores the wide forms whatever a test does.
-struct WideGuard {
-  ~WideGuard() { SetInflateWide(true); }
-};
 
 }  // namespace
 
@@ -103,7 +97,7 @@ TEST(Inflate, HandMadeStreams) {
   };
   for (bool wide : {true, false}) {
     WideGuard guard;
-    SetInflateWide(wide);
+    SetWide(wide);
     for (const Case& c : cases) {
       const Decoded d = Raw(c.in, c.cap);
       EXPECT_EQ(d.status, c.status) << c.name << " (wide " << wide << "): " << InflateStatusText(d.status);
@@ -176,9 +170,9 @@ TEST(Inflate, ZlibStreamsWideAndPlainAgree) {
     const Bytes data = MixedData(rng, 1 + rng() % 70000);
     const Bytes z = zlib.Compress(data, static_cast<int>(seed % 10));
     Bytes wideOut(data.size()), plainOut(data.size());
-    SetInflateWide(true);
+    SetWide(true);
     const auto w = InflateZlib(z.data(), z.size(), wideOut.data(), wideOut.size());
-    SetInflateWide(false);
+    SetWide(false);
     const auto p = InflateZlib(z.data(), z.size(), plainOut.data(), plainOut.size());
     ASSERT_EQ(w.status, InflateStatus::Ok) << "seed " << seed << ": " << InflateStatusText(w.status);
     ASSERT_EQ(p.status, InflateStatus::Ok) << "seed " << seed;
@@ -193,9 +187,9 @@ TEST(Inflate, ZlibStreamsWideAndPlainAgree) {
       const size_t at = 2 + rng() % (bad.size() - 2);
       if (k % 4 != 3) bad[at] = static_cast<uint8_t>(bad[at] ^ (1 + rng() % 255));
       const size_t room = k % 2 ? rng() % (data.size() + 1) : data.size();
-      SetInflateWide(true);
+      SetWide(true);
       const Decoded bw = Raw(bad.data() + 2, bad.size() - 2, room);
-      SetInflateWide(false);
+      SetWide(false);
       const Decoded bp = Raw(bad.data() + 2, bad.size() - 2, room);
       ASSERT_EQ(bw.status, bp.status) << "seed " << seed << " corruption " << k;
       ASSERT_EQ(bw.out.size(), bp.out.size()) << "seed " << seed << " corruption " << k;
@@ -256,7 +250,7 @@ TEST(Inflate, SinkSeesFinalStretchesInOrder) {
       {"output room cut short", z.size(), data.size() / 3},
   };
   for (bool wide : {true, false}) {
-    SetInflateWide(wide);
+    SetWide(wide);
     for (const Case& c : cases) {
       Bytes out(c.room);
       RecordingSink sink(out.data());

@@ -91,9 +91,8 @@ class LibpngCompare : public ImageTest {
   void CompareBothForms(const char* folder) {
     for (bool wide : {true, false}) {
       SCOPED_TRACE(wide ? "wide forms" : "plain forms");
-      ovm::imageload::SetLoadWide(wide);
+      const ov_test::CpuScope level(ovm::Cpu(), ov_test::LevelMask(wide));
       Compare(folder);
-      ovm::imageload::SetLoadWide(true);
       if (HasFatalFailure() || IsSkipped()) return;
     }
   }

@@ -12,10 +12,10 @@ using namespace ovm::imageload;
 
 namespace {
 
-// Restores every wide form whatever a test does.
+// Every wide form the processor has for the life of the object (the level
+// of the run comes back afterwards).
 struct AllWide {
-  ~AllWide() { Set(true); }
-  static void Set(bool on) { SetLoadWide(on); }
+  const ov_test::CpuScope level{ovm::Cpu(), ov_test::LevelMask(true)};
 };
 
 // Random bytes, or runs of 0xFF that push the sums to their largest.
@@ -36,8 +36,10 @@ TEST(WideForms, AdlerFormsAgreeWithPlain) {
     bool present;
   };
   const Form forms[] = {
+#if defined(__x86_64__)
       {"SSE2", Adler32Sse2, true},
-      {"AVX2", Adler32Avx2, HaveAvx2()},
+      {"AVX2", Adler32Avx2, (ovm::Cpu().probed & ov_cpu::kAvx2) != 0},
+#endif
       {"Adler32 (chosen form)", Adler32, true},
   };
   // Lengths around the vector width and the run between reductions.
@@ -66,6 +68,19 @@ TEST(WideForms, AdlerFormsAgreeWithPlain) {
   }
 }
 
+// Adler32 runs the form of OV_VM's feature word, and never one the
+// processor lacks.
+TEST(WideForms, AdlerFollowsTheFeatureWord) {
+  const uint32_t probed = ovm::Cpu().probed;
+  EXPECT_EQ(AdlerFor(0), Adler32Plain);
+  EXPECT_EQ(AdlerFor(ov_cpu::kAll & ~ov_cpu::kSse2 & ~ov_cpu::kAvx2), Adler32Plain);
+  EXPECT_EQ(AdlerFor(ov_cpu::kAll), AdlerFor(probed));
+#if defined(__x86_64__)
+  EXPECT_EQ(AdlerFor(ov_cpu::kSse2), Adler32Sse2);
+  EXPECT_EQ(AdlerFor(ov_cpu::kSse2 | ov_cpu::kAvx2), (probed & ov_cpu::kAvx2) ? Adler32Avx2 : Adler32Sse2);
+#endif
+}
+
 TEST(WideForms, UnfilterFormsAgreeWithPlain) {
   AllWide guard;
   for (uint32_t seed = 1; seed <= 400; ++seed) {
@@ -76,7 +91,6 @@ TEST(WideForms, UnfilterFormsAgreeWithPlain) {
     const Bytes above = RandomBytes(rng, n), row = RandomBytes(rng, n);
     for (bool first : {false, true}) {
       Bytes wide = row, plain = row;
-      SetPngRowsWide(true);
       UnfilterRow(type, wide.data(), first ? nullptr : above.data(), n, bpp);
       UnfilterRowPlain(type, plain.data(), first ? nullptr : above.data(), n, bpp);
       ASSERT_EQ(wide, plain) << "seed " << seed << " filter " << int(type) << " bpp " << bpp << " n " << n
@@ -94,9 +108,9 @@ TEST(WideForms, RgbaConversionAgreesWithPlain) {
     const uint32_t width = rng() % 41;
     const Bytes src = RandomBytes(rng, 4 * width);
     std::vector<uint32_t> wide(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
-    SetPngRowsWide(true);
+    SetWide(true);
     rgba->convert(src.data(), wide.data(), width, nullptr);
-    SetPngRowsWide(false);
+    SetWide(false);
     rgba->convert(src.data(), plain.data(), width, nullptr);
     ASSERT_EQ(wide, plain) << "seed " << seed << " width " << width;
     for (uint32_t x = 0; x < width; ++x) {
@@ -157,7 +171,7 @@ TEST_F(ImageTest, PngLoadPlainAndWideAgree) {
     std::vector<uint32_t> results[2];
     std::string failures[2];
     for (int wide = 0; wide < 2; ++wide) {
-      AllWide::Set(wide != 0);
+      SetWide(wide != 0);
       const int32_t bank = Load(file);
       failures[wide] = Failure();
       if (bank > 0) {

@@ -3,21 +3,26 @@
 #include <cstdlib>
 #include <random>
 
+#include "cpu_level.h"
 #include "tests/vm_strings/str_fixture.h"
+#include "vm/memory/cpu.h"
 #include "vm/strings/substring_search.h"
 
 namespace {
 
-using ovm::SearchForm;
 using SearchForms = StrTest;
 
-// Runs with one search form, restoring the fast form afterwards.
+// The two forms: the fast one where the feature word has kWord.
+enum class SearchForm { kFast, kPlain };
+
+// Runs with one search form, putting the run's level back afterwards.
 class FormScope {
  public:
-  explicit FormScope(SearchForm form) { ovm::SetSearchForm(form); }
-  ~FormScope() { ovm::SetSearchForm(SearchForm::kFast); }
-  FormScope(const FormScope&) = delete;
-  FormScope& operator=(const FormScope&) = delete;
+  explicit FormScope(SearchForm form)
+      : level_(ovm::Cpu(), form == SearchForm::kFast ? 0 : uint32_t{ov_cpu::kWord}) {}
+
+ private:
+  ov_test::CpuScope level_;
 };
 
 uint32_t BaseSeed() {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "vm/memory/cpu.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -45,17 +47,6 @@ inline void AdlerTail(uint32_t& a, uint32_t& b, const uint8_t* p, size_t n) {
     weighted += (n - i) * uint64_t{p[i]};
   }
   AdlerFold(a, b, n, sum, weighted);
-}
-
-bool g_checksumsWide = true;
-
-using AdlerFn = uint32_t (*)(uint32_t, const uint8_t*, size_t);
-AdlerFn BestAdler() {
-#if defined(__x86_64__)
-  return HaveAvx2() ? Adler32Avx2 : Adler32Sse2;
-#else
-  return Adler32Plain;
-#endif
 }
 
 }  // namespace
@@ -157,22 +148,17 @@ __attribute__((target("avx2"))) uint32_t Adler32Avx2(uint32_t adler, const uint8
   return (b << 16) | a;
 }
 
-bool HaveAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif  // __x86_64__
 
-#else
-
-uint32_t Adler32Sse2(uint32_t adler, const uint8_t* p, size_t n) { return Adler32Plain(adler, p, n); }
-uint32_t Adler32Avx2(uint32_t adler, const uint8_t* p, size_t n) { return Adler32Plain(adler, p, n); }
-bool HaveAvx2() { return false; }
-
+AdlerFn AdlerFor(uint32_t features) {
+  features &= Cpu().probed;
+#if defined(__x86_64__)
+  if (features & ov_cpu::kAvx2) return Adler32Avx2;
+  if (features & ov_cpu::kSse2) return Adler32Sse2;
 #endif
-
-uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) {
-  static const AdlerFn best = BestAdler();
-  return (g_checksumsWide ? best : Adler32Plain)(adler, p, n);
+  return Adler32Plain;
 }
 
-void SetChecksumsWide(bool on) { g_checksumsWide = on; }
-bool ChecksumsWide() { return g_checksumsWide; }
+uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) { return AdlerFor(Cpu().Features())(adler, p, n); }
 
 }  // namespace ovm::imageload

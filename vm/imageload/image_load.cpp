@@ -55,12 +55,6 @@ int32_t LoadImageFromMemory(const uint8_t* data, size_t size) {
   return 0;
 }
 
-void SetLoadWide(bool on) {
-  SetInflateWide(on);
-  SetChecksumsWide(on);
-  SetPngRowsWide(on);
-}
-
 }  // namespace ovm::imageload
 
 // The file is read whole, with one read, into a scratch bank; the decoders

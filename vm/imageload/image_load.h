@@ -71,8 +71,4 @@ int32_t LoadPng(Reader& file);
 // does once the file is read: the result bank or 0.
 int32_t LoadImageFromMemory(const uint8_t* data, size_t size);
 
-// Turns every wide form the load uses on or off at once: inflate's,
-// Adler-32's and the PNG row filters' and conversion's.
-void SetLoadWide(bool on);
-
 }  // namespace ovm::imageload

@@ -21,6 +21,7 @@
 
 #include "vm/imageload/checksums.h"
 #include "vm/imageload/reader.h"
+#include "vm/memory/cpu.h"
 
 namespace ovm::imageload {
 namespace {
@@ -195,8 +196,6 @@ inline uint32_t LengthOf(uint32_t e, uint64_t buf) {
   return Value(e) + (static_cast<uint32_t>(buf & ((uint64_t{1} << Consume(e)) - 1)) >> CodeBits(e));
 }
 
-bool g_wide = true;
-
 // Longest match, and the bytes a fast match copy may write beyond its end.
 constexpr uint32_t kMaxMatch = 258;
 constexpr size_t kCopyOvershoot = 32;
@@ -262,7 +261,7 @@ class Inflater {
  public:
   Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink)
       : in_(in), inEnd_(in + inSize), inStart_(in), out_(out), outStart_(out), outEnd_(out + outSize),
-        wide_(g_wide), sink_(sink) {}
+        features_(Cpu().Features()), sink_(sink) {}
 
   InflateResult Run();
 
@@ -270,7 +269,7 @@ class Inflater {
   // Makes at least 56 bits available. Past the end of the input zero bytes
   // are supplied and counted, so that consuming them can be detected.
   void Refill() {
-    if (wide_ && inEnd_ - in_ >= 8) {
+    if ((features_ & ov_cpu::kWord) && inEnd_ - in_ >= 8) {
       bits_ |= LoadWord(in_) << count_;
       in_ += (63 - count_) >> 3;
       count_ |= 56;
@@ -341,7 +340,7 @@ class Inflater {
   uint8_t* out_;
   uint8_t* outStart_;
   uint8_t* outEnd_;
-  bool wide_;
+  uint32_t features_;  // the feature word when the stream started
   InflateSink* sink_;
   uint64_t bits_ = 0;
   uint32_t count_ = 0;
@@ -437,7 +436,7 @@ InflateStatus Inflater::ReadDynamicTables() {
 
 InflateStatus Inflater::Codes() {
   InflateStatus status = InflateStatus::Ok;
-  if (wide_) {
+  if (features_ & ov_cpu::kWord) {
     FastEnd end;
     while ((end = FastCodes(&status)) == FastEnd::Stretch) Report();
     if (end == FastEnd::Block) return status;
@@ -549,19 +548,11 @@ Inflater::FastEnd Inflater::FastCodesBase(InflateStatus* status) { return FastBo
 
 #if defined(__x86_64__)
 Inflater::FastEnd Inflater::FastCodesBmi2(InflateStatus* status) { return FastBody(status); }
-// Runs among the static constructors, so the processor data is set up first.
-const bool g_hasBmi2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2") != 0;
-}();
-#else
-constexpr bool g_hasBmi2 = false;
 #endif
-bool g_bmi2 = g_hasBmi2;
 
 Inflater::FastEnd Inflater::FastCodes(InflateStatus* status) {
 #if defined(__x86_64__)
-  if (g_bmi2) return FastCodesBmi2(status);
+  if (features_ & ov_cpu::kBmi2) return FastCodesBmi2(status);
 #endif
   return FastCodesBase(status);
 }
@@ -645,11 +636,6 @@ const char* InflateStatusText(InflateStatus status) {
   const auto i = static_cast<size_t>(status);
   return i < sizeof kTexts / sizeof kTexts[0] ? kTexts[i] : "?";
 }
-
-void SetInflateWide(bool on) { g_wide = on; }
-bool InflateWide() { return g_wide; }
-void SetInflateBmi2(bool on) { g_bmi2 = on && g_hasBmi2; }
-bool InflateBmi2() { return g_bmi2; }
 
 InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink) {
   // The tables make the state large (about 57 KB): keep it off the stack.

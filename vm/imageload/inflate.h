@@ -58,17 +58,10 @@ InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t 
 InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize,
                           InflateSink* sink = nullptr);
 
-// The word-wide forms (64-bit refills, 8-byte match copies) are on by
-// default; off selects the plain byte-at-a-time forms, which give the same
-// output and the same failures.
-void SetInflateWide(bool on);
-bool InflateWide();
-
-// The wide fast loop is compiled twice: for any x86-64 (or other) processor
-// and with the BMI2 shift instructions. The BMI2 form is chosen at start-up
-// where the processor has it; off selects the other form, which gives the
-// same output and the same failures. On takes effect only with BMI2.
-void SetInflateBmi2(bool on);
-bool InflateBmi2();
+// Each stream takes its forms from OV_VM's feature word (vm/memory/cpu.h)
+// when it starts: kWord the word-wide fast loop (64-bit refills, 8-byte
+// match copies), else the plain byte-at-a-time loop; with kBmi2 as well the
+// fast loop's build that uses the BMI2 shift instructions. Every form gives
+// the same output and the same failures.
 
 }  // namespace ovm::imageload

@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "vm/memory/cpu.h"
+
 namespace ovm::imageload {
 
 // The plain forms, one byte at a time, for any bytes per pixel; prev may be
@@ -48,8 +50,6 @@ void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n,
 }
 
 namespace {
-
-bool g_rowsWide = true;
 
 #if defined(__x86_64__)
 
@@ -155,21 +155,16 @@ bool WideRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t b
   return false;
 }
 
-#else
-
-bool WideRow(uint8_t, uint8_t*, const uint8_t*, size_t, size_t) { return false; }
-
-#endif
+#endif  // __x86_64__
 
 }  // namespace
 
 void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
-  if (g_rowsWide && prev && WideRow(type, row, prev, n, bpp)) return;
+#if defined(__x86_64__)
+  if (prev && Cpu().Has(ov_cpu::kSse2) && WideRow(type, row, prev, n, bpp)) return;
+#endif
   UnfilterRowPlain(type, row, prev, n, bpp);
 }
-
-void SetPngRowsWide(bool on) { g_rowsWide = on; }
-bool PngRowsWide() { return g_rowsWide; }
 
 namespace {
 
@@ -227,7 +222,7 @@ void Rgba8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
 void Rgba8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* palette) {
   uint32_t x = 0;
 #if defined(__x86_64__)
-  if (g_rowsWide) {
+  if (Cpu().Has(ov_cpu::kSse2)) {
     const __m128i ga = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
     for (; x + 4 <= w; x += 4, src += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));

@@ -26,15 +26,11 @@ inline uint8_t PaethPredict(int a, int b, int c) {
 // above, already unfiltered, or null for the first row (read as zeros);
 // bpp is the number of bytes per complete pixel (at least 1). An unknown
 // filter type leaves the row as it is. With a row above, Up and (at 3 and
-// 4 bytes per pixel) Sub, Average and Paeth run in SSE2 unless the wide
-// forms are off; UnfilterRowPlain is the byte loop they must agree with.
+// 4 bytes per pixel) Sub, Average and Paeth run in SSE2 where OV_VM's
+// feature word has it (vm/memory/cpu.h), as does the RGBA conversion;
+// UnfilterRowPlain is the byte loop they must agree with.
 void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp);
 void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp);
-
-// On (the default) the row filters and the RGBA conversion use their SSE2
-// forms; off, the plain loops, which give the same bytes.
-void SetPngRowsWide(bool on);
-bool PngRowsWide();
 
 // Converts one unfiltered row of `width` pixels to colour words.
 using PngRowConverter = void (*)(const uint8_t* src, uint32_t* dst, uint32_t width,

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vm/memory/cpu.h"
+
 namespace ovm {
 
 namespace {
-
-SearchForm gForm = SearchForm::kFast;
 
 // The byte compared: itself, or its case fold.
 template <bool kFold>
@@ -47,11 +47,8 @@ void MaxSuffix(const uint8_t* x, int32_t m, bool reversed, int32_t* start, int32
 
 }  // namespace
 
-void SetSearchForm(SearchForm form) { gForm = form; }
-SearchForm GetSearchForm() { return gForm; }
-
 NeedleSearch::NeedleSearch(const uint8_t* needle, int32_t len, bool ignoreCase)
-    : needle_(needle), len_(len), fold_(ignoreCase), fast_(gForm == SearchForm::kFast) {
+    : needle_(needle), len_(len), fold_(ignoreCase), fast_(Cpu().Has(ov_cpu::kWord)) {
   std::fill(std::begin(skip_), std::end(skip_), len);
   const ByteTable& map = ignoreCase ? kCaseFold : kIdentity;
   for (int32_t j = 0; j + 1 < len; ++j) skip_[map[needle[j]]] = len - 1 - j;
@@ -148,7 +145,7 @@ int32_t NeedleSearch::FindFast(const uint8_t* text, int32_t len, int32_t from) c
   return -1;
 }
 
-SetSearch::SetSearch(const uint8_t* chars, int32_t count) : fast_(gForm == SearchForm::kFast) {
+SetSearch::SetSearch(const uint8_t* chars, int32_t count) : fast_(Cpu().Has(ov_cpu::kWord)) {
   for (int32_t i = 0; i < count; ++i) {
     if (!has_[chars[i]]) {
       has_[chars[i]] = true;

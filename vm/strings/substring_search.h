@@ -5,6 +5,8 @@
 // quadratic in the needle length. The fast form skips to candidates with
 // memchr or the same Horspool skip, then checks them by the two-way rule, so
 // that no text costs more than a fixed number of byte comparisons per byte.
+// A searcher takes the fast form where OV_VM's feature word (vm/memory/cpu.h)
+// has kWord, the plain one otherwise; the form is fixed when it is made.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +15,8 @@
 
 namespace ovm {
 
-// Selects the form every search made from now on uses; kFast is the default.
-// The plain form exists for testing and comparison.
-enum class SearchForm { kFast, kPlain };
-void SetSearchForm(SearchForm form);
-SearchForm GetSearchForm();
-
 // Finds one needle of at least one byte, comparing bytes as they are or
-// through the case fold. Keeps the needle pointer; the form is fixed when
-// the searcher is made.
+// through the case fold. Keeps the needle pointer.
 class NeedleSearch {
  public:
   NeedleSearch(const uint8_t* needle, int32_t len, bool ignoreCase);
