@@ -80,6 +80,16 @@ struct RasteriserBinding {
 };
 extern RasteriserBinding g_rast;
 
+// Opening the bank manager binds libOV_RAST.so (looked for beside the loaded
+// libOV_VM.so, then by its SONAME there, then by plain name through the
+// library path); closing it releases the library and empties every slot.
+// These two replace that binding: from a table of functions the caller
+// already has (tests link the rasteriser's objects), or from the library
+// file at path (1 when it loaded, else 0 with every slot empty). Either one
+// releases what was bound before.
+void BindRasteriserTable(const RasteriserBinding& table);
+int32_t BindRasteriserPath(const char* path);
+
 // ---- Records ----------------------------------------------------------------
 
 inline constexpr int16_t kScreenBankType = 8;
