@@ -5,8 +5,8 @@
 // functions for their types and never links against them.
 #pragma once
 
+#include "common/gcf_slots.h"
 #include "orvane/ov_vm.h"
-#include "vm/memory/gcf_slots.h"
 
 namespace ovr {
 

@@ -2,8 +2,13 @@
 // published in the table. slot is the index of the address-wide slot that
 // holds the function's address; all other slots of the table stay null.
 // GCF_INIT (OV_VM) stores from this list and GCF_Retrieve (OV_RAST) copies
-// from it, so the two sides cannot disagree on a position.
+// from it, so the two sides cannot disagree on a position. Header-only and
+// read by both libraries; OV_RAST takes only the services' types from
+// ov_vm.h and never links against them.
 #pragma once
+
+#include <cstddef>
+#include <iterator>
 
 #include "orvane/ov_vm.h"
 
@@ -124,3 +129,23 @@
   OV_GCF_BANK_SLOTS(X)    \
   OV_GCF_STRING_SLOTS(X)  \
   OV_GCF_FILE_SLOTS(X)
+
+namespace ov_gcf {
+
+// Slot indices in list order, for the checks below.
+#define OV_GCF_INDEX(slot, name) slot,
+inline constexpr int kSlotIndex[] = {OV_GCF_SLOTS(OV_GCF_INDEX)};
+#undef OV_GCF_INDEX
+
+constexpr bool SlotsAscendInsideTable() {
+  for (size_t i = 0; i < std::size(kSlotIndex); ++i) {
+    if (kSlotIndex[i] < 0 || kSlotIndex[i] >= GCF_TABLE_SLOTS) return false;
+    if (i > 0 && kSlotIndex[i] <= kSlotIndex[i - 1]) return false;
+  }
+  return true;
+}
+static_assert(std::size(kSlotIndex) == GCF_FILLED_SLOTS, "the table publishes 99 services");
+static_assert(SlotsAscendInsideTable(), "slots are distinct, in table order and inside it");
+static_assert(sizeof(GCF_Function) == sizeof(void*), "a slot is as wide as an address");
+
+}  // namespace ov_gcf
