@@ -111,6 +111,16 @@ enum FxKernel : uint8_t {
   kFxNone = kFxKernelCount,
 };
 
+// The bytes of the lists' pixel columns (blit_pixels.h checks them against
+// the pixel types), and of each effect kernel's pixel, for code that needs
+// the size alone.
+inline constexpr int kPx16Bytes = 2, kPx24Bytes = 3, kPx32Bytes = 4;
+inline constexpr int kFxPixelBytes[kFxKernelCount] = {
+#define OVR_FX_BYTES(name, P, ...) k##P##Bytes,
+    OVR_FX_KERNELS(OVR_FX_BYTES)
+#undef OVR_FX_BYTES
+};
+
 // A full set of kernels. The wide set starts as a copy of the plain one and
 // the SSE2 and AVX2 forms replace the slots they implement.
 struct KernelSet {

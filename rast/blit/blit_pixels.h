@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "rast/blit/blit_kernels.h"
 #include "rast/core/span_fill_pixel.h"
 
 namespace ovr::blit {
@@ -20,6 +21,7 @@ struct Px {
 using Px16 = Px<kFormat565>;
 using Px24 = Px<kFormat888>;
 using Px32 = Px<kFormatX888>;
+static_assert(Px16::kBytes == kPx16Bytes && Px24::kBytes == kPx24Bytes && Px32::kBytes == kPx32Bytes);
 
 // ---- Conversions: top bits kept, low bits zero, no replication -----------
 

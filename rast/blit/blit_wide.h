@@ -4,6 +4,10 @@
 // file keeps its own copy built for its own instruction set. The pixels left
 // over at the end of a row go through the plain kernel of the same slot.
 //
+// Add() fills a kernel set from the two kernel lists: each blit slot that
+// Row<K>() names a wide form for, and each effect slot of 16- or 32-bit
+// pixels (Op<K>), gets its wide kernel.
+//
 // V provides: T, kBytes, Load, Store, Zero, Set16, Set32, And, Or, Xor,
 // Select(m, a, b), Add16, Sub16, Add32, AddU8Sat, SubU8Sat, AddU16Sat,
 // SubU16Sat, Mul16, Madd16, Srl16/Sll16/Srl32/Sll32<n>, CmpEq16, CmpEq32,
@@ -247,6 +251,15 @@ struct BlitWide {
     std::memcpy(d, s, static_cast<size_t>(n) * kPixelBytes);
   }
 
+  // The wide row kernel of effect slot K, whose pixels are 2 or 4 bytes.
+  template <FxKernel K, int kPixelBytes>
+  static constexpr FxRowFn FxRow() {
+    if constexpr (K == kFxCopy16 || K == kFxCopy32)
+      return FxCopy<kPixelBytes>;
+    else
+      return Fx<K, kPixelBytes>;
+  }
+
   // A row kernel and its rectangle form into slot K.
   template <BlitKernel K, BlitRowFn F>
   static void Put(KernelSet& set) {
@@ -254,38 +267,37 @@ struct BlitWide {
     set.rect[K] = RowsOf<F>;
   }
 
-  static void Add(KernelSet& set) {
-    Put<kBlitConv565To32, Conv16To32<true, kBlitConv565To32>>(set);
-    Put<kBlitConv555To32, Conv16To32<false, kBlitConv555To32>>(set);
-    Put<kBlitConv32To565, Conv32To16<true, kBlitConv32To565>>(set);
-    Put<kBlitConv32To555, Conv32To16<false, kBlitConv32To555>>(set);
-    Put<kBlitConv565To555, Conv16To16<true, kBlitConv565To555>>(set);
-    Put<kBlitConv555To565, Conv16To16<false, kBlitConv555To565>>(set);
-    Put<kBlitMask16, Mask16>(set);
-    Put<kBlitMask32, Mask32>(set);
-    Put<kBlitAlpha5To4, Alpha5To4<false>>(set);
-    Put<kBlitAlpha5To4Mmx, Alpha5To4<true>>(set);
+  // The wide row kernel of blit slot K, or null where the plain one stays.
+  template <BlitKernel K>
+  static constexpr BlitRowFn Row() {
+    if constexpr (K == kBlitConv565To32 || K == kBlitConv555To32) {
+      return Conv16To32<K == kBlitConv565To32, K>;
+    } else if constexpr (K == kBlitConv32To565 || K == kBlitConv32To555) {
+      return Conv32To16<K == kBlitConv32To565, K>;
+    } else if constexpr (K == kBlitConv565To555 || K == kBlitConv555To565) {
+      return Conv16To16<K == kBlitConv565To555, K>;
+    } else if constexpr (K == kBlitMask16) {
+      return Mask16;
+    } else if constexpr (K == kBlitMask32) {
+      return Mask32;
+    } else if constexpr (K == kBlitAlpha5To4 || K == kBlitAlpha5To4Mmx) {
+      return Alpha5To4<K == kBlitAlpha5To4Mmx>;
+    } else {
+      return nullptr;
+    }
+  }
 
-    set.fx[kFxCopy16] = FxCopy<2>;
-    set.fx[kFxCopy32] = FxCopy<4>;
-    set.fx[kFxFill16] = Fx<kFxFill16, 2>;
-    set.fx[kFxFill32] = Fx<kFxFill32, 4>;
-    set.fx[kFxHalf565] = Fx<kFxHalf565, 2>;
-    set.fx[kFxHalf555] = Fx<kFxHalf555, 2>;
-    set.fx[kFxHalf555Exact] = Fx<kFxHalf555Exact, 2>;
-    set.fx[kFxHalf32] = Fx<kFxHalf32, 4>;
-    set.fx[kFxAdd565] = Fx<kFxAdd565, 2>;
-    set.fx[kFxAdd555] = Fx<kFxAdd555, 2>;
-    set.fx[kFxAdd32] = Fx<kFxAdd32, 4>;
-    set.fx[kFxAdd32Top] = Fx<kFxAdd32Top, 4>;
-    set.fx[kFxSub565] = Fx<kFxSub565, 2>;
-    set.fx[kFxSub555] = Fx<kFxSub555, 2>;
-    set.fx[kFxSub32] = Fx<kFxSub32, 4>;
-    set.fx[kFxSub32Top] = Fx<kFxSub32Top, 4>;
-    set.fx[kFxMul565] = Fx<kFxMul565, 2>;
-    set.fx[kFxMul555] = Fx<kFxMul555, 2>;
-    set.fx[kFxMul32] = Fx<kFxMul32, 4>;
-    set.fx[kFxMul32Top] = Fx<kFxMul32Top, 4>;
+  static void Add(KernelSet& set) {
+#define OVR_WIDE_BLIT(name, ...) \
+  if constexpr (Row<kBlit##name>() != nullptr) Put<kBlit##name, Row<kBlit##name>()>(set);
+    OVR_BLIT_KERNELS(OVR_WIDE_BLIT)
+#undef OVR_WIDE_BLIT
+    // Every effect on 16- and 32-bit pixels; format 3 keeps the plain row.
+#define OVR_WIDE_FX(name, ...)                 \
+  if constexpr (kFxPixelBytes[kFx##name] != 3) \
+    set.fx[kFx##name] = FxRow<kFx##name, kFxPixelBytes[kFx##name]>();
+    OVR_FX_KERNELS(OVR_WIDE_FX)
+#undef OVR_WIDE_FX
   }
 };
 
