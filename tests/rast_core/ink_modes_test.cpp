@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orvane/ov_rast.h"
+#include "ink_modes.h"
 #include "rast/core/span_fill.h"
 #include "span_test_target.h"
 
@@ -214,7 +215,7 @@ TEST(InkModes, SpotChecksOfSingleAlphaPixels) {
 }
 
 TEST(InkModes, NothingIsDrawnForBadModesFormatsCountsAndEmptySpans) {
-  const int32_t modes[] = {1, 2, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
+  const std::vector<int32_t> modes = ov_test::InkModes();
   const int32_t badModes[] = {0, -1, 3, 4, 15, 17, 48, 8192, 0x7FFFFFFF};
   auto unchanged = [](Target& t, std::vector<uint8_t>& before) { return t.Bytes() == before; };
   for (int32_t format = 1; format <= 5; ++format) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "ink_modes.h"
 #include "rast/core/span_fill.h"
 #include "span_test_target.h"
 
@@ -71,12 +72,12 @@ TEST(SpanRect, WideRectanglesMatchPlainSpans) {
 // FillRect draws what FillSpans draws with one span per row, in every ink
 // mode (mode 16 at alphas that take each of its paths) and format.
 TEST(SpanRect, FillRectMatchesFillSpans) {
-  constexpr int32_t kModes[] = {1, 2, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 3, 0};
+  const std::vector<int32_t> kModes = ov_test::InkModes({3, 0});
   constexpr int32_t kAlphas[] = {0, 10, 16, 17, 128, 239, 240, 255};
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     span_test::Target restore(kFormatX888, 1, 1);  // puts the render state back
     std::mt19937 rng(seed);
-    const int32_t format = 1 + int32_t(rng() % 5), mode = kModes[rng() % std::size(kModes)];
+    const int32_t format = 1 + int32_t(rng() % 5), mode = kModes[rng() % kModes.size()];
     const int32_t w = 40, h = 9, pitch = w * BytesPerPixel(format);
     gState.inkAlpha = kAlphas[rng() % std::size(kAlphas)];
     gState.mmx = int32_t(rng() % 2);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ink_modes.h"
 #include "rast/core/span_fill.h"
 #include "span_test_target.h"
 
@@ -158,7 +159,7 @@ TEST(SpanWide, GouraudFillersMatchPlainOnRandomSpans) {
 // The whole path through FillSpans and FillGouraudSpans, with the switch on
 // and off and the wide forms selected or not, for every mode code.
 TEST(SpanWide, PublicFillersGiveTheSameBytesWideAndPlain) {
-  const int32_t modes[] = {1, 2, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 0, 3, 17, 8192};
+  const std::vector<int32_t> modes = ov_test::InkModes({0, 3, 17, 8192});
   uint32_t seed = BaseSeed() ^ 0xABCDu;
   for (int32_t format = 0; format <= 6; ++format)
     for (int32_t mode : modes)

@@ -1,20 +1,21 @@
 // Seeded random differential test: every primitive that reaches the core's
 // fillers draws the same bytes with the wide fillers and the plain ones, in
 // every format and ink, with the MMX top-byte rule on and off.
+#include "tests/ink_modes.h"
 #include "tests/rast_prims/canvas.h"
 
 namespace prims_test {
 namespace {
 
 constexpr int kW = 70, kH = 40;
-constexpr int kModes[] = {0, 1, 2, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 3, 48};
+const std::vector<int32_t> kModes = ov_test::InkModes({0, 3, 48});
 constexpr int kAlphas[] = {0, 1, 14, 15, 16, 17, 100, 239, 240, 254, 255};
 
 int Coord(std::mt19937& rng, int extent) { return int(rng() % (extent + 40)) - 20; }
 
 // One random operation, drawn identically from the same generator state.
 void RandomOp(std::mt19937& rng, int op, int format) {
-  const int mode = kModes[rng() % std::size(kModes)];
+  const int mode = kModes[rng() % kModes.size()];
   const uint32_t colour = static_cast<uint32_t>(rng());
   const int x1 = Coord(rng, kW), y1 = Coord(rng, kH), x2 = Coord(rng, kW), y2 = Coord(rng, kH);
   const int32_t value = static_cast<int32_t>(ValueOf(colour, format));
