@@ -76,44 +76,46 @@ constexpr GouraudWriter kGouraudWriters[6] = {
 
 bool DestReady() { return ValidFormat(gState.dest.format) && gState.dest.pixels; }
 
-}  // namespace
-}  // namespace ovr
-
-using namespace ovr;
-
-extern "C" {
-
-OV_RAST_API void RAST_HoriGouraudStrip(int32_t x1, uint32_t colour1, int32_t x2, uint32_t colour2,
-                                       int32_t y) {
+// One strip: along x on row `at` (horizontal) or along y on column `at`,
+// from p1 in colour c1 to p2 in colour c2.
+void GouraudStrip(bool horizontal, int32_t p1, uint32_t c1, int32_t p2, uint32_t c2, int32_t at) {
   const Viewport& v = gState.view;
+  const int32_t atLo = horizontal ? v.top : v.left, atHi = horizontal ? v.bottom : v.right;
   GouraudRun run;
-  if (y < v.top || y >= v.bottom || !DestReady()) return;
-  if (!PlanGouraud(x1, colour1, x2, colour2, v.left, v.right, &run)) return;
+  if (at < atLo || at >= atHi || !DestReady()) return;
+  if (!PlanGouraud(p1, c1, p2, c2, horizontal ? v.left : v.top, horizontal ? v.right : v.bottom, &run))
+    return;
   const RenderTarget& d = gState.dest;
-  if (!run.clipped) {
+  if (horizontal && !run.clipped) {
     // The whole strip is one Gouraud span: the core's (wide) copy filler
     // walks the same 16.16 steps.
     const FillJob job = JobForDest();
     if (const GouraudSpanFn fn = FindGouraudFiller(Cpu().Features(), d.format, kOpCopy, job.mmxTop)) {
-      const SpanRecord span{y, run.first, static_cast<int32_t>(run.colourFirst), 0, 0, run.end,
+      const SpanRecord span{at, run.first, static_cast<int32_t>(run.colourFirst), 0, 0, run.end,
                             static_cast<int32_t>(run.colourLast), 0, 0};
       fn(job, &span, 1);
       return;
     }
   }
   const int32_t bytes = BytesPerPixel(d.format);
-  kGouraudWriters[d.format](run, PixelAddress(d.pixels, d.pitch, bytes, run.first, y), bytes);
+  uint8_t* const first = horizontal ? PixelAddress(d.pixels, d.pitch, bytes, run.first, at)
+                                    : PixelAddress(d.pixels, d.pitch, bytes, at, run.first);
+  kGouraudWriters[d.format](run, first, horizontal ? bytes : d.pitch);
+}
+
+}  // namespace
+}  // namespace ovr
+
+extern "C" {
+
+OV_RAST_API void RAST_HoriGouraudStrip(int32_t x1, uint32_t colour1, int32_t x2, uint32_t colour2,
+                                       int32_t y) {
+  ovr::GouraudStrip(true, x1, colour1, x2, colour2, y);
 }
 
 OV_RAST_API void RAST_VertGouraudStrip(int32_t y1, uint32_t colour1, int32_t y2, uint32_t colour2,
                                        int32_t x) {
-  const Viewport& v = gState.view;
-  GouraudRun run;
-  if (x < v.left || x >= v.right || !DestReady()) return;
-  if (!PlanGouraud(y1, colour1, y2, colour2, v.top, v.bottom, &run)) return;
-  const RenderTarget& d = gState.dest;
-  kGouraudWriters[d.format](run, PixelAddress(d.pixels, d.pitch, BytesPerPixel(d.format), x, run.first),
-                            d.pitch);
+  ovr::GouraudStrip(false, y1, colour1, y2, colour2, x);
 }
 
 }  // extern "C"
