@@ -75,7 +75,7 @@ struct Hostile {
 };
 
 class GfxTest : public ::testing::Test {
- protected:
+ public:
   static constexpr int32_t kBanks = 64;
 
   void SetUp() override {
