@@ -141,6 +141,25 @@ OVM_OUT_OF_LINE void RestoreRefs(VM_Program* p, const Vars& vars, const int32_t*
 // Words taken by a count-prefixed list of n variable references.
 inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
 
+// The float forms of the four operations, at single or double precision.
+template <class F>
+inline F FloatAdd(F a, F b) { return a + b; }
+template <class F>
+inline F FloatSub(F a, F b) { return a - b; }
+template <class F>
+inline F FloatMul(F a, F b) { return a * b; }
+// Division by zero (of either sign) gives 0.0.
+template <class F>
+inline F FloatDiv(F a, F b) { return b == 0 ? F{0} : a / b; }
+
+// The four operations, each with its typed and its integer opcode: typed
+// opcode, integer opcode, the wrapping integer form, the float form.
+#define OVM_ARITHMETIC(X)                   \
+  X(OP_ADD, OP_ADD_INT, WrapAdd, FloatAdd) \
+  X(OP_SUB, OP_SUB_INT, WrapSub, FloatSub) \
+  X(OP_MUL, OP_MUL_INT, WrapMul, FloatMul) \
+  X(OP_DIV, OP_DIV_INT, WrapDiv, FloatDiv)
+
 }  // namespace
 }  // namespace ovm
 
@@ -210,47 +229,38 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // With two float operands the single-precision operation gives the same
     // result: each of + - * / is correctly rounded, and double holds more
     // than twice the bits of single, so rounding twice cannot differ.
-#define OVM_TYPED_ARITH(op, int_expr, float_expr)              \
-  vmcase(op) {                                                 \
-    const Words2 dst = Load2(ip + 1);                          \
-    const Words2 ra = Load2(ip + 3);                           \
-    const Words2 rb = Load2(ip + 5);                           \
-    if (dst.isInt()) {                                         \
-      const int32_t a = vars.Int(ra);                          \
-      const int32_t b = vars.Int(rb);                          \
-      ints[dst.index()] = (int_expr);                          \
-    } else if (!ra.isInt() && !rb.isInt()) {                   \
-      const float a = floats[ra.index()];                      \
-      const float b = floats[rb.index()];                      \
-      floats[dst.index()] = (float_expr);                      \
-    } else {                                                   \
-      const double a = vars.Double(ra);                        \
-      const double b = vars.Double(rb);                        \
-      floats[dst.index()] = static_cast<float>(float_expr);    \
-    }                                                          \
-    ip += 7;                                                   \
-    vmbreak(op);                                               \
+#define OVM_TYPED_ARITH(op, int_op, int_fn, float_fn)                         \
+  vmcase(op) {                                                                \
+    const Words2 dst = Load2(ip + 1);                                         \
+    const Words2 ra = Load2(ip + 3);                                          \
+    const Words2 rb = Load2(ip + 5);                                          \
+    if (dst.isInt()) {                                                        \
+      const int32_t a = vars.Int(ra);                                         \
+      const int32_t b = vars.Int(rb);                                         \
+      ints[dst.index()] = int_fn(a, b);                                       \
+    } else if (!ra.isInt() && !rb.isInt()) {                                  \
+      floats[dst.index()] = float_fn(floats[ra.index()], floats[rb.index()]); \
+    } else {                                                                  \
+      const double a = vars.Double(ra);                                       \
+      const double b = vars.Double(rb);                                       \
+      floats[dst.index()] = static_cast<float>(float_fn(a, b));               \
+    }                                                                         \
+    ip += 7;                                                                  \
+    vmbreak(op);                                                              \
   }
-    OVM_TYPED_ARITH(OP_ADD, WrapAdd(a, b), a + b)
-    OVM_TYPED_ARITH(OP_SUB, WrapSub(a, b), a - b)
-    OVM_TYPED_ARITH(OP_MUL, WrapMul(a, b), a * b)
-    // Division by zero (of either sign) gives 0 or 0.0.
-    OVM_TYPED_ARITH(OP_DIV, WrapDiv(a, b), b == 0 ? 0 : a / b)
+    OVM_ARITHMETIC(OVM_TYPED_ARITH)
 #undef OVM_TYPED_ARITH
 
     // integer[d] = integer[a] op integer[b]; operands are bare indices. One
     // load takes d together with the next opcode word.
-#define OVM_INT_ARITH(op, fn)                                        \
-  vmcase(op) {                                                       \
-    const Words2 dn = Load2(ip + 3);                                 \
-    ints[dn.lo()] = fn(ints[ip[1]], ints[ip[2]]);                    \
-    ip += 4;                                                         \
-    vmnext(op, dn.hi());                                             \
+#define OVM_INT_ARITH(op, int_op, int_fn, float_fn)           \
+  vmcase(int_op) {                                            \
+    const Words2 dn = Load2(ip + 3);                          \
+    ints[dn.lo()] = int_fn(ints[ip[1]], ints[ip[2]]);         \
+    ip += 4;                                                  \
+    vmnext(int_op, dn.hi());                                  \
   }
-    OVM_INT_ARITH(OP_ADD_INT, WrapAdd)
-    OVM_INT_ARITH(OP_SUB_INT, WrapSub)
-    OVM_INT_ARITH(OP_MUL_INT, WrapMul)
-    OVM_INT_ARITH(OP_DIV_INT, WrapDiv)
+    OVM_ARITHMETIC(OVM_INT_ARITH)
 #undef OVM_INT_ARITH
 
     // Integer: jump when 0. Float: jump when exactly 0.0 (either sign).
@@ -318,14 +328,16 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
       ip = code + ip[1];
       vmbreak(OP_GOTO);
     }
-    vmcase(OP_JUMPZ) {
-      ip = vars.Int(Load2(ip + 1)) == 0 ? code + ip[3] : ip + 4;
-      vmbreak(OP_JUMPZ);
-    }
-    vmcase(OP_JUMPZ2) {
-      ip = vars.Int(Load2(ip + 1)) == 0 ? code + ip[3] : ip + 4;
-      vmbreak(OP_JUMPZ2);
-    }
+    // Jump when the integer value of A is 0; the two opcodes are one
+    // instruction, each with its own dispatch.
+#define OVM_JUMP_IF_ZERO(op)                                     \
+  vmcase(op) {                                                   \
+    ip = vars.Int(Load2(ip + 1)) == 0 ? code + ip[3] : ip + 4;   \
+    vmbreak(op);                                                 \
+  }
+    OVM_JUMP_IF_ZERO(OP_JUMPZ)
+    OVM_JUMP_IF_ZERO(OP_JUMPZ2)
+#undef OVM_JUMP_IF_ZERO
     vmcase(OP_JUMP_IF_GRT) {
       ip = vars.Single(Load2(ip + 1)) > vars.Single(Load2(ip + 3)) ? code + ip[5] : ip + 6;
       vmbreak(OP_JUMP_IF_GRT);
