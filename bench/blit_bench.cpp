@@ -85,11 +85,22 @@ struct Case {
   bool keyed = false, alpha = false;
 };
 
-void RegisterOurs(const Case& c, bool sprites) {
-  ov_bench::Row(c.name, "ours", [c, sprites](benchmark::State& state) {
+// Registers the row of `impl` for a case: each run makes the job, a frame
+// to draw into and the source (with spread alphas where the case blends),
+// and hands them to time(state, job, dst, src).
+template <class Time>
+void RegisterRow(const Case& c, bool sprites, const char* impl, Time time) {
+  ov_bench::Row(c.name, impl, [c, sprites, time](benchmark::State& state) {
     const Job job = MakeJob(sprites);
-    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h), blend(c.src, job.w, job.h);
+    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
     if (c.alpha) MakeAlphas(src);
+    time(state, job, dst, src);
+  });
+}
+
+void RegisterOurs(const Case& c, bool sprites) {
+  RegisterRow(c, sprites, "ours", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+    Buffer blend(c.src, job.w, job.h);
     ovr::gState.mmx = 1;
     RAST_SetBuffer(dst.bytes.data(), dst.pitch, dst.format);
     RAST_SetSrcBuffer(src.bytes.data(), src.pitch, src.format);
@@ -107,10 +118,8 @@ void RegisterOurs(const Case& c, bool sprites) {
 }
 
 void RegisterMemcpy(const Case& c, bool sprites) {
-  ov_bench::Row(c.name, "memcpy", [c, sprites](benchmark::State& state) {
-    const Job job = MakeJob(sprites);
-    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
-    const size_t rowBytes = static_cast<size_t>(job.w) * ovr::BytesPerPixel(c.src);
+  RegisterRow(c, sprites, "memcpy", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+    const size_t rowBytes = static_cast<size_t>(job.w) * static_cast<size_t>(ovr::BytesPerPixel(c.src));
     TimePlaces(state, job, dst, [&](int x, int y) {
       for (int r = 0; r < job.h; ++r) {
         std::memcpy(dst.bytes.data() + (y + r) * dst.pitch + x * ovr::BytesPerPixel(c.dst),
@@ -130,15 +139,15 @@ uint32_t SdlFormat(int f) {
   }
 }
 
+SDL_Surface* SdlSurface(Buffer& b) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(b.bytes.data(), b.w, b.h, 8 * ovr::BytesPerPixel(b.format),
+                                            b.pitch, SdlFormat(b.format));
+}
+
 void RegisterSdl(const Case& c, bool sprites) {
-  ov_bench::Row(c.name, "sdl2", [c, sprites](benchmark::State& state) {
-    const Job job = MakeJob(sprites);
-    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
-    if (c.alpha) MakeAlphas(src);
-    SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(dst.bytes.data(), dst.w, dst.h, 8 * ovr::BytesPerPixel(c.dst),
-                                                        dst.pitch, SdlFormat(c.dst));
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(src.bytes.data(), src.w, src.h, 8 * ovr::BytesPerPixel(c.src),
-                                                        src.pitch, SdlFormat(c.src));
+  RegisterRow(c, sprites, "sdl2", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+    SDL_Surface* d = SdlSurface(dst);
+    SDL_Surface* s = SdlSurface(src);
     if (!d || !s) {
       state.SkipWithError("SDL surfaces not available");
       return;
@@ -165,15 +174,15 @@ pixman_format_code_t PixmanFormat(int f) {
   }
 }
 
+pixman_image_t* PixmanImage(Buffer& b) {
+  return pixman_image_create_bits(PixmanFormat(b.format), b.w, b.h,
+                                  reinterpret_cast<uint32_t*>(b.bytes.data()), b.pitch);
+}
+
 void RegisterPixman(const Case& c, bool sprites) {
-  ov_bench::Row(c.name, "pixman", [c, sprites](benchmark::State& state) {
-    const Job job = MakeJob(sprites);
-    Buffer dst(c.dst, kFrameW, kFrameH), src(c.src, job.w, job.h);
-    if (c.alpha) MakeAlphas(src);
-    pixman_image_t* d = pixman_image_create_bits(PixmanFormat(c.dst), dst.w, dst.h,
-                                                 reinterpret_cast<uint32_t*>(dst.bytes.data()), dst.pitch);
-    pixman_image_t* s = pixman_image_create_bits(PixmanFormat(c.src), src.w, src.h,
-                                                 reinterpret_cast<uint32_t*>(src.bytes.data()), src.pitch);
+  RegisterRow(c, sprites, "pixman", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+    pixman_image_t* d = PixmanImage(dst);
+    pixman_image_t* s = PixmanImage(src);
     const pixman_op_t op = c.alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
     TimePlaces(state, job, dst, [&](int x, int y) {
       pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, x, y, job.w, job.h);
