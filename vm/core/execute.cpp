@@ -273,24 +273,20 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 
     // ---- increment, decrement, logic and comparisons ---------------------
 
-    vmcase(OP_INC) {
-      const Words2 v = Load2(ip + 1);
-      if (v.isInt())
-        ints[v.index()] = WrapAdd(ints[v.index()], 1);
-      else
-        floats[v.index()] += 1.0f;
-      ip += 3;
-      vmbreak(OP_INC);
-    }
-    vmcase(OP_DEC) {
-      const Words2 v = Load2(ip + 1);
-      if (v.isInt())
-        ints[v.index()] = WrapSub(ints[v.index()], 1);
-      else
-        floats[v.index()] -= 1.0f;
-      ip += 3;
-      vmbreak(OP_DEC);
-    }
+    // v = v op 1: wrapping for an integer, in single precision for a float.
+#define OVM_STEP(op, int_fn, float_fn)                          \
+  vmcase(op) {                                                  \
+    const Words2 v = Load2(ip + 1);                             \
+    if (v.isInt())                                              \
+      ints[v.index()] = int_fn(ints[v.index()], 1);             \
+    else                                                        \
+      floats[v.index()] = float_fn(floats[v.index()], 1.0f);    \
+    ip += 3;                                                    \
+    vmbreak(op);                                                \
+  }
+    OVM_STEP(OP_INC, WrapAdd, FloatAdd)
+    OVM_STEP(OP_DEC, WrapSub, FloatSub)
+#undef OVM_STEP
 
     // dst = A op B, with A and B read as `read` gives them (the integer or
     // the single-precision value); the result is stored as an integer.
