@@ -4,6 +4,7 @@
 // a file compiled for AVX2 never shares an out-of-line copy with another.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -16,7 +17,9 @@ template <int Fmt>
 constexpr int kBpp = Fmt == kFormat888 ? 3 : (Fmt == kFormatX888 || Fmt == kFormatA888 ? 4 : 2);
 
 // A pixel as a word: 16-bit pixels as they are, format 3 as 0xRRGGBB from
-// its bytes red, green, blue, 32-bit pixels as they are.
+// its bytes red, green, blue, 32-bit pixels as they are. Multi-byte pixels
+// are little-endian words, read and written here as host words.
+static_assert(std::endian::native == std::endian::little);
 template <int Fmt>
 inline uint32_t LoadPixel(const uint8_t* p) {
   if constexpr (kBpp<Fmt> == 2) {

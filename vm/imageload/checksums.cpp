@@ -128,7 +128,9 @@ __attribute__((target("avx2"))) uint32_t Adler32Avx2(uint32_t adler, const uint8
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
       before = _mm256_add_epi32(before, sum);
       sum = _mm256_add_epi32(sum, _mm256_sad_epu8(v, zero));
-      // Pairs of bytes times weights (at most 2 * 255 * 32) fit 16 bits.
+      // Pairs of bytes times weights (at most 2 * 255 * 32) fit the signed
+      // 16 bits of the saturating multiply-add.
+      static_assert(2 * 255 * 32 <= 0x7FFF);
       weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
     }
     alignas(32) uint32_t s[8], bf[8], w[8];

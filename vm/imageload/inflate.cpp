@@ -16,6 +16,7 @@
 #include "vm/imageload/inflate.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -41,6 +42,9 @@ constexpr uint32_t Entry(uint32_t value, uint32_t flags, uint32_t codeBits, uint
 }
 
 constexpr int kMaxCodeBits = 15;
+// The widest extra-bit fields: length symbol 284 and distance symbols 28, 29.
+constexpr int kMaxLengthExtraBits = 5;
+constexpr int kMaxDistanceExtraBits = 13;
 constexpr int kLitSymbols = 288;
 constexpr int kDistSymbols = 32;
 constexpr int kPrecodeSymbols = 19;
@@ -56,6 +60,12 @@ constexpr int kLitTableSize = (1 << kLitTableBits) + kLitSymbols * (1 << (kMaxCo
 constexpr int kDistTableSize =
     (1 << kDistTableBits) + kDistSymbols * (1 << (kMaxCodeBits - kDistTableBits));
 constexpr int kPrecodeTableSize = 1 << kPrecodeTableBits;
+
+// The entry fields hold what they carry: a consume count (bits 0-4) of a
+// code and its extra bits, a code length (bits 8-11) of the longest code, a
+// value (bits 16-31) of every base and second-level table start.
+static_assert(kMaxCodeBits + kMaxDistanceExtraBits < 32 && kMaxCodeBits < 16);
+static_assert(kLitTableSize <= 0x10000 && kDistTableSize <= 0x10000);
 
 // What each symbol decodes to before its code is placed: value, flags and
 // extra-bit count; the table builder adds the code length.
@@ -196,15 +206,32 @@ inline uint32_t LengthOf(uint32_t e, uint64_t buf) {
   return Value(e) + (static_cast<uint32_t>(buf & ((uint64_t{1} << Consume(e)) - 1)) >> CodeBits(e));
 }
 
-// Longest match, and the bytes a fast match copy may write beyond its end.
+// Longest match, the widest step of a fast match copy, and the bytes such a
+// copy may write beyond its end: less than one step, or less than one 8-byte
+// pattern store for the short distances.
 constexpr uint32_t kMaxMatch = 258;
+constexpr size_t kWidestCopyStep = 32;
 constexpr size_t kCopyOvershoot = 32;
+static_assert(kCopyOvershoot >= kWidestCopyStep - 1 && kCopyOvershoot >= 8 - 1);
 
 // Room the fast loop keeps: two 8-byte word refills per round, and output
 // for up to three literal pair stores (2 bytes each), or two and then a
 // longest match with its overshoot. Inside these margins no symbol needs a bounds check.
 constexpr ptrdiff_t kFastInMargin = 16;
 constexpr ptrdiff_t kFastOutMargin = 4 + kMaxMatch + kCopyOvershoot;
+static_assert(kFastInMargin >= 2 * sizeof(uint64_t));
+
+// Bits a refill leaves held at least. Between two refills the fast loop
+// decodes three literal or length codes, or a length and a distance with
+// their extra bits: both fit.
+constexpr int kRefillBits = 56;
+static_assert(3 * kMaxCodeBits <= kRefillBits);
+static_assert(kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits <= kRefillBits);
+
+// The refills load 8 input bytes as one word, and a literal pair stores its
+// two bytes (first in bits 16-23 of the entry, so the low byte of the pair)
+// as one 16-bit word: both take the bytes in little-endian order.
+static_assert(std::endian::native == std::endian::little);
 
 // Output the fast loop writes between two reports to a sink.
 constexpr ptrdiff_t kSinkStretch = 32 << 10;
@@ -229,8 +256,8 @@ inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
   uint8_t* const end = out + len;
   // The source lies at least one step back, so each step's bytes are final
   // before they are read and a plain non-overlapping copy does.
-  if (dist >= 32) {
-    CopySteps<32>(out, src, end);
+  if (dist >= kWidestCopyStep) {
+    CopySteps<kWidestCopyStep>(out, src, end);
   } else if (dist >= 16) {
     CopySteps<16>(out, src, end);
   } else if (dist >= 8) {
@@ -266,8 +293,8 @@ class Inflater {
   InflateResult Run();
 
  private:
-  // Makes at least 56 bits available. Past the end of the input zero bytes
-  // are supplied and counted, so that consuming them can be detected.
+  // Makes at least kRefillBits (56) available. Past the end of the input zero
+  // bytes are supplied and counted, so that consuming them can be detected.
   void Refill() {
     if ((features_ & ov_cpu::kWord) && inEnd_ - in_ >= 8) {
       bits_ |= LoadWord(in_) << count_;
@@ -285,7 +312,7 @@ class Inflater {
   }
   static uint64_t LoadWord(const uint8_t* p) {
     uint64_t w;
-    std::memcpy(&w, p, 8);  // little-endian hosts only (x86-64, AArch64)
+    std::memcpy(&w, p, 8);
     return w;
   }
   // True when bits beyond the end of the input have been consumed.
@@ -500,7 +527,8 @@ Inflater::FastEnd Inflater::FastBody(InflateStatus* status) {
   uint32_t e = Lookup<kLitTableBits>(lit, bits);
   while (in <= inLimit && out <= outLimit) {
     if (e & kLiteral) {
-      // At most 15 bits so far; a second code needs 15 more of the 56.
+      // At most 15 bits so far; a second code needs 15 more of the 56
+      // (the budgets are checked next to kRefillBits).
       drop(Consume(e));
       literals(e);
       e = Lookup<kLitTableBits>(lit, bits);

@@ -1,5 +1,6 @@
 #include "vm/imageload/png_filters.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -210,6 +211,7 @@ void Rgb8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
 
 // Red, green, blue, alpha: a << 24 | r << 16 | g << 8 | b.
 // The bytes r, g, b, a read as one little-endian word: red and blue exchanged.
+static_assert(std::endian::native == std::endian::little);
 void Rgba8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
   for (uint32_t x = 0; x < w; ++x, src += 4) {
     uint32_t v;

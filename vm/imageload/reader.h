@@ -3,11 +3,17 @@
 // reason that the load keeps for tests to assert on.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace ovm::imageload {
+
+// The decoders copy little-endian words of the files (32-bit pixels and
+// palette entries, 16-bit pixels) into colour words and pixels as they
+// stand, which are host words.
+static_assert(std::endian::native == std::endian::little);
 
 class Reader {
  public:
