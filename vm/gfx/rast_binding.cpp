@@ -109,7 +109,8 @@ void BindRasteriserTable(const RasteriserBinding& table) {
 
 int32_t BindRasteriserPath(const char* path) {
   Release();
-  return path ? Adopt(dlopen(path, kOpenFlags)) : 0;
+  // An empty name would open the program itself.
+  return path && *path ? Adopt(dlopen(path, kOpenFlags)) : 0;
 }
 
 }  // namespace ovm::gfx
