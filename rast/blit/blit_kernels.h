@@ -134,9 +134,11 @@ struct KernelSet {
 // processor have them. Built once per level.
 const KernelSet& KernelsFor(uint32_t features);
 inline const KernelSet& PlainKernels() { return KernelsFor(0); }
-// Replace the slots the SSE2 and AVX2 forms implement (x86-64 only).
+#if defined(__x86_64__)
+// Replace the slots the SSE2 and AVX2 forms implement.
 void AddSse2Kernels(KernelSet& set);
 void AddAvx2Kernels(KernelSet& set);
+#endif
 
 // The kernel set a blit starting now uses: the one of Cpu().Features()
 // (rast/core/cpu.h). The MMX switch does not choose kernels; it decides the

@@ -50,10 +50,6 @@ struct V128 {
   static T Unpack8Lo(T a, T z) { return _mm_unpacklo_epi8(a, z); }
   static T Unpack8Hi(T a, T z) { return _mm_unpackhi_epi8(a, z); }
   static T PackU16(T a, T b) { return _mm_packus_epi16(a, b); }
-  // The alpha word of each pixel copied into all four of its words.
-  static T AlphaWords(T w) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  }
   static void Widen16(T v, T& lo, T& hi) {
     lo = _mm_unpacklo_epi16(v, _mm_setzero_si128());
     hi = _mm_unpackhi_epi16(v, _mm_setzero_si128());
@@ -63,7 +59,6 @@ struct V128 {
     return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
                            _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
   }
-  static T Low128(T v) { return v; }
   // The low `bytes` (16, 8, 4 or 2) of a vector, to and from memory; the
   // rest of a loaded vector is 0.
   template <int bytes>
@@ -132,10 +127,6 @@ struct V256 {
   static T Unpack8Lo(T a, T z) { return _mm256_unpacklo_epi8(a, z); }
   static T Unpack8Hi(T a, T z) { return _mm256_unpackhi_epi8(a, z); }
   static T PackU16(T a, T b) { return _mm256_packus_epi16(a, b); }
-  static T AlphaWords(T w) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, _MM_SHUFFLE(3, 3, 3, 3)),
-                                  _MM_SHUFFLE(3, 3, 3, 3));
-  }
   // Puts pixels 0-3 and 4-7 in the low quarters of the two lanes first.
   static void Widen16(T v, T& lo, T& hi) {
     const T ordered = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0));
@@ -145,7 +136,6 @@ struct V256 {
   static T Narrow32(T lo, T hi) {
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), _MM_SHUFFLE(3, 1, 2, 0));
   }
-  static __m128i Low128(T v) { return _mm256_castsi256_si128(v); }
 };
 #endif  // OVR_AVX2_TARGET
 
