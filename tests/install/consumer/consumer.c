@@ -3,6 +3,8 @@
 #include <orvane/ov_vm.h>
 #include <stdio.h>
 
+#include "draw_check.h"
+
 int main(void) {
   /* 1034 = jump to self: the budget alone ends the call. */
   VM_Program* p = VM_AllocProgram(2, 4, 1, 1);
@@ -14,6 +16,8 @@ int main(void) {
   VM_DeleteProgram(p);
   if (pos != 0 || cycles != 10) return 2;
   if (RAST_Init_Lib() != 1) return 3;
+  const int drawn = DrawsOnAnFXImage();
+  if (drawn != 0) return drawn;
   printf("consumer ok %s\n", ORVANE_VERSION_STRING);
   return 0;
 }
