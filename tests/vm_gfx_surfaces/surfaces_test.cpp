@@ -112,7 +112,8 @@ TEST_F(SurfaceTest, FXLockTakesTheBufferAndKeepsItAfterUnlock) {
 TEST_F(SurfaceTest, DisplayLockTakesTheSurfacesAddressAndPitch) {
   const int32_t screen = MakeScreen(3, 50, 40);
   const int32_t video = MakeVideoImage(screen, 7, 5);
-  for (const int32_t n : {screen, video}) {
+  const int32_t texture = MakeVideoImage(screen, 6, 4, OV_IMAGE_TEXTURE);
+  for (const int32_t n : {screen, video, texture}) {
     const Census before = Count();
     ASSERT_EQ(OV_LockSurface(n), 1);
     EXPECT_TRUE(Sound(before, {n}));
@@ -145,6 +146,19 @@ TEST_F(SurfaceTest, RefusedLocks) {
       {"screen of kind 2", [](int32_t s, int32_t) { OV_GetImageTypePtr(s)->kind = 2; }, true},
       {"kind 3", [](int32_t s, int32_t) { OV_GetImageTypePtr(s)->kind = 3; }, true},
       {"no back surface", [](int32_t s, int32_t) { ovm::gfx::ScreenOf(s)->backSurface = nullptr; },
+       true},
+      {"back surface without operations",
+       [](int32_t s, int32_t) {
+         static OV_DisplaySurface bare{nullptr};
+         ovm::gfx::ScreenOf(s)->backSurface = &bare;
+       },
+       true},
+      {"back surface without a lock operation",
+       [](int32_t s, int32_t) {
+         static const OV_DisplaySurfaceOps none{};
+         static OV_DisplaySurface bare{&none};
+         ovm::gfx::ScreenOf(s)->backSurface = &bare;
+       },
        true},
       {"record wider than its surface",
        [](int32_t s, int32_t) { OV_GetSurfaceSizePtr(s)->width = 65; }, true},
