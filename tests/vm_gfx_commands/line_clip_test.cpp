@@ -90,10 +90,12 @@ TEST(LineClip, RandomSegmentsLandInsideAndOnTheSegment) {
   std::uniform_int_distribution<int32_t> edge(0, 60);
   for (int n = 0; n < 50000; ++n) {
     const ClipRect r{edge(rng), edge(rng), 100 + edge(rng), 80 + edge(rng)};
-    const float x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
-    SCOPED_TRACE(testing::Message() << "case " << n << ": (" << x1 << ", " << y1 << ") - (" << x2
-                                    << ", " << y2 << ")");
-    const ClippedLine got = ClipLine(x1, y1, x2, y2, r);
+    const float fx1 = coord(rng), fy1 = coord(rng), fx2 = coord(rng), fy2 = coord(rng);
+    SCOPED_TRACE(testing::Message() << "case " << n << ": (" << fx1 << ", " << fy1 << ") - (" << fx2
+                                    << ", " << fy2 << ")");
+    const ClippedLine got = ClipLine(fx1, fy1, fx2, fy2, r);
+    const double x1 = static_cast<double>(fx1), y1 = static_cast<double>(fy1);
+    const double x2 = static_cast<double>(fx2), y2 = static_cast<double>(fy2);
     auto inside = [&](double x, double y, double margin) {
       return x >= r.left + margin && x <= r.right - margin && y >= r.top + margin &&
              y <= r.bottom - margin;
@@ -101,9 +103,12 @@ TEST(LineClip, RandomSegmentsLandInsideAndOnTheSegment) {
     bool deepInside = false;
     for (int k = 0; k <= 64 && !deepInside; ++k) {
       const double t = k / 64.0;
-      deepInside = inside(x1 + t * (x2 - x1), y1 + t * (y2 - y1), 2.0);
+      const double px = x1 + t * (x2 - x1), py = y1 + t * (y2 - y1);
+      deepInside = inside(px, py, 2.0);
     }
-    if (deepInside) ASSERT_NE(got.result, LineClip::kRejected);
+    if (deepInside) {
+      ASSERT_NE(got.result, LineClip::kRejected);
+    }
     if (got.result == LineClip::kRejected) continue;
     ASSERT_TRUE(inside(got.x1, got.y1, 0) && inside(got.x2, got.y2, 0));
     if (inside(x1, y1, 0) && inside(x2, y2, 0)) {

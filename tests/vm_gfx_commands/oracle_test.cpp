@@ -87,7 +87,9 @@ class CommandOracle : public GfxTest, public ::testing::WithParamInterface<Confi
       }
       if (image) OV_ImageMaskColour(n, key_);
     }
-    if (GetParam().current == Current::kLockedScreen) ASSERT_EQ(OV_LockSurface(current_), 1);
+    if (GetParam().current == Current::kLockedScreen) {
+      ASSERT_EQ(OV_LockSurface(current_), 1);
+    }
   }
 
   // Every storage of a surface: the screen's back surface, an image's FX
@@ -200,7 +202,6 @@ class CommandOracle : public GfxTest, public ::testing::WithParamInterface<Confi
 
 std::vector<std::function<std::string()>> CommandOracle::Commands() {
   Args& a = args_;
-  const int32_t W = kW, H = kH;
   std::vector<std::function<std::string()>> c;
   c.push_back([&] {
     const uint32_t colour = a.Colour();
@@ -209,23 +210,23 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
     RAST_Box(view_.left, view_.top, view_.right, view_.bottom, colour, 2);
     return Call("OV_Cls", colour);
   });
-  c.push_back([&, W, H] {
-    const int32_t x = a.Coord(W), y = a.Coord(H), mode = a.Mode();
+  c.push_back([&] {
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), mode = a.Mode();
     const uint32_t colour = a.Colour();
     OV_Dot(x, y, colour, mode);
     Dest();
     RAST_Dot(x, y, colour, (mode & 0xFFF0) != 0 ? mode & 0xFFF0 : 1);
     return Call("OV_Dot", x, y, colour, mode);
   });
-  c.push_back([&, W, H] {
-    const int32_t x = a.Coord(W), y = a.Coord(H);
+  c.push_back([&] {
+    const int32_t x = a.Coord(kW), y = a.Coord(kH);
     const uint32_t got = OV_Point(x, y);
     Dest();
     const uint32_t want = RAST_Point(x, y);
     return got == want ? Call("OV_Point", x, y) : Call("OV_Point differs", x, y, got, want);
   });
-  c.push_back([&, W, H] {
-    const int32_t x = a.Coord(W), y = a.Coord(H), dx = a.Int(-2, 2), dy = a.Int(-2, 2);
+  c.push_back([&] {
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), dx = a.Int(-2, 2), dy = a.Int(-2, 2);
     Dest();
     const uint32_t colour = a.OneIn(2) ? RAST_Point(x, y) : a.Colour();
     const int32_t got = OV_PixelRunLength(x, y, dx, dy, colour);
@@ -234,8 +235,8 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
     return got == want ? Call("OV_PixelRunLength", x, y, dx, dy, colour)
                        : Call("OV_PixelRunLength differs", x, y, dx, dy, colour, got, want);
   });
-  c.push_back([&, W, H] {
-    const int32_t x1 = a.Coord(W), y1 = a.Coord(H), x2 = a.Coord(W), y2 = a.Coord(H);
+  c.push_back([&] {
+    const int32_t x1 = a.Coord(kW), y1 = a.Coord(kH), x2 = a.Coord(kW), y2 = a.Coord(kH);
     const int32_t mode = a.OneIn(3) ? 2 : a.Mode();
     const uint32_t colour = a.Colour();
     OV_Box(x1, y1, x2, y2, colour, mode);
@@ -254,8 +255,8 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
     }
     return Call("OV_Box", x1, y1, x2, y2, colour, mode);
   });
-  c.push_back([&, W, H] {
-    const int32_t x1 = a.Coord(W), y1 = a.Coord(H), x2 = a.Coord(W), y2 = a.Coord(H);
+  c.push_back([&] {
+    const int32_t x1 = a.Coord(kW), y1 = a.Coord(kH), x2 = a.Coord(kW), y2 = a.Coord(kH);
     const uint32_t c1 = a.Colour(), c2 = a.Colour(), c3 = a.Colour(), c4 = a.Colour();
     const int32_t mode = a.Mode();
     OV_ShadeBox(x1, y1, x2, y2, c1, c2, c3, c4, mode, a.Int(0, 255));
@@ -263,16 +264,16 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
     RAST_ShadeBox(x1, y1, x2, y2, c1, c2, c3, c4, mode);
     return Call("OV_ShadeBox", x1, y1, x2, y2, c1, c2, c3, c4, mode);
   });
-  c.push_back([&, W, H] {
-    const int32_t x = a.Coord(W), y = a.Coord(H), r = a.Size(W), mode = a.Mode();
+  c.push_back([&] {
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), r = a.Size(kW), mode = a.Mode();
     const uint32_t colour = a.Colour();
     OV_Circle(x, y, r, colour, mode);
     Dest();
     RAST_Circle(x, y, r, colour, mode);
     return Call("OV_Circle", x, y, r, colour, mode);
   });
-  c.push_back([&, W, H] {
-    const int32_t x = a.Coord(W), y = a.Coord(H), rx = a.Size(W), ry = a.Size(H), mode = a.Mode();
+  c.push_back([&] {
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), rx = a.Size(kW), ry = a.Size(kH), mode = a.Mode();
     const uint32_t colour = a.Colour();
     OV_Ellipse(x, y, rx, ry, colour, mode);
     Dest();
@@ -295,9 +296,9 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
                    static_cast<int32_t>(y2), colour, mode);
     return Call("OV_Line", x1, y1, x2, y2, colour, mode);
   });
-  c.push_back([&, W, H] {
+  c.push_back([&] {
     const Img& img = AnyImage();
-    const int32_t x = a.Coord(W), y = a.Coord(H), mode = BlitMode();
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), mode = BlitMode();
     const int32_t got = OV_ImageBlt(img.n, x, y, mode);
     RefBlit(img, 0, 0, img.w, img.h, x, y, mode);
     const int32_t want = Rejected(x, y, img.w, img.h) ? 0 : 1;
@@ -306,12 +307,12 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
   });
   // A rectangle that may reach outside its image: each source pixel inside
   // the image lands at (x, y) plus its offset from the rectangle's corner.
-  c.push_back([&, W, H] {
+  c.push_back([&] {
     const Img& img = AnyImage();
     int32_t rect[4] = {a.Int(-4, img.w + 2), a.Int(-4, img.h + 2), a.Int(-4, img.w + 4),
                        a.Int(-4, img.h + 4)};
     if (a.OneIn(10)) rect[a.Int(0, 3)] = a.OneIn(2) ? INT_MIN : INT_MAX;
-    const int32_t x = a.Coord(W), y = a.Coord(H), mode = BlitMode();
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), mode = BlitMode();
     OV_ImageBltRect(img.n, rect, x, y, mode);
     for (int64_t sy = std::max(rect[1], 0); sy < std::min(rect[3], img.h); ++sy)
       for (int64_t sx = std::max(rect[0], 0); sx < std::min(rect[2], img.w); ++sx)
@@ -319,9 +320,9 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
                 mode);
     return Call("OV_ImageBltRect", img.n, rect[0], rect[1], rect[2], rect[3], x, y, mode);
   });
-  c.push_back([&, W, H] {
+  c.push_back([&] {
     const Img& img = AnyImage();
-    const int32_t x = a.Coord(W), y = a.Coord(H), blitMode = BlitMode();
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), blitMode = BlitMode();
     static constexpr int32_t kFx[] = {0, 1, 0x20, 0x21, 0x40, 0x80, 0x400, 0x2000, 0x41};
     const int32_t fxMode = a.OneIn(10) ? static_cast<int32_t>(a.Word())
                                        : kFx[a.Int(0, static_cast<int32_t>(std::size(kFx)) - 1)];
@@ -355,13 +356,13 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
     return got == want ? Call("OV_ImageBltFX", img.n, x, y, blitMode, fxMode, fxColour, fxSource, blend)
                        : Call("OV_ImageBltFX result differs", img.n, x, y, got, want);
   });
-  c.push_back([&, W, H] {
+  c.push_back([&] {
     const Img& img = AnyImage();
     const bool huge = a.OneIn(4);
     const int32_t across = huge ? (1 << 30) : a.Int(-1, 4), down = huge ? (1 << 29) : a.Int(-1, 4);
     // Starting no further left or above than 50 copies, so the oracle's
     // plain loop stays short.
-    const int32_t x = std::max(a.Coord(W), -50 * img.w), y = std::max(a.Coord(H), -50 * img.h);
+    const int32_t x = std::max(a.Coord(kW), -50 * img.w), y = std::max(a.Coord(kH), -50 * img.h);
     const int32_t mode = BlitMode();
     OV_ImageBltGrid(img.n, x, y, across, down, mode);
     for (int64_t j = 0; j < down && y + j * img.h <= view_.bottom; ++j)
@@ -371,9 +372,9 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
   });
   // The tiles lie on the lattice of (viewport corner + (x, y)) in steps of
   // the image's size; every lattice copy that reaches the viewport.
-  c.push_back([&, W, H] {
+  c.push_back([&] {
     const Img& img = AnyImage();
-    const int32_t x = a.Coord(W), y = a.Coord(H), mode = BlitMode();
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), mode = BlitMode();
     OV_ImageBltTile(img.n, x, y, mode);
     auto first = [](int64_t origin, int64_t lo, int64_t size) {
       const int64_t start = lo - size + 1;  // the first position that reaches lo
@@ -426,8 +427,8 @@ std::vector<Config> AllConfigs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, CommandOracle, ::testing::ValuesIn(AllConfigs()),
-                         [](const ::testing::TestParamInfo<Config>& info) {
-                           std::string name = std::string("Format") + std::to_string(info.param.format) + "_" + Name(info.param.current);
+                         [](const ::testing::TestParamInfo<Config>& p) {
+                           std::string name = std::string("Format") + std::to_string(p.param.format) + "_" + Name(p.param.current);
                            for (char& ch : name)
                              if (ch == ' ' || ch == '-') ch = '_';
                            return name;
