@@ -45,34 +45,24 @@ struct Rect64 {
   }
 };
 
+// One axis of BlitClip: a far edge at or beyond hi comes back to it, a near
+// edge before lo moves up to it, the source edges following. Reports
+// whether either test held.
+inline bool ClipBlitAxis(int64_t& d1, int64_t& d2, int64_t& s1, int64_t& s2, int64_t lo,
+                         int64_t hi) {
+  const bool far = d2 >= hi, near = d1 < lo;
+  if (far) s2 -= d2 - hi, d2 = hi;
+  if (near) s1 += lo - d1, d1 = lo;
+  return far || near;
+}
+
 // Clips a destination rectangle d and its source s (of the same size) to the
-// viewport: a far edge at or beyond the viewport's far edge comes back to
-// it, a near edge before its near edge moves up to it, s following each
-// move. Reports whether any of the four tests held (a far edge lying exactly
-// on the viewport's far edge counts).
+// viewport. Reports whether anything was clipped; a far edge lying exactly
+// on the viewport's far edge counts.
 inline bool BlitClip(const OV_Viewport& v, Rect64& s, Rect64& d) {
-  bool clipped = false;
-  if (d.x2 >= v.right) {
-    s.x2 -= d.x2 - v.right;
-    d.x2 = v.right;
-    clipped = true;
-  }
-  if (d.x1 < v.left) {
-    s.x1 += v.left - d.x1;
-    d.x1 = v.left;
-    clipped = true;
-  }
-  if (d.y2 >= v.bottom) {
-    s.y2 -= d.y2 - v.bottom;
-    d.y2 = v.bottom;
-    clipped = true;
-  }
-  if (d.y1 < v.top) {
-    s.y1 += v.top - d.y1;
-    d.y1 = v.top;
-    clipped = true;
-  }
-  return clipped;
+  const bool across = ClipBlitAxis(d.x1, d.x2, s.x1, s.x2, v.left, v.right);
+  const bool down = ClipBlitAxis(d.y1, d.y2, s.y1, s.y2, v.top, v.bottom);
+  return across || down;
 }
 
 // A display surface refuses fills and blits while it is locked: runs op with
