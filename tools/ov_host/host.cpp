@@ -155,12 +155,14 @@ class Loop {
     int64_t frameCycles = 0;
     for (;;) {
       pc = lib.VM_Execute(s_.program, pc, o.slice);
+      // A command counts as one instruction, so a loop of commands that
+      // never presents is caught as well.
+      frameCycles += lib.VM_GetExecutedCycles(s_.program) + 1;
+      if (headless_ && o.frameBudget > 0 && frameCycles > o.frameBudget)
+        return Fail(pc, "frame " + std::to_string(s_.frames) + " ran more than " +
+                            std::to_string(o.frameBudget) +
+                            " counted instructions without presenting (see --frame-budget)");
       if (lib.VM_GetLastExecutionState(s_.program) == VM_STATE_BUDGET) {
-        frameCycles += o.slice;
-        if (headless_ && o.frameBudget > 0 && frameCycles > o.frameBudget)
-          return Fail(pc, "frame " + std::to_string(s_.frames) + " ran more than " +
-                              std::to_string(o.frameBudget) +
-                              " counted instructions without presenting (see --frame-budget)");
         if (Pump(false)) return Closed();
         continue;
       }

@@ -22,7 +22,7 @@ enum Library : int { kLibVM, kLibRast, kLibMemDisplay, kLibraryCount };
   X(kLibVM, VM_AllocProgram) X(kLibVM, VM_DeleteProgram) X(kLibVM, VM_PokeProgramMemory)     \
   X(kLibVM, VM_PokeIntVariable) X(kLibVM, VM_PeekIntVariable)                                \
   X(kLibVM, VM_PokeFloatVariable) X(kLibVM, VM_PeekFloatVariable) X(kLibVM, VM_Execute)      \
-  X(kLibVM, VM_GetLastExecutionState) X(kLibVM, VM_NewStrFromPtr) X(kLibVM, VM_Image_Load)   \
+  X(kLibVM, VM_GetLastExecutionState) X(kLibVM, VM_GetExecutedCycles) X(kLibVM, VM_NewStrFromPtr) X(kLibVM, VM_Image_Load)   \
   X(kLibVM, VM_Image_QueryLastLoad) X(kLibVM, Timer) X(kLibVM, OV_ValidSurface)              \
   X(kLibVM, OV_SetCurrentSurface) X(kLibVM, OV_GetCurrentSurface)                            \
   X(kLibVM, OV_SurfaceSetViewport) X(kLibVM, OV_SurfaceWidth) X(kLibVM, OV_SurfaceHeight)    \
