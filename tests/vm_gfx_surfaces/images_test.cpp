@@ -487,6 +487,28 @@ TEST_F(ImageTest, PrepareFXOfWhatIsNoImageIsZero) {
   Image(image)->screen = screen;
 }
 
+// Drawing switches only to a storage the image owns, whatever its flags say;
+// a display object without operations is never called.
+TEST_F(ImageTest, RenderToNeedsTheStorageItself) {
+  const int32_t screen = MakeScreen(4, 32, 32);
+  const int32_t image = MakeVideoImage(screen, 8, 8, OV_IMAGE_VIDEO | OV_IMAGE_FX);
+  EXPECT_EQ(OV_ImageRenderTo(image, OV_KIND_VIDEO), 0);
+  EXPECT_EQ(Image(image)->type.kind, OV_KIND_VIDEO);
+  EXPECT_EQ(OV_ImagePrepareFX(image), 1);
+  Image(image)->type.flags |= OV_IMAGE_VIDEO | OV_IMAGE_TEXTURE;
+  for (const int32_t kind : {OV_KIND_VIDEO, OV_KIND_TEXTURE}) {
+    OV_ImageRenderTo(image, kind);
+    EXPECT_EQ(Image(image)->type.kind, OV_KIND_FX) << kind;
+  }
+  const int32_t video = MakeVideoImage(screen, 8, 8);
+  OV_DisplaySurface* real = Image(video)->videoSurface;
+  OV_DisplaySurface bare{nullptr};
+  Image(video)->videoSurface = &bare;
+  EXPECT_EQ(OV_ImageMaskColour(video, 0x123456), 1);
+  EXPECT_EQ(OV_LockSurface(video), 0);
+  Image(video)->videoSurface = real;
+}
+
 TEST_F(ImageTest, TextureCachingSwitch) {
   EXPECT_EQ(OV_CacheTexturesChanges(7), 7);
   EXPECT_EQ(OV_CacheTexturesChanges(-1), -1);

@@ -1,7 +1,9 @@
 // The image attributes the blits use: the mask colour (also the display
 // surfaces' source colour key), the storage drawn to, and their getters.
 #include "orvane/ov_vm.h"
+#include "vm/gfx/display.h"
 #include "vm/gfx/gfx.h"
+#include "vm/gfx/surface_checks.h"
 
 using namespace ovm::gfx;
 
@@ -9,7 +11,7 @@ namespace {
 
 // The key range of one colour, the colour word passed as it is.
 void SetKey(OV_DisplaySurface* surface, uint32_t colour) {
-  if (surface) surface->ops->SetColourKey(surface, colour, colour);
+  DisplaySetColourKey(surface, colour);
 }
 
 // The storage bit of a kind: 1 video, 2 FX, 4 texture; 0 for any other kind.
@@ -40,7 +42,7 @@ uint32_t OV_ImageGetMaskColour(int32_t image) {
 int32_t OV_ImageRenderTo(int32_t image, int32_t kind) {
   ImageRecord* img = ImageOf(image);
   const int32_t bit = StorageBit(kind);
-  if (!img || bit == 0 || (img->type.flags & bit) == 0) return 0;
+  if (!img || bit == 0 || (img->type.flags & bit) == 0 || !StoragePresent(*img, kind)) return 0;
   if (img->lock.locked != 0) OV_UnLockSurface(image);
   img->type.kind = kind;
   if (g_surface.current == image) OV_SetCurrentSurface(image);

@@ -28,6 +28,16 @@ OV_Viewport ClampViewport(const OV_Viewport& v, const OV_SizeBlock& size);
 // bytes per pixel and a pitch that holds a row.
 bool LockedFits(const OV_LockedSurface& got, const OV_SizeBlock& size, int32_t format);
 
+// Whether an image owns the storage of a kind (1, 2 or 4).
+inline bool StoragePresent(const ImageRecord& image, int32_t kind) {
+  switch (kind) {
+    case OV_KIND_VIDEO: return image.videoPresent == 1;
+    case OV_KIND_FX: return image.fx.fxPresent == 1;
+    case OV_KIND_TEXTURE: return image.texturePresent == 1;
+    default: return false;
+  }
+}
+
 // Whether an image's FX buffer is still its own: present, its bank still
 // holding fxPixels with room for height rows of fxPitch, and a row of the
 // lock block's and the FX block's pixels within fxPitch.
