@@ -280,7 +280,7 @@ SDL_Surface* SdlSurface(int32_t format, int w, int h) {
 // SDL_FillRect for boxes and the clear; SDL_BlitSurface for sprites (the
 // keyed ones with a colour key) and the copy.
 void RegisterSdl(const std::string& name, const Case& c, const std::vector<Shape>& shapes) {
-  if (c.kind == Kind::kDot || c.kind == Kind::kLine || c.kind == Kind::kDisc) return;
+  if (PixelsOf(c, shapes) == kShapes || c.kind == Kind::kLine || c.kind == Kind::kDisc) return;
   ov_bench::Row(name, "sdl2", [c, shapes](benchmark::State& state) {
     SDL_Surface* frame = SdlSurface(c.format, kW, kH);
     SDL_Surface* source = c.kind == Kind::kCopy ? SdlSurface(c.format, kW, kH)
@@ -304,6 +304,7 @@ void RegisterSdl(const std::string& name, const Case& c, const std::vector<Shape
         switch (c.kind) {
           case Kind::kBox: SDL_FillRect(frame, &to, colours[i]); break;
           case Kind::kClear: SDL_FillRect(frame, nullptr, colours[i]); break;
+          case Kind::kCopy: SDL_BlitSurface(source, nullptr, frame, nullptr); break;
           default: SDL_BlitSurface(source, nullptr, frame, &to); break;
         }
       }
