@@ -471,6 +471,24 @@ TEST_F(ImageTest, PrepareFXKeepsTheVideoPixelsAndDropsTheDisplayStorages) {
   }
 }
 
+// The display ends the image's lock behind its back, so the unlock before
+// the change fails: the lock goes with the released surface, and drawing
+// then takes the FX buffer, never the old address.
+TEST_F(ImageTest, PrepareFXDropsALockItCouldNotUndo) {
+  const int32_t screen = MakeScreen(4, 32, 32);
+  const int32_t image = MakeVideoImage(screen, 8, 8);
+  ASSERT_EQ(OV_LockSurface(image), 1);
+  OV_DisplaySurface* video = Image(image)->videoSurface;
+  video->ops->Unlock(video);
+  const Census before = Count();
+  EXPECT_EQ(OV_ImagePrepareFX(image), 1);
+  EXPECT_TRUE(Sound({before.banks + 1, before.liveSurfaces - 1, 0}));
+  OV_SetCurrentSurface(image);
+  EXPECT_TRUE(ovm::gfx::LockBracket([&] {
+    EXPECT_EQ(OV_GetLockBufferPtr(image)->pixels, Image(image)->fx.fxPixels);
+  }));
+}
+
 TEST_F(ImageTest, PrepareFXOfWhatIsNoImageIsZero) {
   const int32_t screen = MakeScreen(4, 64, 64);
   for (const Hostile& h : HostileNumbers(screen)) {

@@ -115,6 +115,9 @@ void ReleaseStorages(int32_t n, ImageRecord& image, int32_t mask) {
     image.texture = nullptr;
     image.texturePresent = 0;
   }
+  // A lock the display would not end goes with the storage it was on, so
+  // its address is never handed out again.
+  if (image.lock.locked != 0 && !StoragePresent(image, image.type.kind)) image.lock.locked = 0;
 }
 
 // The storages flags asks for, in the order video, FX, texture; the kind is
