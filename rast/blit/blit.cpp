@@ -74,14 +74,14 @@ constexpr auto kVariantIndex = [] {
   std::array<std::array<int8_t, 6>, 6> index{};
   for (auto& row : index) row.fill(-1);
   for (size_t i = 0; i < std::size(kVariants); ++i) {
-    index[kVariants[i].dst][kVariants[i].src] = static_cast<int8_t>(i);
+    index[static_cast<size_t>(kVariants[i].dst)][static_cast<size_t>(kVariants[i].src)] = static_cast<int8_t>(i);
   }
   return index;
 }();
 
 const BlitVariant* FindVariant(int32_t dst, int32_t src) {
   if (!ValidFormat(dst) || !ValidFormat(src)) return nullptr;
-  const int8_t i = kVariantIndex[dst][src];
+  const int8_t i = kVariantIndex[static_cast<size_t>(dst)][static_cast<size_t>(src)];
   return i < 0 ? nullptr : &kVariants[i];
 }
 

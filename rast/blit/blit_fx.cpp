@@ -89,7 +89,7 @@ constexpr auto kFxIndex = [] {
   std::array<std::array<int8_t, 6>, kEffectCount> index{};
   for (auto& row : index) row.fill(-1);
   for (size_t i = 0; i < std::size(kFxVariants); ++i) {
-    index[kFxVariants[i].effect][kFxVariants[i].format] = static_cast<int8_t>(i);
+    index[kFxVariants[i].effect][static_cast<size_t>(kFxVariants[i].format)] = static_cast<int8_t>(i);
   }
   return index;
 }();
@@ -97,9 +97,9 @@ constexpr auto kFxIndex = [] {
 const FxVariant* FindFx(int32_t fxMode, int32_t format) {
   if (!ValidFormat(format)) return nullptr;
   const int32_t code = fxMode == 1 ? 1 : (fxMode & ~1);
-  for (int e = 0; e < kEffectCount; ++e) {
+  for (size_t e = 0; e < kEffectCount; ++e) {
     if (kEffectCodes[e] != code) continue;
-    const int8_t i = kFxIndex[e][format];
+    const int8_t i = kFxIndex[e][static_cast<size_t>(format)];
     return i < 0 ? nullptr : &kFxVariants[i];
   }
   return nullptr;

@@ -49,7 +49,7 @@ const uint8_t* StageRows(int slot, const uint8_t* first, intptr_t pitch, size_t 
   if (__builtin_mul_overflow(rowBytes, static_cast<size_t>(h), &bytes)) return nullptr;
   uint8_t* block = ScratchBytes(slot, bytes);
   if (!block) return nullptr;
-  for (int64_t i = 0; i < h; ++i) std::memcpy(block + i * rowBytes, first + i * pitch, rowBytes);
+  for (int64_t i = 0; i < h; ++i) std::memcpy(block + static_cast<size_t>(i) * rowBytes, first + i * pitch, rowBytes);
   return block;
 }
 
@@ -115,7 +115,7 @@ void RunBlitRows(const KernelSet& set, BlitKernel kernel, const RenderTarget& ds
   // Any other sharing: read the whole source rectangle first.
   const uint8_t* staged = StageRows(0, s0, sp, sRow, r.h);
   if (!staged) return;
-  for (int64_t i = 0; i < r.h; ++i) row(d0 + i * dp, staged + i * sRow, r.w, mask);
+  for (int64_t i = 0; i < r.h; ++i) row(d0 + i * dp, staged + static_cast<size_t>(i) * sRow, r.w, mask);
 }
 
 void RunFxRows(const FxPass& pass, const RenderTarget& dst, const RenderTarget& src,

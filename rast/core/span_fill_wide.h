@@ -159,7 +159,7 @@ void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uin
   constexpr int kChunk = kVecs * V::kBytes;
   constexpr int kChunkPx = kChunk / 3;
 
-  alignas(32) uint8_t bytes[kChunk];
+  alignas(32) uint8_t bytes[static_cast<size_t>(kChunk)];
   T c[kVecs];
   for (int i = 0; i < kChunk; ++i) bytes[i] = static_cast<uint8_t>(value >> (16 - 8 * (i % 3)));
   for (int k = 0; k < kVecs; ++k) c[k] = V::Load(bytes + k * V::kBytes);

@@ -14,7 +14,7 @@ namespace {
 // for the four arithmetic operations gives exactly the float result.
 using CalcFn = double (*)(double acc, double v, float* slot);
 
-double Rnd(double v) { return OV_Rnd(static_cast<float>(v)); }
+double Rnd(double v) { return static_cast<double>(OV_Rnd(static_cast<float>(v))); }
 double DivOrZero(double acc, double d) { return d == 0.0 ? 0.0 : acc / d; }
 
 #define OVR_X(code, name, expr) \
@@ -43,10 +43,10 @@ extern "C" OV_RAST_API float OV_FastCalc(float* values, const int32_t* program, 
   for (int32_t step = 0; step < count; ++step) {
     const int32_t code = *pc++;
     const ovr::CalcFn fn =
-        code >= 0 && code < ovr::kFastCalcCodes ? ovr::kCalcTable[code] : nullptr;
+        code >= 0 && code < ovr::kFastCalcCodes ? ovr::kCalcTable[static_cast<size_t>(code)] : nullptr;
     if (!fn) continue;
     float* slot = &values[*pc++];
-    acc = static_cast<float>(fn(acc, *slot, slot));
+    acc = static_cast<float>(fn(static_cast<double>(acc), static_cast<double>(*slot), slot));
   }
   return acc;
 }

@@ -40,7 +40,7 @@ extern "C" {
 OV_RAST_API float OV_Rnd(float limit) {
   if (limit == 0.0f) return 0.0f;
   if (std::isnan(limit)) return limit;
-  const double lim = limit;
+  const double lim = static_cast<double>(limit);
   const double c = lim + static_cast<double>(0.99f);
   if (c <= 0.0) return static_cast<float>(c + 1.0);
   // Between -0.99 and 0 no draw can be accepted: the result is 0.

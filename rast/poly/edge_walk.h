@@ -45,7 +45,7 @@ int32_t VisibleRowBound(const PolyOutline& o, const Viewport& view);
 
 // One edge during the walk: the vertex its segment runs to, its index step,
 // and the 16.16 column and attributes at the current row with their steps.
-template <int N>
+template <size_t N>
 struct PolyEdge {
   int32_t vertex;
   int32_t dir;
@@ -61,32 +61,32 @@ struct PolyEdge {
   void Advance(int64_t count, bool exact) {
     if (!exact) {
       x += count * dx;
-      for (int k = 0; k < N; ++k) a[k] += count * da[k];
+      for (size_t k = 0; k < N; ++k) a[k] += count * da[k];
       return;
     }
     __extension__ typedef __int128 Wide;
     skipped += count;
     x = x0 + static_cast<int64_t>(static_cast<Wide>(x1 - x0) * skipped / rows);
-    for (int k = 0; k < N; ++k)
+    for (size_t k = 0; k < N; ++k)
       a[k] = a0[k] + static_cast<int64_t>(static_cast<Wide>(a1[k] - a0[k]) * skipped / rows);
   }
   void Step() {
     x += dx;
-    for (int k = 0; k < N; ++k) a[k] += da[k];
+    for (size_t k = 0; k < N; ++k) a[k] += da[k];
   }
 };
 
 // Attributes with no values: flat polygons.
 struct NoAttributes {
-  static constexpr int kCount = 0;
-  int64_t Value(int32_t, int) const { return 0; }
+  static constexpr size_t kCount = 0;
+  int64_t Value(int32_t, size_t) const { return 0; }
 };
 
 // Red, green and blue of the vertex colours, each as channel * 65536.
 struct ColourAttributes {
-  static constexpr int kCount = 3;
+  static constexpr size_t kCount = 3;
   const int32_t* colour;
-  int64_t Value(int32_t vertex, int k) const {
+  int64_t Value(int32_t vertex, size_t k) const {
     const uint32_t c = static_cast<uint32_t>(colour[vertex]);
     return static_cast<int64_t>((c >> (16 - 8 * k)) & 0xFF) << 16;
   }
@@ -140,7 +140,7 @@ int64_t StartSegment(const VertexBuffer& vb, int32_t n, int64_t y, const Attrs& 
   e.skipped = 0;
   // step = (target * 65536 - current) / dy, rounding toward zero
   e.dx = StepTrunc(e.x1 - e.x, dy);
-  for (int k = 0; k < Attrs::kCount; ++k) {
+  for (size_t k = 0; k < Attrs::kCount; ++k) {
     e.a0[k] = e.a[k];
     e.a1[k] = attrs.Value(v, k);
     e.da[k] = StepTrunc(e.a1[k] - e.a[k], dy);
@@ -174,7 +174,7 @@ void WalkOutline(const VertexBuffer& vb, const PolyOutline& o, const Viewport& v
   right.vertex = fwdLeft ? back : fwd;
   left.dir = o.leftDir;
   right.dir = -o.leftDir;
-  for (int k = 0; k < Attrs::kCount; ++k) {
+  for (size_t k = 0; k < Attrs::kCount; ++k) {
     left.a[k] = attrs.Value(left.vertex, k);
     right.a[k] = attrs.Value(right.vertex, k);
   }

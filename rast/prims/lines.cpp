@@ -113,7 +113,7 @@ void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
   // The rule of single pixels.
   uint32_t alpha = 0;
   const int32_t op = SinglePixelOp(mode, &alpha);
-  if (op >= 0) kInkLines[gState.dest.format][op](x1, y1, x2, y2, value, alpha);
+  if (op >= 0) kInkLines[gState.dest.format][static_cast<size_t>(op)](x1, y1, x2, y2, value, alpha);
 }
 
 void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode) {

@@ -49,7 +49,7 @@ struct Vars {
   int32_t Int(Words2 ref) const {
     if (ref.isInt()) [[likely]]
       return ints[ref.index()];
-    return TruncToInt(floats[ref.index()]);
+    return TruncToInt(static_cast<double>(floats[ref.index()]));
   }
   // Float value at double precision (an integer enters exactly).
   double Double(Words2 ref) const {
@@ -67,7 +67,7 @@ struct Vars {
   }
   void StoreFloat(Words2 ref, float f) const {
     if (ref.isInt())
-      ints[ref.index()] = TruncToInt(f);
+      ints[ref.index()] = TruncToInt(static_cast<double>(f));
     else
       floats[ref.index()] = f;
   }
@@ -214,7 +214,7 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
         vars.StoreInt(dst, ints[src.index()]);
       } else if (src.tag() == VM_TAG_FLOAT) {
         if (dst.isInt())
-          ints[dst.index()] = TruncToInt(floats[src.index()]);
+          ints[dst.index()] = TruncToInt(static_cast<double>(floats[src.index()]));
         else  // all 32 bits, NaN payloads included
           std::memcpy(&floats[dst.index()], &floats[src.index()], sizeof(float));
       } else {

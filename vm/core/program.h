@@ -66,7 +66,7 @@ inline void PushVariable(VM_Program* p, int32_t tag, int32_t index) {
   if (tag == VM_TAG_INT)
     PushItem(p, VM_ITEM_INT, p->ints[index]);
   else if (tag == VM_TAG_FLOAT)
-    PushItem(p, VM_ITEM_FLOAT, TruncToInt(p->floats[index]));
+    PushItem(p, VM_ITEM_FLOAT, TruncToInt(static_cast<double>(p->floats[index])));
   else
     PushItem(p, VM_ITEM_OPAQUE, 0);
 }

@@ -11,21 +11,21 @@ namespace {
 
 // n bytes at the handle as an unsigned little-endian value; bytes past the
 // end of the file read as 0.
-template <int N>
+template <size_t N>
 uint32_t ReadLE(void* handle, int32_t position) {
   uint8_t b[N] = {};
   FileAccess access(handle, position, FileDir::kRead);
   if (access) access.Read(b, N);
   uint32_t v = 0;
-  for (int i = 0; i < N; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+  for (size_t i = 0; i < N; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
   return v;
 }
 
 // The low n bytes of value, least significant first.
-template <int N>
+template <size_t N>
 int32_t WriteLE(void* handle, int32_t position, uint32_t value) {
   uint8_t b[N];
-  for (int i = 0; i < N; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
+  for (size_t i = 0; i < N; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
   FileAccess access(handle, position, FileDir::kWrite);
   if (access) access.Write(b, N);
   return 0;

@@ -83,7 +83,7 @@ struct SymbolEntries {
                                         1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
     for (uint32_t s = 0; s < 256; ++s) lit[s] = Entry(s, kLiteral, 0, 0);
     lit[256] = kEndBlock;
-    for (int s = 257; s < 286; ++s) lit[s] = Entry(kLenBase[s - 257], 0, 0, kLenExtra[s - 257]);
+    for (size_t s = 257; s < 286; ++s) lit[s] = Entry(kLenBase[s - 257], 0, 0, kLenExtra[s - 257]);
     lit[286] = lit[287] = kInvalid;
     for (uint32_t s = 0; s < 30; ++s) dist[s] = Entry(kDistBase[s], 0, 0, s < 4 ? 0 : s / 2 - 1);
     dist[30] = dist[31] = kInvalid;

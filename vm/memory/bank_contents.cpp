@@ -42,7 +42,7 @@ using namespace ovm;
 extern "C" {
 
 OV_VM_API void VM_ClearBank(int32_t bank, int32_t value) {
-  if (const BankEntry* e = BankGet(bank)) std::memset(e->data, value & 0xFF, e->size);
+  if (const BankEntry* e = BankGet(bank)) std::memset(e->data, value & 0xFF, static_cast<size_t>(e->size));
 }
 
 OV_VM_API void VM_FillBank(int32_t bank, int32_t start, int32_t end, int32_t value) {

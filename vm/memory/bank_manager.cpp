@@ -31,14 +31,14 @@ bool GrowTable() {
   const int32_t old = g_banks.count;
   if (old > kMaxBanks - kBankGrowth) return false;
   const int32_t count = old + kBankGrowth;
-  auto* entries = static_cast<BankEntry*>(std::calloc(count, sizeof(BankEntry)));
+  auto* entries = static_cast<BankEntry*>(std::calloc(static_cast<size_t>(count), sizeof(BankEntry)));
   if (!entries) return false;
   int32_t* list = LinkList_Expand(g_banks.list, kBankGrowth);
   if (!list) {
     std::free(entries);
     return false;
   }
-  std::memcpy(entries, g_banks.entries, sizeof(BankEntry) * old);
+  std::memcpy(entries, g_banks.entries, sizeof(BankEntry) * static_cast<size_t>(old));
   std::free(g_banks.entries);
   g_banks.entries = entries;
   g_banks.list = list;
@@ -80,7 +80,7 @@ OV_VM_API int32_t VM_OpenMemoryManager(int32_t size) {
   if (size > kMaxBanks) return 0;
   int32_t* list = LinkList_Create(size - 1);
   if (!list) return 0;
-  auto* entries = static_cast<BankEntry*>(std::calloc(size, sizeof(BankEntry)));
+  auto* entries = static_cast<BankEntry*>(std::calloc(static_cast<size_t>(size), sizeof(BankEntry)));
   if (!entries) {
     LinkList_Delete(list);
     return 0;

@@ -133,7 +133,7 @@ int32_t DropTrailingZeros(const char* text, int32_t len) {
 // exponents -1 to 6, otherwise d.dddddde+XXX; trailing zeros after the point
 // dropped, and "0" after a point that ends the text.
 int32_t FloatText(float value, char* out) {
-  const double d = value;
+  const double d = static_cast<double>(value);
   if (std::isnan(d)) return static_cast<int32_t>(std::strlen(std::strcpy(out, "nan")));
   if (std::isinf(d)) return static_cast<int32_t>(std::strlen(std::strcpy(out, d < 0 ? "-inf" : "inf")));
   char sci[32];
