@@ -24,14 +24,15 @@ template <class Alloc, class Free>
 void Churn(benchmark::State& state, int live, Alloc alloc, Free release) {
   std::vector<uint32_t> picks(kChurnOps);
   std::mt19937 rng(99);
-  for (uint32_t& p : picks) p = rng();
+  for (uint32_t& p : picks) p = static_cast<uint32_t>(rng());
+  const size_t n = static_cast<size_t>(live);
   for (auto _ : state) {
-    std::vector<decltype(alloc(0))> slots(live);
-    for (int i = 0; i < live; ++i) slots[i] = alloc(16 + i % 256);
-    for (int i = 0; i < kChurnOps - live; ++i) {
-      const uint32_t slot = picks[i] % live;
+    std::vector<decltype(alloc(0))> slots(n);
+    for (size_t i = 0; i < n; ++i) slots[i] = alloc(static_cast<int32_t>(16 + i % 256));
+    for (size_t i = 0; i + n < static_cast<size_t>(kChurnOps); ++i) {
+      const uint32_t slot = picks[i] % static_cast<uint32_t>(live);
       release(slots[slot]);
-      slots[slot] = alloc(16 + (picks[i] >> 24));
+      slots[slot] = alloc(static_cast<int32_t>(16 + (picks[i] >> 24)));
     }
     for (auto& b : slots) release(b);
     benchmark::DoNotOptimize(slots.data());
@@ -48,7 +49,7 @@ void RegisterChurn(int live) {
     VM_CloseMemoryManager();
   })->Unit(benchmark::kMillisecond);
   ov_bench::Row(name, "malloc", [live](benchmark::State& state) {
-    Churn(state, live, [](int32_t size) { return std::calloc(size + 8, 1); },
+    Churn(state, live, [](int32_t size) { return std::calloc(static_cast<size_t>(size) + 8, 1); },
           [](void* p) { std::free(p); });
   })->Unit(benchmark::kMillisecond);
 }

@@ -30,7 +30,7 @@ struct Buffer {
   std::vector<uint8_t> bytes;
   Buffer(int f, int width, int height)
       : format(f), w(width), h(height), pitch(width * ovr::BytesPerPixel(f)),
-        bytes(static_cast<size_t>(pitch) * height) {
+        bytes(static_cast<size_t>(pitch) * static_cast<size_t>(height)) {
     std::mt19937 rng(static_cast<uint32_t>(f * 131 + width));
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
   }
@@ -55,7 +55,7 @@ Job MakeJob(bool sprites) {
   return job;
 }
 
-double Pixels(const Job& job) { return static_cast<double>(job.w) * job.h * job.places.size(); }
+double Pixels(const Job& job) { return static_cast<double>(job.w) * job.h * static_cast<double>(job.places.size()); }
 
 // The timed loop of every row: blit(x, y) at each place of the job, the
 // rate in megapixels per second.
@@ -71,8 +71,8 @@ void TimePlaces(benchmark::State& state, const Job& job, const Buffer& dst, Fn b
 // Alphas spread over the whole range, with the opaque and clear ends common.
 void MakeAlphas(Buffer& b) {
   std::mt19937 rng(2);
-  for (int i = 0; i < b.w * b.h; ++i) {
-    const uint32_t r = rng() % 4;
+  for (size_t i = 0; i < static_cast<size_t>(b.w) * static_cast<size_t>(b.h); ++i) {
+    const auto r = rng() % 4;
     b.bytes[i * 4 + 3] = r == 0 ? 0 : r == 1 ? 255 : static_cast<uint8_t>(rng());
   }
 }

@@ -41,7 +41,7 @@ const Mode kModes[] = {
 struct Buffer {
   std::vector<uint8_t> bytes;
   int32_t pitch;
-  explicit Buffer(int bpp) : bytes(static_cast<size_t>(kWidth) * bpp * kHeight + 64, 0x40), pitch(kWidth * bpp) {}
+  explicit Buffer(int bpp) : bytes(static_cast<size_t>(kWidth * bpp) * kHeight + 64, 0x40), pitch(kWidth * bpp) {}
   uint8_t* Pixels() { return bytes.data(); }
 };
 
@@ -54,7 +54,7 @@ void RegisterOurs(const Format& f, const Mode& m) {
     Buffer buf(bpp);
     std::vector<ovr::SpanRecord> spans(kHeight);
     for (int32_t y = 0; y < kHeight; ++y)
-      spans[y] = {y, 0, static_cast<int32_t>(0x000000 + y), 0, 0, kWidth, static_cast<int32_t>(0xFFFFFF - y), 0, 0};
+      spans[static_cast<size_t>(y)] = {y, 0, static_cast<int32_t>(0x000000 + y), 0, 0, kWidth, static_cast<int32_t>(0xFFFFFF - y), 0, 0};
     ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};
     ovr::gState.mmx = 1;
     ovr::gState.inkAlpha = 128;
@@ -77,7 +77,7 @@ void RegisterMemset(const Format& f, const Mode& m) {
     Buffer buf(bpp);
     for (auto _ : state) {
       for (int32_t y = 0; y < kHeight; ++y)
-        std::memset(buf.Pixels() + static_cast<size_t>(y) * buf.pitch, 0x5A, static_cast<size_t>(kWidth) * bpp);
+        std::memset(buf.Pixels() + static_cast<size_t>(y * buf.pitch), 0x5A, static_cast<size_t>(kWidth * bpp));
       benchmark::DoNotOptimize(buf.bytes.data());
       benchmark::ClobberMemory();
     }
@@ -142,7 +142,7 @@ void RegisterShortGouraud(const Format& f, int32_t length) {
     std::mt19937 rng(static_cast<uint32_t>(length));
     std::vector<ovr::SpanRecord> spans(kShortSpans);
     for (ovr::SpanRecord& s : spans) {
-      const int32_t y = static_cast<int32_t>(rng() % 64), x = static_cast<int32_t>(rng() % (256 - length));
+      const int32_t y = static_cast<int32_t>(rng() % 64), x = static_cast<int32_t>(rng() % static_cast<uint32_t>(256 - length));
       s = {y, x, static_cast<int32_t>(rng() & 0xFFFFFF), 0, 0, x + length, static_cast<int32_t>(rng() & 0xFFFFFF), 0, 0};
     }
     ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};

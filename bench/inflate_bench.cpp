@@ -78,7 +78,8 @@ const std::vector<Png>& Corpus() {
       for (size_t at = 8; at + 12 <= f.size();) {
         const uint32_t len = ovm::imageload::LoadBE32(&f[at]);
         if (std::memcmp(&f[at + 4], "IDAT", 4) == 0)
-          png.zlib.insert(png.zlib.end(), f.begin() + at + 8, f.begin() + at + 8 + len);
+          png.zlib.insert(png.zlib.end(), f.begin() + static_cast<ptrdiff_t>(at + 8),
+                          f.begin() + static_cast<ptrdiff_t>(at + 8 + len));
         at += 12 + len;
       }
       const uint32_t w = ovm::imageload::LoadBE32(&f[16]);

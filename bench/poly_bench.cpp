@@ -39,8 +39,8 @@ std::vector<Tri> MakeTriangles(int side) {
   std::mt19937 rng(static_cast<uint32_t>(side));
   std::vector<Tri> tris(kTriangles);
   for (Tri& t : tris) {
-    const int32_t x = static_cast<int32_t>(rng() % (kW - 2 * side)), y = static_cast<int32_t>(rng() % (kH - 2 * side));
-    const int32_t j1 = static_cast<int32_t>(rng() % (side / 4 + 1)), j2 = static_cast<int32_t>(rng() % (side / 4 + 1));
+    const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(kW - 2 * side)), y = static_cast<int32_t>(rng() % static_cast<uint32_t>(kH - 2 * side));
+    const int32_t j1 = static_cast<int32_t>(rng() % static_cast<uint32_t>(side / 4 + 1)), j2 = static_cast<int32_t>(rng() % static_cast<uint32_t>(side / 4 + 1));
     const int32_t swap = rng() % 2;
     t.x[0] = x, t.y[0] = y;
     t.x[1 + swap] = x + side, t.y[1 + swap] = y + j1;
@@ -70,7 +70,7 @@ SpanSet CaptureSpans(const std::vector<Tri>& tris) {
     const int32_t x0 = std::min({t.x[0], t.x[1], t.x[2]}), x1 = std::max({t.x[0], t.x[1], t.x[2]});
     const int32_t y0 = std::min({t.y[0], t.y[1], t.y[2]}), y1 = std::max({t.y[0], t.y[1], t.y[2]});
     for (int32_t y = y0; y < y1; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(scratch.bytes.data() + static_cast<size_t>(y) * scratch.pitch);
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(scratch.bytes.data() + static_cast<size_t>(y * scratch.pitch));
       int32_t l = x0;
       while (l < x1 && row[l] == 0) ++l;
       int32_t r = l;

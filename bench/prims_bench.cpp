@@ -61,7 +61,7 @@ std::vector<Shape> MakeShapes(const Case& c, double* pixels) {
   for (Shape& s : shapes) {
     s.colour = static_cast<uint32_t>(rng()) & 0xFFFFFF;
     if (c.kind == Kind::kLine) {
-      const double len = 1 + rng() % 400, angle = (rng() % 3600) * pi / 1800;
+      const double len = 1 + static_cast<double>(rng() % 400), angle = static_cast<double>(rng() % 3600) * pi / 1800;
       const int dx = static_cast<int>(std::lround(std::cos(angle) * (len - 1)));
       const int dy = static_cast<int>(std::lround(std::sin(angle) * (len - 1)));
       s.x1 = 400 + static_cast<int32_t>(rng() % (kW - 800));
@@ -70,14 +70,14 @@ std::vector<Shape> MakeShapes(const Case& c, double* pixels) {
       s.y2 = s.y1 + dy;
       *pixels += std::max(std::abs(dx), std::abs(dy)) + 1;
     } else if (c.kind == Kind::kBox || c.kind == Kind::kShadeBox) {
-      s.x1 = static_cast<int32_t>(rng() % (kW - c.size));
-      s.y1 = static_cast<int32_t>(rng() % (kH - c.size));
+      s.x1 = static_cast<int32_t>(rng() % static_cast<uint32_t>(kW - c.size));
+      s.y1 = static_cast<int32_t>(rng() % static_cast<uint32_t>(kH - c.size));
       s.x2 = s.x1 + c.size;
       s.y2 = s.y1 + c.size;
       *pixels += double(c.size) * c.size;
     } else {
-      s.x1 = c.size + 1 + static_cast<int32_t>(rng() % (kW - 2 * c.size - 2));
-      s.y1 = c.size + 1 + static_cast<int32_t>(rng() % (kH - 2 * c.size - 2));
+      s.x1 = c.size + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(kW - 2 * c.size - 2));
+      s.y1 = c.size + 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(kH - 2 * c.size - 2));
       s.x2 = c.size;
       *pixels += c.kind == Kind::kDisc ? pi * c.size * c.size : 4 * std::sqrt(2.0) * c.size;
     }
@@ -136,13 +136,13 @@ void RegisterMemset(const Case& c, const std::vector<Shape>& shapes, double pixe
       for (const Shape& s : shapes) {
         if (c.kind == Kind::kBox) {
           for (int y = s.y1; y < s.y2; ++y)
-            std::memset(frame.bytes.data() + size_t(y) * frame.pitch + size_t(s.x1) * bpp, int(s.colour & 0xFF),
-                        size_t(s.x2 - s.x1) * bpp);
+            std::memset(frame.bytes.data() + size_t(y * frame.pitch + s.x1 * bpp), int(s.colour & 0xFF),
+                        size_t((s.x2 - s.x1) * bpp));
         } else {
           for (size_t k = 0; k < half.size(); ++k)
-            std::memset(frame.bytes.data() + size_t(s.y1 - c.size + 1 + int(k)) * frame.pitch +
-                            size_t(s.x1 - half[k]) * bpp,
-                        int(s.colour & 0xFF), size_t(2 * half[k]) * bpp);
+            std::memset(frame.bytes.data() + size_t((s.y1 - c.size + 1 + int(k)) * frame.pitch) +
+                            size_t((s.x1 - half[k]) * bpp),
+                        int(s.colour & 0xFF), size_t(2 * half[k] * bpp));
         }
       }
       benchmark::ClobberMemory();

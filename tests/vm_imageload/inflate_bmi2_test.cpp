@@ -32,7 +32,7 @@ Bytes WordsAndNoise(std::mt19937& rng, size_t n) {
 
 // The zlib stream's deflate data decoded by one form of the fast loop.
 Decoded Decode(const Bytes& z, size_t room, bool bmi2) {
-  ovm::Cpu().disabled = bmi2 ? 0 : ov_cpu::kBmi2;
+  ovm::Cpu().disabled = bmi2 ? 0u : uint32_t{ov_cpu::kBmi2};
   return Raw(z.data() + 2, z.size() - 2, room);
 }
 
