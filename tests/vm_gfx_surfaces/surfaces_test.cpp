@@ -372,6 +372,46 @@ TEST_F(SurfaceTest, BracketDrawsNothingWithoutASurfaceALockOrTheBinding) {
   EXPECT_TRUE(Sound(before));
 }
 
+// The host frees or replaces a storage while the surface is locked: its
+// lock block still names the old pixels, which nothing hands on.
+TEST_F(SurfaceTest, ALockWhoseStorageWentHandsOutNothing) {
+  const int32_t screen = MakeScreen(4, 32, 32);
+  struct Case {
+    const char* what;
+    int32_t flags;
+    void (*spoil)(int32_t image);
+  } const cases[] = {
+      {"FX bank freed", OV_IMAGE_FX, [](int32_t i) { VM_Free(OV_GetFXImagePtr(i)->fxBank); }},
+      {"FX bank resized", OV_IMAGE_FX,
+       [](int32_t i) { VM_Resize(OV_GetFXImagePtr(i)->fxBank, 1 << 16); }},
+      {"FX block moved", OV_IMAGE_FX, [](int32_t i) { OV_GetFXImagePtr(i)->fxPitch += 8; }},
+      {"video surface dropped", OV_IMAGE_VIDEO,
+       [](int32_t i) { ovm::gfx::ImageOf(i)->videoPresent = 0; }},
+  };
+  for (const Case& c : cases) {
+    const int32_t image = MakeVideoImage(screen, 8, 8, c.flags);
+    const int32_t other = MakeFXImage(screen, 8, 8);
+    ASSERT_EQ(OV_LockSurface(image), 1) << c.what;
+    c.spoil(image);
+    OV_SetCurrentSurface(image);
+    bool ran = false;
+    EXPECT_FALSE(ovm::gfx::LockBracket([&] { ran = true; })) << c.what;
+    EXPECT_FALSE(ran) << c.what;
+    EXPECT_EQ(ovm::gfx::DescribeSurface(image), nullptr) << c.what;
+    Paint(other, [](int32_t, int32_t) { return 9u; });
+    OV_SurfaceCopyRect(other, 0, 0, 8, 8, image, 0, 0, 0);
+    OV_SurfaceCopyRect(image, 0, 0, 8, 8, other, 0, 0, 0);
+    EXPECT_EQ(PixelAt(other, 1, 1), 9u) << c.what;
+    EXPECT_EQ(OV_GetLockBufferPtr(image)->locked, 1) << c.what;
+    OV_GetLockBufferPtr(image)->locked = 0;
+    if (c.flags == OV_IMAGE_VIDEO) {
+      ovm::gfx::ImageOf(image)->videoPresent = 1;
+      OV_DisplaySurface* video = OV_GetGfxSurface(image);
+      video->ops->Unlock(video);
+    }
+  }
+}
+
 TEST_F(SurfaceTest, DescriptionOfALockedSurface) {
   const int32_t screen = MakeScreen(3, 64, 32);
   const int32_t image = MakeFXImage(screen, 21, 9);

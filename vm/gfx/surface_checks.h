@@ -43,4 +43,10 @@ inline bool StoragePresent(const ImageRecord& image, int32_t kind) {
 // lock block's and the FX block's pixels within fxPitch.
 bool FXBufferSound(const ImageRecord& image);
 
+// Whether a surface that is locked still holds what its lock block names:
+// the storage of its kind is there and, for an FX buffer, still its own and
+// at the address and pitch the lock took. A host that freed or replaced the
+// storage under a lock gets no pixels.
+bool LockStillHeld(const SurfaceView& view);
+
 }  // namespace ovm::gfx

@@ -62,6 +62,19 @@ bool FXBufferSound(const ImageRecord& image) {
   return rows * fx.fxPitch <= e->size && row <= fx.fxPitch;
 }
 
+bool LockStillHeld(const SurfaceView& view) {
+  if (!view || view.lock->locked == 0) return false;
+  switch (view.type->kind) {
+    case OV_KIND_VIDEO:
+    case OV_KIND_TEXTURE: return DrawSurfaceOf(view) != nullptr;
+    case OV_KIND_FX:
+      return view.image && FXBufferSound(*view.image) &&
+             view.lock->pixels == view.image->fx.fxPixels &&
+             view.lock->pitch == view.image->fx.fxPitch;
+    default: return false;
+  }
+}
+
 namespace {
 
 void ClearCurrent() {
@@ -97,6 +110,8 @@ BracketState BeginBracket() {
   if (lock.locked == 0) {
     if (OV_LockSurface(g_surface.current) != 1) return state;
     state.lockedHere = true;
+  } else if (!LockStillHeld(ViewOf(g_surface.current))) {
+    return state;
   }
   g_rast.RAST_SetBuffer(lock.pixels, lock.pitch, lock.format);
   const OV_Viewport v = CurrentClampedViewport();
@@ -111,7 +126,7 @@ void EndBracket(const BracketState& state) {
 
 SurfaceDesc* DescribeSurface(int32_t n) {
   const SurfaceView v = ViewOf(n);
-  if (!v || v.lock->locked == 0 || !g_rast.RAST_AllocSurfaceDesc ||
+  if (!LockStillHeld(v) || !g_rast.RAST_AllocSurfaceDesc ||
       !g_rast.RAST_SetSurfaceDescVP || !g_rast.RAST_FreeSurfaceDesc) {
     return nullptr;
   }
@@ -241,7 +256,7 @@ void RasteriserCopy(int32_t srcN, const SurfaceView& src, int32_t dstN, const Su
   }
   const bool lockedSrc = OV_LockSurface(srcN) == 1;
   const bool lockedDst = OV_LockSurface(dstN) == 1;
-  if (src.lock->locked != 0 && dst.lock->locked != 0) {
+  if (LockStillHeld(src) && LockStillHeld(dst)) {
     g_rast.RAST_SetSrcBuffer(src.lock->pixels, src.lock->pitch, src.lock->format);
     g_rast.RAST_SetBufferViewPort(d.left, d.top, d.right, d.bottom);
     g_rast.RAST_SetBuffer(dst.lock->pixels, dst.lock->pitch, dst.lock->format);
