@@ -19,7 +19,7 @@ namespace ov_host {
 int32_t Call::Int(std::size_t k) const {
   const ov_asm::Operand& o = ins_.operands[k];
   if (o.a == VM_TAG_INT) return s.lib.VM_PeekIntVariable(s.program, o.b);
-  return ovm::TruncToInt(s.lib.VM_PeekFloatVariable(s.program, o.b));
+  return ovm::TruncToInt(static_cast<double>(s.lib.VM_PeekFloatVariable(s.program, o.b)));
 }
 
 float Call::Float(std::size_t k) const {
@@ -39,7 +39,7 @@ void Call::SetInt(std::size_t k, int32_t value) const {
 void Call::SetFloat(std::size_t k, float value) const {
   const ov_asm::Operand& o = ins_.operands[k];
   if (o.a == VM_TAG_INT)
-    s.lib.VM_PokeIntVariable(s.program, o.b, ovm::TruncToInt(value));
+    s.lib.VM_PokeIntVariable(s.program, o.b, ovm::TruncToInt(static_cast<double>(value)));
   else
     s.lib.VM_PokeFloatVariable(s.program, o.b, value);
 }

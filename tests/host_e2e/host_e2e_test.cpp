@@ -1,0 +1,225 @@
+// ov_host end to end: the demos run headless, and their frames must equal,
+// pixel for pixel, the same pictures drawn here by calling the libraries'
+// exports directly on a screen built the same way. Bad programs and files
+// must end with a message and an exit code, never a signal.
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+namespace {
+
+using ov_e2e::DirectScreen;
+using ov_e2e::Example;
+using ov_e2e::Picture;
+
+// The core's float arithmetic: at double precision, rounded once to single.
+template <class A, class B>
+float Add(A a, B b) {
+  return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
+}
+template <class A, class B>
+float Mul(A a, B b) {
+  return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
+}
+template <class A, class B>
+float Div(A a, B b) {
+  return b == 0 ? 0.0f : static_cast<float>(static_cast<double>(a) / static_cast<double>(b));
+}
+// A float operand where an integer is taken: truncated toward zero.
+int32_t Int(float f) { return static_cast<int32_t>(f); }
+
+// examples/shapes.ovs, call for call; the value its `point` reads.
+uint32_t DrawShapes(DirectScreen& d) {
+  const ov_host::Imports& L = d.lib;
+  L.OV_ShadeBox(0, 0, 640, 480, 0x102040, 0x402868, 0x683818, 0x104030, 2, 0);
+  L.OV_Box(20, 20, 200, 140, 0x3060C0, 2);
+  L.OV_Box(20, 20, 200, 140, 0xFFFFFF, 1);
+  L.OV_Box(120, 80, 300, 200, 0x806020, 66);
+  L.OV_Circle(400, 110, 80, 0x20A060, 0);
+  L.OV_Circle(400, 110, 90, 0xFFFF80, 1);
+  L.OV_Circle(470, 150, 50, 0xE040E0, 32);
+  L.OV_Ellipse(540, 330, 80, 40, 0xC04040, 0);
+  L.OV_Ellipse(540, 330, 90, 50, 0xFFFFFF, 1);
+  for (int32_t k = 0; k <= 17; ++k)
+    L.OV_Line(20.0f, 460.0f, Add(40 * k, 20.0), 250.0f, static_cast<uint32_t>(0x303040 + k * 0x0C0C00), 0);
+  for (int32_t row = 0; row <= 7; ++row)
+    for (int32_t col = 0; col <= 19; ++col) L.OV_Dot(220 + 6 * col, 300 + 6 * row, 0xFFFFFF, 1024);
+
+  const int32_t ring = L.OV_ImageCreate(d.screen, 64, 64, d.depth, OV_IMAGE_FX);
+  L.OV_SetCurrentSurface(ring);
+  L.OV_Cls(0);
+  L.OV_Circle(32, 32, 28, 0xFFB000, 0);
+  L.OV_Circle(32, 32, 18, 0, 0);
+  L.OV_Line(4.0f, 4.0f, 60.0f, 60.0f, 0x00C0FF, 0);
+  L.OV_Line(4.0f, 60.0f, 60.0f, 4.0f, 0x00C0FF, 0);
+  L.OV_SetCurrentSurface(d.screen);
+  L.OV_ImageMaskColour(ring, 0);
+  L.OV_ImageBlt(ring, 330, 220, 0);
+  L.OV_ImageBlt(ring, 410, 220, 1);
+
+  const int32_t tile = d.LoadImage(Example("tile.bmp"));
+  for (int32_t x = 0; x <= 624; x += 16) L.OV_ImageBlt(tile, x, 464, 0);
+  const int32_t ball = d.LoadImage(Example("ball.png"));
+  L.OV_ImageMaskColour(ball, 0);
+  for (int32_t k = 0; k <= 4; ++k) L.OV_ImageBlt(ball, 20 + 40 * k, 400, 1);
+  L.OV_ImageBltFX(ball, 240, 400, 1, 0, 0x40, 0x303030, 0, 0);
+  L.OV_ImageBltFX(ring, 480, 200, 1, 0, 0x2000, 0x80FF60, 0, 0);
+
+  L.OV_SurfaceSetViewport(d.screen, 230, 20, 330, 70);
+  L.OV_SetCurrentSurface(d.screen);
+  L.OV_Circle(280, 120, 90, 0x60E0FF, 0);
+  L.OV_SurfaceSetViewport(d.screen, 0, 0, 640, 480);
+  L.OV_SetCurrentSurface(d.screen);
+  return L.OV_Point(30, 30);
+}
+
+struct MouseAt {
+  int32_t x, y, buttons;
+};
+
+// One frame of examples/orbit.ovs at time t with the mouse at m.
+void DrawOrbitFrame(DirectScreen& d, int32_t ball, int32_t t, MouseAt m) {
+  const ov_host::Imports& L = d.lib;
+  L.OV_Box(0, 0, 640, 480, 0, 34);
+  const float spin = Div(t, 10.0);
+  float r = Add(Mul(L.OV_Sin(spin), 25.0), 70.0);
+  if (m.buttons != 0) r = Add(r, 40.0);
+  for (int32_t k = 0; k <= 5; ++k) {
+    const float a = Add(Mul(k, 60.0), spin);
+    const float x = Add(Mul(L.OV_Cos(a), r), m.x);
+    const float y = Add(Mul(L.OV_Sin(a), r), m.y);
+    const uint32_t colour = L.OV_RGB(40 * k, 255 - 40 * k, 180);
+    L.OV_Line(static_cast<float>(m.x), static_cast<float>(m.y), x, y, colour, 0);
+    L.OV_Circle(Int(x), Int(y), 10, colour, 64);
+  }
+  L.OV_ImageBlt(ball, m.x - 16, m.y - 16, 1);
+  if (m.buttons & 2) L.OV_Circle(m.x, m.y, Int(r), 0xFFFFFF, 1);
+}
+
+class HostEndToEnd : public ::testing::Test {
+ protected:
+  void Open(int32_t format = 4) {
+    std::string error;
+    ASSERT_TRUE(direct_.Open(640, 480, format, error)) << error;
+  }
+  DirectScreen direct_;
+};
+
+// The still demo on every screen format: its one frame, and what it prints.
+TEST_F(HostEndToEnd, ShapesFrameEqualsTheDirectCallsOnEveryFormat) {
+  for (int32_t format = 1; format <= 5; ++format) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    const auto dir = ov_e2e::Scratch("shapes" + std::to_string(format));
+    const auto run = ov_e2e::RunHost({"--headless", "--format", std::to_string(format), "--out",
+                                      dir.string(), Example("shapes.ovs")},
+                                     dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string png = (dir / "frame_0000.png").string();
+    EXPECT_NE(run.out.find(png + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("drawn image "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" 64 64\n"), std::string::npos) << run.out;
+
+    DirectScreen direct;
+    std::string error;
+    ASSERT_TRUE(direct.Open(640, 480, format, error)) << error;
+    const uint32_t point = DrawShapes(direct);
+    EXPECT_NE(run.out.find("pixel at 30, 30 " + std::to_string(static_cast<int32_t>(point)) + "\n"),
+              std::string::npos)
+        << run.out;
+    const Picture got = ov_e2e::ReadPng(png);
+    const Picture want = direct.Shot();
+    EXPECT_EQ(ov_e2e::FirstDifference(got, want), "");
+    // The picture is not empty: the calls drew something.
+    EXPECT_NE(want.At(100, 60), want.At(630, 10));
+  }
+}
+
+// The animated demo follows the scripted mouse, one point a frame (one of
+// them off the screen, where the mouse stops at its edge), on the fixed
+// frame time; each frame builds on the one before.
+TEST_F(HostEndToEnd, OrbitFramesFollowTheScriptedMouse) {
+  const MouseAt path[] = {{100, 100, 0}, {300, 200, 1}, {639, 479, 2}, {320, 240, 3}};
+  const auto dir = ov_e2e::Scratch("orbit");
+  const auto run = ov_e2e::RunHost({"--headless", "--frames", "4", "--mouse",
+                                    "100,100 300,200,1 900,-50,2 320,240,3", "--out", dir.string(),
+                                    Example("orbit.ovs")},
+                                   dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const int32_t ball = direct_.LoadImage(Example("ball.png"));
+  direct_.lib.OV_ImageMaskColour(ball, 0);
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    MouseAt m = path[frame];
+    if (frame == 2) m = {639, 0, 2};  // 900, -50 clamped to the screen
+    DrawOrbitFrame(direct_, ball, 16 * frame, m);
+    const Picture got = ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(dir, frame));
+    EXPECT_EQ(ov_e2e::FirstDifference(got, direct_.Shot()), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(ov_e2e::FrameFileNameFor(dir, 4)));
+}
+
+// A fixed frame time makes every run the same; a different one changes the
+// picture (the timer reaches the program).
+TEST_F(HostEndToEnd, FixedFrameTimeRepeatsRuns) {
+  const auto a = ov_e2e::Scratch("timer_a"), b = ov_e2e::Scratch("timer_b"),
+             c = ov_e2e::Scratch("timer_c");
+  for (const auto& [dir, ms] : {std::pair{a, "16"}, std::pair{b, "16"}, std::pair{c, "40"}}) {
+    const auto run = ov_e2e::RunHost({"--headless", "--frames", "3", "--fixed-ms", ms, "--out",
+                                      dir.string(), Example("sprites.ovs")},
+                                     dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const Picture a2 = ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(a, 2));
+  ASSERT_GT(a2.width, 0);
+  EXPECT_EQ(ov_e2e::FirstDifference(ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(b, 2)), a2), "");
+  EXPECT_NE(ov_e2e::FirstDifference(ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(c, 2)), a2), "");
+}
+
+// Every failure is a message on standard error and exit code 1 (2 for the
+// command line), never a signal.
+TEST(HostFailures, EndWithAMessageAndAnExitCode) {
+  const struct {
+    const char* name;
+    const char* program;  // null: no program file
+    std::vector<std::string> options;
+    int status;
+    const char* says;
+  } rows[] = {
+      {"missing", nullptr, {}, 1, "cannot read the program"},
+      {"syntax", "box i:1 i:2\n", {}, 1, "line 1: missing variable"},
+      {"unknown_opcode", "present\n.word 2999\n", {}, 1, "word 2999 is neither"},
+      {"variable_range", "let i:4096 1\n", {}, 1, "variable 4096 is outside 0 to 4095"},
+      {"mid_jump", "OP_GOTO 1\n", {}, 1, "not the start of an instruction"},
+      {"past_end", "OP_GOTO 99\n", {}, 1, "not the start of an instruction"},
+      {"lost_return", "OP_RETURN\n", {}, 1, "OP_RETURN could not go on"},
+      {"no_image_file", "imgload i:0 \"nowhere.png\"\n", {}, 1, "no such file"},
+      {"bad_image", "imgload i:0 \"bad.png\"\n", {}, 1, "is not a PNG, BMP or TGA image"},
+      {"big_image", "let i:1 20000\nimgnew i:0 i:1 i:1\n", {}, 1, "out of range"},
+      {"bad_target", "let i:0 77\ntarget i:0\n", {}, 1, "77 is neither 0"},
+      {"endless", "loop: let i:0 1\nOP_GOTO @loop\n", {"--frame-budget", "5000"}, 1,
+       "without presenting"},
+      {"no_frame", "let i:0 1\n", {}, 0, "ended without presenting a frame"},
+      {"bad_option", "present\n", {"--frames", "0"}, 2, "bad value for --frames"},
+      {"unknown_option", "present\n", {"--bogus"}, 2, "unknown option --bogus"},
+      {"bad_mouse", "present\n", {"--mouse", "1,2,3,4"}, 1, "is not x,y or x,y,buttons"},
+      {"no_libraries", "present\n", {"--lib-dir", "/nonexistent"}, 1, "cannot load"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto dir = ov_e2e::Scratch(std::string("fail_") + r.name);
+    {
+      std::ofstream(dir / "bad.png") << "\x89PNG\r\n\x1a\nnot really";
+    }
+    const auto program = dir / "program.ovs";
+    if (r.program) std::ofstream(program) << r.program;
+    std::vector<std::string> args = {"--headless", "--out", (dir / "frames").string()};
+    args.insert(args.end(), r.options.begin(), r.options.end());
+    args.push_back(program.string());
+    const auto run = ov_e2e::RunHost(args, dir);
+    EXPECT_EQ(run.status, r.status) << run.err;
+    EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
