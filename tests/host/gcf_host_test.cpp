@@ -85,12 +85,12 @@ TEST_F(HostTable, EveryServiceSitsInItsSlotAndTheRestAreNull) {
     void* exported = dlsym(vm_, s.name);
     ASSERT_NE(exported, nullptr) << s.name;
     EXPECT_EQ(reinterpret_cast<void*>(table_[s.slot]), exported) << s.name;
-    named[s.slot] = true;
+    named[static_cast<size_t>(s.slot)] = true;
   }
   int filled = 0;
   for (int i = 0; i < GCF_TABLE_SLOTS; ++i) {
     if (table_[i]) ++filled;
-    if (!named[i]) {
+    if (!named[static_cast<size_t>(i)]) {
       EXPECT_EQ(table_[i], nullptr) << "slot " << i;
     }
   }

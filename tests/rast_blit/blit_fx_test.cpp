@@ -127,7 +127,7 @@ TEST_F(BlitFxTest, EveryEffectAndFormatFollowsTheModel) {
             src.Randomise(rng);
             blend.Randomise(rng);
             dst.Randomise(rng);
-            const uint32_t fxColour = rng();
+            const uint32_t fxColour = static_cast<uint32_t>(rng());
             const Image src0 = src, dst0 = dst, blend0 = blend;
             UseTargets(dst, src, blend);
             ovr::gState.mmx = mmx;

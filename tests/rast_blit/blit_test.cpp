@@ -156,7 +156,7 @@ TEST_F(BlitTest, EveryFormatPairAndModeFollowsTheTable) {
               // The rows' padding bytes are never written.
               for (int y = 0; y < dst.h; ++y)
                 for (int i = dst.w * Bpp(dBytes); i < dst.pitch; ++i)
-                  ASSERT_EQ(dst.bytes[y * dst.pitch + i], before.bytes[y * before.pitch + i]);
+                  ASSERT_EQ(dst.bytes[size_t(y * dst.pitch + i)], before.bytes[size_t(y * before.pitch + i)]);
             }
           }
         }

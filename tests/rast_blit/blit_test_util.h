@@ -28,7 +28,7 @@ struct Image {
   Image() = default;
   Image(int f, int width, int height, int pad = 0)
       : format(f), w(width), h(height), pitch(width * Bpp(f) + pad),
-        bytes(static_cast<size_t>(pitch) * height) {}
+        bytes(static_cast<size_t>(pitch) * static_cast<size_t>(height)) {}
 
   uint8_t* At(int x, int y) { return bytes.data() + y * pitch + x * Bpp(format); }
   uint32_t Get(int x, int y) const {

@@ -49,7 +49,7 @@ void FillPixels(Image& img, std::mt19937& rng, uint32_t maskPixel) {
   static const uint32_t kAlphas[] = {0x00, 0x04, 0x07, 0x08, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
   for (int y = 0; y < img.h; ++y) {
     for (int x = 0; x < img.w; ++x) {
-      const uint32_t r = rng();
+      const uint32_t r = static_cast<uint32_t>(rng());
       if (r % 5 == 0) img.Set(x, y, maskPixel);
       if (Bpp(img.format) == 4 && r % 3 == 0) img.Set(x, y, (img.Get(x, y) & 0xFFFFFF) | kAlphas[r % 11] << 24);
     }
@@ -100,7 +100,7 @@ void RunFxCase(uint32_t seed) {
   FillPixels(src, rng, 0);
   FillPixels(blend, rng, 0);
   FillPixels(dst, rng, 0);
-  const uint32_t colour = rng();
+  const uint32_t colour = static_cast<uint32_t>(rng());
   Image srcW = src, dstW = dst, srcS = src, dstS = dst;
   ovr::gState.mmx = mmx;
   UseBlend(blend);

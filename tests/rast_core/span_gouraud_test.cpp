@@ -92,7 +92,7 @@ TEST(SpanGouraud, WalkConvertAndCombine) {
       span_test::SetWide(wide);
       const SpanRecord span = Span(0, 1, 1 + n, c.left, c.right);
       FillGouraudSpans(&span, 1, 0xDEADBEEF, c.mode);
-      for (int32_t i = 0; i < n; ++i) EXPECT_EQ(t.Get(1 + i, 0), c.expect[i]) << "pixel " << i;
+      for (int32_t i = 0; i < n; ++i) EXPECT_EQ(t.Get(1 + i, 0), c.expect[size_t(i)]) << "pixel " << i;
       EXPECT_EQ(t.Get(0, 0), c.dest);
       EXPECT_EQ(t.Get(n + 1, 0), c.dest);
     }

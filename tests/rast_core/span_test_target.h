@@ -35,7 +35,7 @@ class Target {
   Target& operator=(const Target&) = delete;
 
   uint8_t* At(int32_t x, int32_t y) {
-    return bytes_.data() + offset_ + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * bpp_;
+    return bytes_.data() + offset_ + static_cast<ptrdiff_t>(y) * pitch_ + static_cast<ptrdiff_t>(x) * bpp_;
   }
   // A pixel as a word: 16- and 32-bit pixels little-endian, format 3 as
   // 0xRRGGBB from its bytes red, green, blue.

@@ -76,13 +76,13 @@ Case MakeCase(uint32_t seed, int32_t format, int32_t op, bool top, int length, i
   for (int32_t y = 0; y < c.height; ++y) {
     if (y == 2) continue;  // a row left alone
     int32_t left = static_cast<int32_t>(rng() % 5) * 2 + leftParity;
-    int32_t len = y == 0 ? length : static_cast<int32_t>(rng() % (length + 1));
-    c.spans.push_back(Span(y, left, left + len, rng(), rng()));
+    int32_t len = y == 0 ? length : static_cast<int32_t>(rng() % static_cast<uint32_t>(length + 1));
+    c.spans.push_back(Span(y, left, left + len, static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())));
     c.spans.back().rightColour = static_cast<int32_t>(
         RightEnd(static_cast<uint32_t>(c.spans.back().leftColour), static_cast<uint32_t>(c.spans.back().rightColour),
-                 rng() % 6));
+                 static_cast<uint32_t>(rng() % 6)));
   }
-  c.value = rng();
+  c.value = static_cast<uint32_t>(rng());
   if (BytesPerPixel(format) == 2) c.value &= 0xFFFF;
   if (BytesPerPixel(format) == 3) c.value &= 0xFFFFFF;
   c.alpha = rng() % 256;

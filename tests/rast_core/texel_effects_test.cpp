@@ -49,7 +49,7 @@ TEST(TexelEffects, EachCodeOverARowAndNoFurther) {
     const TexelEffect e{c.code, src.data(), dst.data(), static_cast<int32_t>(c.colour), c.alpha,
                         static_cast<int32_t>(c.colour2), 0};
     gTexelEffects[c.code](&e, kCount);
-    for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(dst[i], c.expect) << "pixel " << i;
+    for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(dst[i], c.expect) << "pixel " << i;
     EXPECT_EQ(dst[kCount], kGuard);
     for (uint32_t s : src) EXPECT_EQ(s, c.src);
   }

@@ -13,7 +13,7 @@ constexpr uint8_t kGuard = 0xEE;
 
 // A byte buffer with guard bytes on both sides of the area under test.
 struct Guarded {
-  explicit Guarded(size_t n, size_t margin = 32) : bytes(n + 2 * margin, kGuard), margin(margin) {}
+  explicit Guarded(size_t n, size_t guard = 32) : bytes(n + 2 * guard, kGuard), margin(guard) {}
   uint8_t* data() { return bytes.data() + margin; }
   std::vector<uint8_t> bytes;
   size_t margin;
@@ -38,7 +38,7 @@ TEST(FillMemory, WritesCountElementsAndNothingElse) {
       FillMemory(buf.data(), count, value, size);
       std::vector<uint8_t> want(buf.bytes.size(), kGuard);
       for (int32_t i = 0; i < count; ++i) {
-        std::copy(e.begin(), e.end(), want.begin() + buf.margin + i * e.size());
+        std::copy(e.begin(), e.end(), want.begin() + static_cast<ptrdiff_t>(buf.margin + size_t(i) * e.size()));
       }
       ASSERT_EQ(buf.bytes, want) << "size " << size << " count " << count;
     }
@@ -98,8 +98,8 @@ TEST(CopyMemory, CopiesLenBytesAscending) {
     for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7 + 1);
     EXPECT_EQ(CopyMemory(src.data(), dst.data() + 1, len), len);
     EXPECT_EQ(dst[0], kGuard);
-    for (int32_t i = 0; i < len; ++i) ASSERT_EQ(dst[1 + i], src[i]) << len;
-    EXPECT_EQ(dst[1 + len], kGuard) << len;
+    for (size_t i = 0; i < size_t(len); ++i) ASSERT_EQ(dst[1 + i], src[i]) << len;
+    EXPECT_EQ(dst[1 + size_t(len)], kGuard) << len;
   }
   EXPECT_EQ(CopyMemory(nullptr, nullptr, -4), -4);
   // dst below src inside one buffer: an ascending copy moves the bytes down.

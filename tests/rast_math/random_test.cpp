@@ -93,8 +93,8 @@ TEST_F(RandomTest, RndStaysWithinTheLimitAndRedrawsAboveIt) {
       high = std::max(high, double{r});
     }
     // The accepted draws spread over the whole range.
-    EXPECT_LT(low, limit * 0.05) << limit;
-    EXPECT_GT(high, limit * 0.95) << limit;
+    EXPECT_LT(low, static_cast<double>(limit) * 0.05) << limit;
+    EXPECT_GT(high, static_cast<double>(limit) * 0.95) << limit;
   }
   // A small limit rejects most draws: each call consumes several words.
   ovr::gRandom = ovr::RandomState{};

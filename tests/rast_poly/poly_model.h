@@ -29,9 +29,9 @@ struct Canvas {
   Canvas(int32_t w_, int32_t h_, int32_t format_, int32_t border_ = 4, uint8_t fill = 0)
       : w(w_), h(h_), format(format_), bpp(ovr::BytesPerPixel(format_)), border(border_),
         pitch((w_ + 2 * border_) * ovr::BytesPerPixel(format_)),
-        bytes(static_cast<size_t>(pitch) * (h_ + 2 * border_), fill) {}
+        bytes(static_cast<size_t>(pitch * (h_ + 2 * border_)), fill) {}
 
-  uint8_t* Origin() { return bytes.data() + static_cast<size_t>(border) * pitch + border * bpp; }
+  uint8_t* Origin() { return bytes.data() + border * pitch + border * bpp; }
   // Makes this the destination target with the given viewport.
   void Bind(int32_t vl, int32_t vt, int32_t vr, int32_t vb) {
     RAST_SetBuffer(Origin(), pitch, format);
@@ -40,11 +40,11 @@ struct Canvas {
   void Bind() { Bind(0, 0, w, h); }
   // The pixel at (x, y), which may lie in the border.
   uint32_t Get(int32_t x, int32_t y) const {
-    return ov_test::ReadPixelWord(bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp,
+    return ov_test::ReadPixelWord(bytes.data() + (y + border) * pitch + (x + border) * bpp,
                                   bpp);
   }
   void Set(int32_t x, int32_t y, uint32_t v) {
-    ov_test::WritePixelWord(bytes.data() + static_cast<size_t>(y + border) * pitch + (x + border) * bpp,
+    ov_test::WritePixelWord(bytes.data() + (y + border) * pitch + (x + border) * bpp,
                             bpp, v);
   }
 };
@@ -66,8 +66,17 @@ struct ModelSpan {
   uint32_t leftColour, rightColour;
 };
 
+// Values per vertex, indexed by vertex number (an int32_t, as the
+// rasteriser counts vertices).
+template <class T>
+struct VertexValues : std::vector<T> {
+  using std::vector<T>::vector;
+  T& operator[](int32_t i) { return std::vector<T>::operator[](static_cast<size_t>(i)); }
+  const T& operator[](int32_t i) const { return std::vector<T>::operator[](static_cast<size_t>(i)); }
+};
+
 struct ModelPoly {
-  std::vector<int32_t> x, y, colour;
+  VertexValues<int32_t> x, y, colour;
 };
 
 // The spans the rules give for a polygon, walked row by row from its top.
@@ -191,7 +200,7 @@ inline void RenderModel(Canvas& c, const std::vector<ModelSpan>& spans, bool gou
 
 // Loads a polygon into the rasteriser's vertex buffer.
 inline void LoadVertices(const ModelPoly& p) {
-  for (size_t i = 0; i < p.x.size() && i < 8; ++i) {
+  for (int32_t i = 0; i < static_cast<int32_t>(p.x.size()) && i < 8; ++i) {
     ovr::gVertexBuffer.x[i] = p.x[i];
     ovr::gVertexBuffer.y[i] = p.y[i];
     ovr::gVertexBuffer.colour[i] = p.colour.empty() ? 0 : p.colour[i];

@@ -59,7 +59,7 @@ TEST_F(PolyRandomTest, PolygonsMatchThePlainModel) {
         p.colour.push_back(static_cast<int32_t>(rng()));
         if (k > 0 && rng() % 10 == 0) p.x[k] = p.x[k - 1], p.y[k] = p.y[k - 1];
       }
-      const uint32_t colour = rng();
+      const uint32_t colour = static_cast<uint32_t>(rng());
 
       Canvas got(kW, kH, format, 4, 0x33), want(kW, kH, format, 4, 0x33);
       got.Bind(view.left, view.top, view.right, view.bottom);
@@ -167,7 +167,7 @@ TEST_F(PolyRandomTest, WideCoordinatesDrawTheirVisiblePart) {
       const int32_t range = kRanges[i % 3];
       const int32_t n = 3 + static_cast<int32_t>(rng() % 2);
       // One vertex near the viewport, the others anywhere in +-range.
-      std::vector<int64_t> x, y;
+      poly_test::VertexValues<int64_t> x, y;
       for (int32_t k = 0; k < n; ++k) {
         const bool near = k == static_cast<int32_t>(i % n);
         x.push_back(near ? Coordinate(rng, -10, kW + 10)
@@ -183,7 +183,7 @@ TEST_F(PolyRandomTest, WideCoordinatesDrawTheirVisiblePart) {
           return std::atan2(static_cast<double>(y[a] - cy), static_cast<double>(x[a] - cx)) <
                  std::atan2(static_cast<double>(y[b] - cy), static_cast<double>(x[b] - cx));
         });
-        std::vector<int64_t> ox, oy;
+        poly_test::VertexValues<int64_t> ox, oy;
         for (int32_t k : order) ox.push_back(x[k]), oy.push_back(y[k]);
         x = ox, y = oy;
         bool convex = true;

@@ -34,8 +34,8 @@ void DrawFlat(const std::vector<int32_t>& xy, uint32_t colour, int32_t mode) {
   if (n == 4)
     return RAST_Quad(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], xy[6], xy[7], colour, mode);
   for (int32_t i = 0; i < n; ++i) {
-    ovr::gVertexBuffer.x[i] = xy[2 * i];
-    ovr::gVertexBuffer.y[i] = xy[2 * i + 1];
+    ovr::gVertexBuffer.x[i] = xy[size_t(2 * i)];
+    ovr::gVertexBuffer.y[i] = xy[size_t(2 * i + 1)];
   }
   ovr::DrawFlatPoly(n, colour, mode);
 }
@@ -46,8 +46,8 @@ std::vector<int32_t> Reordered(const std::vector<int32_t>& xy, int32_t r, bool r
   std::vector<int32_t> out;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t k = reverse ? ((r - i) % n + n) % n : (r + i) % n;
-    out.push_back(xy[2 * k]);
-    out.push_back(xy[2 * k + 1]);
+    out.push_back(xy[size_t(2 * k)]);
+    out.push_back(xy[size_t(2 * k + 1)]);
   }
   return out;
 }
@@ -149,8 +149,8 @@ TEST_F(PolyTest, GouraudColoursFollowTheEdgesAndTheClippedBounds) {
     draw();
     for (int32_t y = 0; y < 4; ++y)
       for (int32_t x = 0; x < 8; ++x) {
-        const uint32_t red = (0x40 * 65536 / 4 * y) >> 16;
-        const uint32_t blue = (x * (0xFF * 65536 / 8)) >> 16;
+        const uint32_t red = static_cast<uint32_t>((0x40 * 65536 / 4 * y) >> 16);
+        const uint32_t blue = static_cast<uint32_t>((x * (0xFF * 65536 / 8)) >> 16);
         ASSERT_EQ(full.Get(x, y), PixelOf(red << 16 | blue, format))
             << "format " << format << " (" << x << ", " << y << ")";
       }

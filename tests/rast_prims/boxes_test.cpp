@@ -183,9 +183,9 @@ TEST_F(Boxes, ShadeBoxCases) {
   RAST_ShadeBox(0, 0, 4, 4, 0x010101, 0x010101, 0x010101, 0x010101, 64);
   EXPECT_EQ(canvas.Raw(2, 2), 0x111111u);
   canvas.Clear();
-  RAST_ShadeBox(3, 3, 3, 6, -1, -1, -1, -1, 0);  // no width
-  RAST_ShadeBox(3, 3, 6, 3, -1, -1, -1, -1, 0);  // no height
-  RAST_ShadeBox(0, 0, 4, 4, -1, -1, -1, -1, 16);  // the Gouraud fill has no alpha ink
+  RAST_ShadeBox(3, 3, 3, 6, ~0u, ~0u, ~0u, ~0u, 0);  // no width
+  RAST_ShadeBox(3, 3, 6, 3, ~0u, ~0u, ~0u, ~0u, 0);  // no height
+  RAST_ShadeBox(0, 0, 4, 4, ~0u, ~0u, ~0u, ~0u, 16);  // the Gouraud fill has no alpha ink
   EXPECT_TRUE(canvas.Changed().empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(GouraudStrips, RowsAndColumnsClippedAtBothEnds) {
       for (bool vertical : {false, true}) {
         Canvas canvas(format, 24, 24);
         RAST_SetBufferViewPort(3, 3, 20, 20);
-        const uint32_t c1 = rng(), c2 = rng();
+        const uint32_t c1 = static_cast<uint32_t>(rng()), c2 = static_cast<uint32_t>(rng());
         const int line = 10;
         if (vertical)
           RAST_VertGouraudStrip(e.p1, c1, e.p2, c2, line);
@@ -238,10 +238,10 @@ TEST_F(GouraudStrips, StepAndOutsideCases) {
   for (int x = 0; x < 4; ++x) EXPECT_EQ(canvas.Raw(x, 1), uint32_t((x * 0x3FC000) >> 16) << 16);
   canvas.Clear();
   RAST_SetBufferViewPort(2, 2, 6, 6);
-  RAST_HoriGouraudStrip(0, -1, 7, -1, 1);  // row above the viewport
-  RAST_HoriGouraudStrip(0, -1, 7, -1, 6);  // row at its bottom bound
-  RAST_VertGouraudStrip(0, -1, 7, -1, 6);
-  RAST_VertGouraudStrip(0, -1, 7, -1, 1);
+  RAST_HoriGouraudStrip(0, ~0u, 7, ~0u, 1);  // row above the viewport
+  RAST_HoriGouraudStrip(0, ~0u, 7, ~0u, 6);  // row at its bottom bound
+  RAST_VertGouraudStrip(0, ~0u, 7, ~0u, 6);
+  RAST_VertGouraudStrip(0, ~0u, 7, ~0u, 1);
   EXPECT_TRUE(canvas.Changed().empty());
 }
 
@@ -251,7 +251,7 @@ TEST_F(TextureStrips, TexelsAlongTheClampedPath) {
   for (int format : kFormats) {
     Canvas tex(format, 6, 4);
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 6; ++x) tex.SetRaw(x, y, ValueOf(0x10 * (y + 1) << 8 | (x + 1), format));
+      for (int x = 0; x < 6; ++x) tex.SetRaw(x, y, ValueOf(static_cast<uint32_t>(0x10 * (y + 1) << 8 | (x + 1)), format));
     SurfaceDesc* desc = RAST_AllocSurfaceDesc(format, tex.pixels(), tex.pitch(), 6, 4);
     struct Case {
       int p1, u1, v1, p2, u2, v2;

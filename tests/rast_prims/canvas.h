@@ -51,7 +51,7 @@ class Canvas {
   Canvas(int format, int width, int height)
       : format_(format), width_(width), height_(height),
         pitch_(width * Bytes(format) + kGuard),
-        mem_(static_cast<size_t>(pitch_) * (height + 2 * kGuard), 0xA5) {
+        mem_(static_cast<size_t>(pitch_ * (height + 2 * kGuard)), 0xA5) {
     Clear();
     Bind();
   }
@@ -96,10 +96,10 @@ class Canvas {
   // Every guard byte still holds its fill.
   bool GuardsIntact() const {
     const size_t row0 = static_cast<size_t>(pitch_) * kGuard;
-    const size_t rowEnd = row0 + static_cast<size_t>(pitch_) * height_;
+    const size_t rowEnd = row0 + static_cast<size_t>(pitch_ * height_);
     for (size_t i = 0; i < mem_.size(); ++i) {
       const bool inImage = i >= row0 && i < rowEnd &&
-                           static_cast<int>((i - row0) % pitch_) < width_ * Bytes(format_);
+                           static_cast<int>((i - row0) % static_cast<size_t>(pitch_)) < width_ * Bytes(format_);
       if (!inImage && mem_[i] != 0xA5) return false;
     }
     return true;

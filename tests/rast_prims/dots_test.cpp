@@ -47,7 +47,7 @@ TEST_F(Dots, EveryReaderAgreesWithTheLayout) {
         EXPECT_EQ(RAST_FastPoint(x, y), want);
         EXPECT_EQ(RAST_FastPoint_JT(x, y), want);
         EXPECT_EQ(RAST_PeekSurface(desc, x, y), want);
-        EXPECT_EQ(row[x], want) << "format " << format << " at " << x << "," << y;
+        EXPECT_EQ(row[size_t(x)], want) << "format " << format << " at " << x << "," << y;
       }
     }
     RAST_FreeSurfaceDesc(desc);

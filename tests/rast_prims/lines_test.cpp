@@ -51,7 +51,7 @@ TEST_F(Lines, SolidLinesFollowTheSixteenBitWalk) {
   for (int format : kFormats)
     for (int n = 0; n < 60; ++n) {
       Canvas canvas(format, 40, 30);
-      const int x1 = rng() % 40, y1 = rng() % 30, x2 = rng() % 40, y2 = rng() % 30;
+      const int x1 = int(rng() % 40), y1 = int(rng() % 30), x2 = int(rng() % 40), y2 = int(rng() % 30);
       const uint32_t colour = 0xFF000000u | (rng() & 0xFFFFFF) | 0x080808;
       RAST_WriteLine(x1, y1, x2, y2, colour, 1);
       const auto got = canvas.Changed();
@@ -99,9 +99,9 @@ TEST_F(Lines, InkLinesMatchDrawPixelAlongTheFourteenBitWalk) {
         Canvas a(format, 48, 48), b(format, 48, 48);
         a.FillRandom(rng);
         std::memcpy(b.pixels(), a.pixels(), size_t(a.pitch()) * 48);
-        int x1 = rng() % 48, y1 = rng() % 48, x2 = rng() % 48, y2 = rng() % 48;
+        int x1 = int(rng() % 48), y1 = int(rng() % 48), x2 = int(rng() % 48), y2 = int(rng() % 48);
         if (y1 == y2) y2 = (y2 + 1) % 48;
-        const uint32_t colour = rng();
+        const uint32_t colour = static_cast<uint32_t>(rng());
         a.Bind();
         RAST_WriteLine(x1, y1, x2, y2, colour, mode | 3);  // the low bits are dropped
         b.Bind();
@@ -220,7 +220,7 @@ TEST_F(Strips, ModesAgainstTheSpanFill) {
         Canvas a(format, 21, 2), b(format, 21, 2);
         a.FillRandom(rng);
         std::memcpy(b.pixels(), a.pixels(), size_t(a.pitch()) * 2);
-        const uint32_t value = ValueOf(rng(), format);
+        const uint32_t value = ValueOf(static_cast<uint32_t>(rng()), format);
         a.Bind();
         RAST_DrawStrip(1, 3, 20, static_cast<int32_t>(value), mode);
         b.Bind();

@@ -11,7 +11,7 @@ constexpr int kW = 70, kH = 40;
 const std::vector<int32_t> kModes = ov_test::InkModes({0, 3, 48});
 constexpr int kAlphas[] = {0, 1, 14, 15, 16, 17, 100, 239, 240, 254, 255};
 
-int Coord(std::mt19937& rng, int extent) { return int(rng() % (extent + 40)) - 20; }
+int Coord(std::mt19937& rng, int extent) { return int(rng() % uint32_t(extent + 40)) - 20; }
 
 // One random operation, drawn identically from the same generator state.
 void RandomOp(std::mt19937& rng, int op, int format) {

@@ -198,7 +198,7 @@ double ModelFloat(Val v) {
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v & 0xFFFFFFFF)); }
 
 double Model(const std::string& op, int32_t dst, Val a, Val b) {
-  auto asDst = [&](int64_t v) { return dst == kInt ? v : static_cast<double>(static_cast<float>(v)); };
+  auto asDst = [&](int64_t v) { return dst == kInt ? static_cast<double>(v) : static_cast<double>(static_cast<float>(v)); };
   const bool intOnly = op.size() > 4 && op.substr(op.size() - 4) == "_INT";
   if (intOnly || ((op == "OP_ADD" || op == "OP_SUB" || op == "OP_MUL" || op == "OP_DIV") && dst == kInt)) {
     const int64_t x = ModelInt(a), y = ModelInt(b);
@@ -239,7 +239,7 @@ Val RandomVal(std::mt19937& rng, bool intOnly) {
     return I(static_cast<int32_t>(rng() % 201) - 100);
   }
   if (pick == 0) return F(specialFloats[rng() % 12]);
-  if (pick == 1) return F(std::ldexp(static_cast<double>(rng()) / 4294967296.0 - 0.5, rng() % 80));
+  if (pick == 1) return F(std::ldexp(static_cast<double>(rng()) / 4294967296.0 - 0.5, static_cast<int>(rng() % 80)));
   return F((static_cast<int32_t>(rng() % 2001) - 1000) / 8.0);
 }
 

@@ -147,7 +147,7 @@ TEST(ExecuteLoop, EveryStraightOpcodeAdvancesByItsDecodedLength) {
     ov_asm::Instruction ins;
     const int32_t w0 = VM_PeekProgramMemory(vm.p(), 0);
     EXPECT_EQ(w0, op.code);
-    std::vector<int32_t> words(vm.At("end") + 1);
+    std::vector<int32_t> words(static_cast<size_t>(vm.At("end") + 1));
     for (std::size_t k = 0; k < words.size(); ++k) words[k] = VM_PeekProgramMemory(vm.p(), int32_t(k));
     ASSERT_TRUE(ov_asm::Decode(words.data(), int32_t(words.size()), 0, ins)) << op.name;
     EXPECT_EQ(ins.length, vm.At("end")) << op.name;

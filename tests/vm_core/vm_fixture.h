@@ -37,7 +37,7 @@ class Vm {
     EXPECT_TRUE(assembly_.ok()) << assembly_.error;
     const auto n = static_cast<int32_t>(assembly_.words.size());
     p_ = VM_AllocProgram(n, stackCapacity, vars, vars);
-    for (int32_t k = 0; k < n; ++k) VM_PokeProgramMemory(p_, k, assembly_.words[k]);
+    for (int32_t k = 0; k < n; ++k) VM_PokeProgramMemory(p_, k, assembly_.words[static_cast<size_t>(k)]);
   }
   ~Vm() { VM_DeleteProgram(p_); }
   Vm(const Vm&) = delete;

@@ -186,13 +186,14 @@ TEST_F(FileTest, MixedReadsAndWritesMatchAModel) {
         VM_FileWriteB(h, here ? -1 : static_cast<int32_t>(at), static_cast<int32_t>(v));
       else
         VM_FileWriteL(h, here ? -1 : static_cast<int32_t>(at), static_cast<int32_t>(v));
-      if (model.size() < static_cast<size_t>(at + width)) model.resize(at + width, '\0');
-      model.replace(at, width, LittleEndian(v, width));
+      const auto where = static_cast<size_t>(at), bytes = static_cast<size_t>(width);
+      if (model.size() < where + bytes) model.resize(where + bytes, '\0');
+      model.replace(where, bytes, LittleEndian(v, width));
     } else {
       uint32_t expected = 0;
       for (int i = 0; i < width; ++i) {
         if (static_cast<size_t>(at + i) < model.size())
-          expected |= static_cast<uint32_t>(static_cast<uint8_t>(model[at + i])) << (8 * i);
+          expected |= static_cast<uint32_t>(static_cast<uint8_t>(model[static_cast<size_t>(at + i)])) << (8 * i);
       }
       const int32_t got = width == 1 ? VM_FileReadB(h, here ? -1 : static_cast<int32_t>(at))
                                      : VM_FileReadL(h, here ? -1 : static_cast<int32_t>(at));
@@ -202,7 +203,7 @@ TEST_F(FileTest, MixedReadsAndWritesMatchAModel) {
     if (here) pos += write ? width : std::clamp<int64_t>(static_cast<int64_t>(model.size()) - at, 0, width);
     ASSERT_EQ(VM_FilePos(h), pos) << "step " << step;
     if (rng() % 16 == 0) {
-      pos = rng() % 70;
+      pos = static_cast<int64_t>(rng() % 70);
       VM_FileSetPos(h, static_cast<int32_t>(pos));
     }
   }

@@ -237,7 +237,8 @@ inline Bytes MakePng(const Bytes& ihdr, const Bytes& filteredRows, const Bytes& 
   if (!plte.empty()) PngChunk(png, "PLTE", plte);
   if (!trns.empty()) PngChunk(png, "tRNS", trns);
   const Bytes z = ZlibWrap(StoredDeflate(filteredRows), filteredRows);
-  const size_t part = (z.size() + idatParts - 1) / idatParts;
+  const size_t parts = static_cast<size_t>(idatParts);
+  const size_t part = (z.size() + parts - 1) / parts;
   for (size_t at = 0; at < z.size(); at += part)
     PngChunk(png, "IDAT", Bytes(z.begin() + static_cast<ptrdiff_t>(at),
                                 z.begin() + static_cast<ptrdiff_t>(std::min(z.size(), at + part))));

@@ -16,7 +16,7 @@ Bytes WordsAndNoise(std::mt19937& rng, size_t n) {
   static const char* const kWords[] = {"the ", "bank ", "sprite ", "x", "zz ", "0123456789 ", "\n"};
   Bytes d;
   while (d.size() < n) {
-    const uint32_t k = rng() % 10;
+    const auto k = rng() % 10;
     if (k < 6) {
       const char* w = kWords[rng() % 7];
       d.insert(d.end(), w, w + std::strlen(w));

@@ -220,7 +220,7 @@ namespace {
 
 // Records each stretch reported, with a copy of its bytes as they stood.
 struct RecordingSink final : ovm::imageload::InflateSink {
-  explicit RecordingSink(const uint8_t* out) : out(out) {}
+  explicit RecordingSink(const uint8_t* output) : out(output) {}
   void Produced(size_t end) override {
     ends.push_back(end);
     const size_t from = seen.size();

@@ -105,7 +105,7 @@ TEST(WideForms, RgbaConversionAgreesWithPlain) {
   ASSERT_NE(rgba, nullptr);
   for (uint32_t seed = 1; seed <= 50; ++seed) {
     std::mt19937 rng(seed);
-    const uint32_t width = rng() % 41;
+    const auto width = static_cast<uint32_t>(rng() % 41);
     const Bytes src = RandomBytes(rng, 4 * width);
     std::vector<uint32_t> wide(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
     SetWide(true);
@@ -163,7 +163,7 @@ TEST_F(ImageTest, PngLoadPlainAndWideAgree) {
   AllWide guard;
   for (uint32_t seed = 1; seed <= 24; ++seed) {
     std::mt19937 rng(seed);
-    const uint32_t w = 1 + rng() % 300, h = 1 + rng() % 200;
+    const auto w = static_cast<uint32_t>(1 + rng() % 300), h = static_cast<uint32_t>(1 + rng() % 200);
     const uint32_t channels = seed % 2 ? 4 : 3;
     Bytes data = RandomImageData(rng, zlib, w, h, channels);
     if (seed % 3 == 0) data[2 + rng() % (data.size() - 2)] ^= static_cast<uint8_t>(1 + rng() % 255);

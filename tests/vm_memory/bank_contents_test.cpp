@@ -22,7 +22,7 @@ TEST_F(BankTest, FillCoversTheSmallerToTheLargerBoundWithinTheBank) {
     VM_FillBank(b, c.start, c.end, 0x3FF);
     const std::vector<uint8_t> got = Bytes(b);
     for (int32_t i = 0; i < 100; ++i) {
-      ASSERT_EQ(got[i], i >= c.from && i < c.to ? 0xFF : 0) << "byte " << i;
+      ASSERT_EQ(got[size_t(i)], i >= c.from && i < c.to ? 0xFF : 0) << "byte " << i;
     }
     VM_Free(b);
   }
@@ -58,7 +58,7 @@ TEST_F(BankTest, CopyBankBytesClipsTheSourceAndTheDestination) {
     const int32_t moved = c.result > 0 ? c.result : 0;
     for (int32_t i = 0; i < c.dstSize; ++i) {
       const bool inside = i >= c.dstAt && i < c.dstAt + moved;
-      ASSERT_EQ(got[i], inside ? static_cast<uint8_t>(1 + c.srcAt + (i - c.dstAt)) : 0xEE)
+      ASSERT_EQ(got[size_t(i)], inside ? static_cast<uint8_t>(1 + c.srcAt + (i - c.dstAt)) : 0xEE)
           << "byte " << i;
     }
     VM_Free(src);
@@ -83,7 +83,7 @@ TEST_F(BankTest, CopyWithinOneBankBehavesAsMemmove) {
     const int32_t b = Pattern(64, 9);
     std::vector<uint8_t> expect = Bytes(b);
     const int32_t n = std::min(c.end - c.start, 64 - c.at);
-    std::memmove(expect.data() + c.at, expect.data() + c.start, n);
+    std::memmove(expect.data() + c.at, expect.data() + c.start, size_t(n));
     EXPECT_EQ(VM_CopyBankBytes(b, c.start, c.end, b, c.at), n);
     EXPECT_EQ(Bytes(b), expect);
     VM_Free(b);

@@ -67,7 +67,7 @@ TEST_F(BankTest, RunningOutOfNumbersGrowsTheTableKeepingEveryBank) {
   for (int32_t k = 1; k < kTableSize; ++k) {
     if (k == 4) continue;
     SCOPED_TRACE(k);
-    EXPECT_EQ(VM_BankPtr(k), where[k - 1]);
+    EXPECT_EQ(VM_BankPtr(k), where[size_t(k - 1)]);
     EXPECT_EQ(VM_BankSize(k), k * 3);
     EXPECT_EQ(VM_BankType(k), k);
     EXPECT_EQ(VM_BankStructure(k), -k);
@@ -161,7 +161,7 @@ TEST_F(BankTest, ResizeKeepsThePrefixZeroesTheRestAndLeavesSpareBytes) {
     EXPECT_EQ(VM_BankStructure(b), 5);
     const auto* p = static_cast<const uint8_t*>(VM_BankPtr(b));
     for (int32_t i = 0; i < c.to + 8; ++i) {  // 8 spare bytes past the size, all 0
-      EXPECT_EQ(p[i], i < c.from && i < c.to ? old[i] : 0) << "byte " << i;
+      EXPECT_EQ(p[i], i < c.from && i < c.to ? old[size_t(i)] : 0) << "byte " << i;
     }
     VM_Free(b);
   }

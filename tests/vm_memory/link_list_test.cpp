@@ -46,16 +46,16 @@ Chain UsedChain(const int32_t* list) { return Walk(list, LinkList_GetFirstItem(l
 // Every item lies in exactly one chain, the one its status names.
 void ExpectPartition(const int32_t* list) {
   const int32_t n = LinkList_GetListSize(list);
-  std::vector<int> seen(n + 1, 0);
+  std::vector<int> seen(size_t(n + 1), 0);
   for (int32_t k : FreeChain(list)) {
-    ++seen[k];
+    ++seen[size_t(k)];
     EXPECT_EQ(LinkList_ItemStatus(list, k), 0) << "free item " << k;
   }
   for (int32_t k : UsedChain(list)) {
-    ++seen[k];
+    ++seen[size_t(k)];
     EXPECT_EQ(LinkList_ItemStatus(list, k), 1) << "used item " << k;
   }
-  for (int32_t k = 0; k <= n; ++k) EXPECT_EQ(seen[k], 1) << "item " << k;
+  for (int32_t k = 0; k <= n; ++k) EXPECT_EQ(seen[size_t(k)], 1) << "item " << k;
 }
 
 TEST(LinkList, NewBlockLayout) {
@@ -213,7 +213,7 @@ TEST(LinkList, RandomOperationsMatchAModelOfTheTwoChains) {
     for (int32_t k = 0; k <= n; ++k) free.push_back(k);
     for (int step = 0; step < 400; ++step) {
       const uint32_t op = rng() % 16;
-      const int32_t k = static_cast<int32_t>(rng() % (n + 1));
+      const int32_t k = static_cast<int32_t>(rng() % uint32_t(n + 1));
       if (op == 0) {
         const int32_t extra = 1 + static_cast<int32_t>(rng() % 5);
         l.p = LinkList_Expand(l.p, extra);

@@ -19,7 +19,7 @@ TEST(RawMemory, AllocatedBlocksAreZeroedAndKnowTheirSize) {
     void* p = OV_AllocMem(size);
     ASSERT_NE(p, nullptr) << size;
     EXPECT_EQ(OV_MemSize(p), size);
-    EXPECT_EQ(Read(p, size), std::vector<uint8_t>(size, 0));
+    EXPECT_EQ(Read(p, size), std::vector<uint8_t>(size_t(size), 0));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
     OV_FreeMem(p);
   }
@@ -63,7 +63,7 @@ TEST(RawMemory, CopyMemoryTakesTheSourceFirstAndHandlesOverlap) {
     SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << " x" << c.length);
     uint8_t buf[64], expect[64];
     for (int i = 0; i < 64; ++i) buf[i] = expect[i] = static_cast<uint8_t>(i * 7);
-    std::memmove(expect + c.to, expect + c.from, c.length);
+    std::memmove(expect + c.to, expect + c.from, size_t(c.length));
     EXPECT_EQ(OV_CopyMemory(buf + c.from, buf + c.to, c.length), c.length);
     EXPECT_EQ(Read(buf, 64), Read(expect, 64));
   }

@@ -124,7 +124,7 @@ TEST(SortArrayF, OrdersFloatsWithZerosInfinitiesAndNans) {
     const size_t n = seed % 3 == 0 ? 40 : 3000 + seed * 100;  // both sort paths
     std::vector<float> v(n);
     for (float& f : v) {
-      const uint32_t pick = rng() % 10;
+      const auto pick = rng() % 10;
       if (pick < 2) {
         f = specials[rng() % std::size(specials)];
       } else if (pick < 5) {
@@ -197,11 +197,11 @@ TEST(SortIntList, MovesRecordContentsInTheOrderOfThePartitionSort) {
     const std::vector<int32_t*> before = ours.ptrs;
     VM_SortIntList(ours.ptrs.data(), 0, static_cast<int32_t>(n) - 1);
     ReferenceSort(
-        0, static_cast<int64_t>(n) - 1, [&](int64_t i) { return ref.ptrs[i][0]; },
+        0, static_cast<int64_t>(n) - 1, [&](int64_t i) { return ref.ptrs[size_t(i)][0]; },
         [](int32_t a, int32_t b) { return a < b; },
         [&](int64_t i, int64_t j) {
-          std::swap(ref.ptrs[i][0], ref.ptrs[j][0]);
-          std::swap(ref.ptrs[i][1], ref.ptrs[j][1]);
+          std::swap(ref.ptrs[size_t(i)][0], ref.ptrs[size_t(j)][0]);
+          std::swap(ref.ptrs[size_t(i)][1], ref.ptrs[size_t(j)][1]);
         });
     EXPECT_EQ(ours.ptrs, before);  // the pointers stay in place
     ASSERT_EQ(ours.Pairs(), ref.Pairs());
@@ -212,23 +212,24 @@ TEST(SortIntList, MovesRecordContentsInTheOrderOfThePartitionSort) {
 // makes a quadratic number of comparisons; returns the keys and that count.
 std::pair<std::vector<int32_t>, int64_t> AdversarialKeys(int32_t n) {
   const int32_t gas = n;
-  std::vector<int32_t> val(n, gas), items(n);
-  for (int32_t i = 0; i < n; ++i) items[i] = i;
+  std::vector<int32_t> val(static_cast<size_t>(n), gas), items(static_cast<size_t>(n));
+  for (size_t i = 0; i < items.size(); ++i) items[i] = int32_t(i);
+  auto value = [&](int32_t i) -> int32_t& { return val[size_t(i)]; };
   int32_t solid = 0, candidate = 0;
   int64_t compares = 0;
   auto less = [&](int32_t x, int32_t y) {
     ++compares;
-    if (val[x] == gas && val[y] == gas) val[x == candidate ? x : y] = solid++;
-    if (val[x] == gas) {
+    if (value(x) == gas && value(y) == gas) value(x == candidate ? x : y) = solid++;
+    if (value(x) == gas) {
       candidate = x;
-    } else if (val[y] == gas) {
+    } else if (value(y) == gas) {
       candidate = y;
     }
-    return val[x] < val[y];
+    return value(x) < value(y);
   };
   ReferenceSort(
-      0, n - 1, [&](int64_t i) { return items[i]; }, less,
-      [&](int64_t i, int64_t j) { std::swap(items[i], items[j]); });
+      0, n - 1, [&](int64_t i) { return items[size_t(i)]; }, less,
+      [&](int64_t i, int64_t j) { std::swap(items[size_t(i)], items[size_t(j)]); });
   for (int32_t& v : val) {
     if (v == gas) v = solid++;
   }
@@ -242,12 +243,12 @@ TEST(SortIntList, StaysCorrectOnAnInputThatIsQuadraticForThePlainSort) {
   Records r(keys);
   VM_SortIntList(r.ptrs.data(), 0, n - 1);
   auto got = r.Pairs();
-  for (int32_t i = 0; i < n; ++i) ASSERT_EQ(got[i].first, i) << "element " << i;
-  for (auto [key, index] : got) ASSERT_EQ(keys[index], key);  // pairs stay together
+  for (int32_t i = 0; i < n; ++i) ASSERT_EQ(got[size_t(i)].first, i) << "element " << i;
+  for (auto [key, index] : got) ASSERT_EQ(keys[size_t(index)], key);  // pairs stay together
   // The same keys as plain integers.
   std::vector<int32_t> ints = keys;
   VM_SortArrayI(ints.data(), 0, n - 1);
-  for (int32_t i = 0; i < n; ++i) ASSERT_EQ(ints[i], i);
+  for (int32_t i = 0; i < n; ++i) ASSERT_EQ(ints[size_t(i)], i);
 }
 
 }  // namespace

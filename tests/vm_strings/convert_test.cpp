@@ -62,10 +62,10 @@ TEST_F(Convert, FloatReaderRoundsLikeStrtof) {
   for (int i = 0; i < 20000; ++i) {
     std::string text;
     if (rng() % 2) text += '-';
-    for (int d = 1 + rng() % 12; d > 0; --d) text += static_cast<char>('0' + rng() % 10);
+    for (int d = 1 + int(rng() % 12); d > 0; --d) text += static_cast<char>('0' + rng() % 10);
     if (rng() % 2) {
       text += '.';
-      for (int d = rng() % 12; d > 0; --d) text += static_cast<char>('0' + rng() % 10);
+      for (int d = int(rng() % 12); d > 0; --d) text += static_cast<char>('0' + rng() % 10);
     }
     if (rng() % 2) {
       text += (rng() % 2) ? 'e' : 'E';
@@ -145,11 +145,11 @@ TEST_F(Convert, FloatTextMatchesThePrintfRoundingOnRandomValues) {
     // Random bit patterns (finite only) and values near each decimal exponent.
     float v;
     if (i % 2) {
-      const uint32_t bits = rng();
+      const auto bits = static_cast<uint32_t>(rng());
       std::memcpy(&v, &bits, 4);
       if (!std::isfinite(v)) continue;
     } else {
-      v = static_cast<float>((rng() % 20000000) * std::pow(10.0, static_cast<int>(rng() % 20) - 12));
+      v = static_cast<float>(static_cast<double>(rng() % 20000000) * std::pow(10.0, static_cast<int>(rng() % 20) - 12));
     }
     VM_StrStringF(s, v);
     ASSERT_EQ(Text(s), FloatOracle(v)) << v << " (seed " << seed << ", case " << i << ")";
@@ -179,7 +179,7 @@ TEST_F(Convert, BinaryAndHexTextsHaveFixedWidths) {
   std::mt19937 rng(seed);
   const int32_t s = VM_NewOVStr(0);
   for (int i = 0; i < 2000; ++i) {
-    const uint32_t v = i == 0 ? 0xFFFFFFFFu : i == 1 ? 5u : rng();
+    const uint32_t v = i == 0 ? 0xFFFFFFFFu : i == 1 ? 5u : static_cast<uint32_t>(rng());
     ASSERT_EQ(VM_StrBinL(s, static_cast<int32_t>(v)), 33);
     ASSERT_EQ(Text(s), "%" + std::bitset<32>(v).to_string()) << "seed " << seed;
     ASSERT_EQ(VM_StrValL(s), static_cast<int32_t>(v));

@@ -50,8 +50,8 @@ TEST_F(Search, InstringAgreesWithStdFindOnRandomTexts) {
     const bool fold = rng() % 2;
     int32_t expect = 0;
     if (!h.empty() && !n.empty()) {
-      const size_t at = fold ? Folded(h).find(Folded(n), std::max(start, 1) - 1)
-                             : h.find(n, std::max(start, 1) - 1);
+      const auto from = static_cast<size_t>(std::max(start, 1) - 1);
+      const size_t at = fold ? Folded(h).find(Folded(n), from) : h.find(n, from);
       if (at != std::string::npos) expect = static_cast<int32_t>(at) + 1;
     }
     ASSERT_EQ(VM_StrInstring(S(h), S(n), start, fold), expect)
