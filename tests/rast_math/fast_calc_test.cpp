@@ -41,7 +41,7 @@ double Deg(double v) { return v * 0.017453292519444445; }
 
 TEST(FastCalc, EveryOperationCode) {
   const float acc = 1.75f, v = 30.0f;
-  const double a = acc, x = v;
+  const double a = static_cast<double>(acc), x = static_cast<double>(v);
   struct Case {
     int32_t code;
     double want;
@@ -81,11 +81,11 @@ TEST(FastCalc, RandomCodesDrawOneValueEach) {
   };
   for (const Case& c : cases) {
     ovr::gRandom = ovr::RandomState{};
-    const double r = OV_Rnd(v);
+    const double r = static_cast<double>(OV_Rnd(v));
     ovr::gRandom = ovr::RandomState{};
     float values[2] = {acc, v};
     const int32_t program[] = {0, c.code, 1};
-    EXPECT_EQ(OV_FastCalc(values, program, 1), static_cast<float>(c.op(acc, r))) << "code " << c.code;
+    EXPECT_EQ(OV_FastCalc(values, program, 1), static_cast<float>(c.op(static_cast<double>(acc), r))) << "code " << c.code;
   }
   ovr::gRandom = saved;
 }

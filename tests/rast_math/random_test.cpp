@@ -84,13 +84,13 @@ TEST_F(RandomTest, RndScalesTheFirstWord) {
 
 TEST_F(RandomTest, RndStaysWithinTheLimitAndRedrawsAboveIt) {
   for (float limit : {10.0f, 1.0f, 0.5f, 255.0f, 0.01f}) {
-    double low = limit, high = 0;
+    double low = static_cast<double>(limit), high = 0;
     for (int i = 0; i < 2000; ++i) {
       const float r = OV_Rnd(limit);
       ASSERT_GE(r, 0.0f) << limit;
       ASSERT_LE(r, limit) << limit;
-      low = std::min(low, double{r});
-      high = std::max(high, double{r});
+      low = std::min(low, static_cast<double>(r));
+      high = std::max(high, static_cast<double>(r));
     }
     // The accepted draws spread over the whole range.
     EXPECT_LT(low, static_cast<double>(limit) * 0.05) << limit;

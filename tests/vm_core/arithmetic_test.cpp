@@ -27,6 +27,10 @@ struct Val {
   int32_t tag;
   double value;
 };
+// NaN and infinity at double precision (NAN and INFINITY are floats).
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 Val I(double v) { return {kInt, v}; }
 Val F(double v) { return {kFlt, v}; }
 
@@ -99,7 +103,7 @@ TEST(Arithmetic, CasesThatMatter) {
       {"OP_DIV", kInt, I(kMin), I(-1), kMin},
       {"OP_DIV", kFlt, F(1.0), F(-0.0), 0.0},
       {"OP_DIV", kFlt, F(1.0), F(0.0), 0.0},
-      {"OP_DIV", kFlt, I(1), I(3), static_cast<float>(1.0 / 3.0)},
+      {"OP_DIV", kFlt, I(1), I(3), static_cast<double>(static_cast<float>(1.0 / 3.0))},
       {"OP_ADD", kFlt, I(16777217), I(0), 16777216.0},  // integer enters exactly, rounds once
       {"OP_ADD", kFlt, I(16777216), I(1), 16777216.0},
       {"OP_ADD_INT", kInt, I(kMax), I(1), kMin},
@@ -119,8 +123,8 @@ TEST(Arithmetic, CasesThatMatter) {
       {"OP_CMP_LOWE", kInt, F(-0.0), F(0.0), 1},
       {"OP_CMP_GRT", kInt, F(2.5), I(2), 1},
       {"OP_CMP_GRTE", kFlt, I(2), F(2.5), 0.0},
-      {"OP_CMP_EQUAL", kInt, F(NAN), F(NAN), 0},
-      {"OP_CMP_NOTEQUAL", kInt, F(NAN), F(NAN), 1},
+      {"OP_CMP_EQUAL", kInt, F(kNaN), F(kNaN), 0},
+      {"OP_CMP_NOTEQUAL", kInt, F(kNaN), F(kNaN), 1},
   };
   for (const Row& r : rows) {
     const Outcome o = RunOne(Op(r.op), r.dst, r.a, r.b);
@@ -137,8 +141,8 @@ TEST(Arithmetic, MoveConvertsByTags) {
   };
   const Row rows[] = {
       {kInt, I(-5), -5},           {kFlt, I(16777217), 16777216.0}, {kInt, F(-2.9), -2},
-      {kFlt, F(-2.9), static_cast<float>(-2.9)}, {kInt, F(3.0e9), 3000000000.0 - 4294967296.0},
-      {kInt, F(NAN), 0},
+      {kFlt, F(-2.9), static_cast<double>(static_cast<float>(-2.9))}, {kInt, F(3.0e9), 3000000000.0 - 4294967296.0},
+      {kInt, F(kNaN), 0},
   };
   for (const Row& r : rows) {
     const Outcome o = RunOne(Op("OP_MOVE"), r.dst, r.src, I(0));
@@ -187,7 +191,7 @@ TEST(Arithmetic, IncrementAndDecrement) {
 // Integer value of an operand: low 32 bits of the 64-bit truncation.
 int64_t ModelInt(Val v) {
   if (v.tag == kInt) return static_cast<int32_t>(v.value);
-  const double f = static_cast<float>(v.value);
+  const double f = static_cast<double>(static_cast<float>(v.value));
   if (std::isnan(f) || std::fabs(f) >= 9223372036854775808.0) return 0;
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::trunc(f)) & 0xFFFFFFFF));
 }
@@ -212,7 +216,7 @@ double Model(const std::string& op, int32_t dst, Val a, Val b) {
     const double x = ModelFloat(a), y = ModelFloat(b);
     double r = op == "OP_ADD" ? x + y : op == "OP_SUB" ? x - y : op == "OP_MUL" ? x * y
                : (y == 0.0 ? 0.0 : x / y);
-    return static_cast<float>(r);
+    return static_cast<double>(static_cast<float>(r));
   }
   if (op == "OP_AND") return asDst(Wrap(ModelInt(a) & ModelInt(b)));
   if (op == "OP_OR") return asDst(Wrap(ModelInt(a) | ModelInt(b)));
@@ -231,7 +235,7 @@ Val RandomVal(std::mt19937& rng, bool intOnly) {
   const int32_t tag = (intOnly || rng() % 2) ? kInt : kFlt;
   const int32_t specialInts[] = {0, 1, -1, kMax, kMin, 16777217, -16777217, 65536};
   const double specialFloats[] = {0.0, -0.0, 0.5, -0.5, 2.9, -2.9, 2147483648.0, -3.0e9,
-                                  1.0e19, NAN, INFINITY, 16777217.0};
+                                  1.0e19, kNaN, kInfinity, 16777217.0};
   const unsigned pick = rng() % 4;
   if (tag == kInt) {
     if (pick == 0) return I(specialInts[rng() % 8]);

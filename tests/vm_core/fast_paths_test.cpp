@@ -41,7 +41,7 @@ TEST(FastPaths, EveryWordOutsideTheOpcodeListHandsBack) {
 // Typed arithmetic into a float from two float variables must give the
 // float of the double-precision result, bit for bit (NaN: any NaN).
 float DoubleModel(int32_t op, float a, float b) {
-  const double x = a, y = b;
+  const double x = static_cast<double>(a), y = static_cast<double>(b);
   switch (op) {
     case OP_ADD: return static_cast<float>(x + y);
     case OP_SUB: return static_cast<float>(x - y);
@@ -108,7 +108,7 @@ TEST(FastPaths, AnIntegerOperandKeepsDoublePrecision) {
     vm.I(0) = r.i;
     vm.F(1) = r.f;
     vm.Run(1);
-    const double i = r.i, f = r.f;
+    const double i = r.i, f = static_cast<double>(r.f);
     const double x = r.intFirst ? i : f, y = r.intFirst ? f : i;
     const float want = static_cast<float>(r.op == OP_ADD   ? x + y
                                           : r.op == OP_SUB ? x - y

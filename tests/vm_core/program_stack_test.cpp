@@ -111,7 +111,7 @@ TEST(ValueStack, PopsTakeOnlyTheirKinds) {
     double got = 0;
     if (r.which == 0) got = VM_Stack_Pop_Addr(prog.p);
     if (r.which == 1) got = VM_Stack_Pop_INT(prog.p);
-    if (r.which == 2) got = ovm::VM_Stack_Pop_Float(prog.p);
+    if (r.which == 2) got = static_cast<double>(ovm::VM_Stack_Pop_Float(prog.p));
     EXPECT_EQ(got, r.taken ? 41 : 0);
     EXPECT_EQ(VM_GetStackCurrentSize(prog.p), r.taken ? 0 : 1);
   }
@@ -172,7 +172,7 @@ TEST(ValueConversion, TruncationWrapsAndGuardsTheRange) {
     const int32_t expected = r.inRange ? static_cast<int32_t>(static_cast<uint32_t>(
                                              static_cast<uint64_t>(r.truncated64)))
                                        : 0;
-    EXPECT_EQ(ovm::TruncToInt(r.in), expected) << "value " << r.in;
+    EXPECT_EQ(ovm::TruncToInt(static_cast<double>(r.in)), expected) << "value " << r.in;
     Program prog(1);
     prog.p->floats[0] = r.in;
     VM_Stack_Push_Variable(prog.p, VM_TAG_FLOAT, 0);
