@@ -164,7 +164,10 @@ class DirectScreen {
 
   ~DirectScreen() {
     if (back_) back_->ops->Release(back_);
-    if (open_) lib.VM_CloseMemoryManager();
+    if (open_) {
+      lib.VM_FreeALLBanks();
+      lib.VM_CloseMemoryManager();
+    }
     if (device_) lib.OVMD_DestroyDevice(device_);
   }
 

@@ -120,7 +120,11 @@ class Runtime {
   ~Runtime() {
     if (s_.program) lib_.VM_DeleteProgram(s_.program);
     if (back_) back_->ops->Release(back_);
-    if (open_) lib_.VM_CloseMemoryManager();
+    // Closing the manager drops the table, not the banks' data.
+    if (open_) {
+      lib_.VM_FreeALLBanks();
+      lib_.VM_CloseMemoryManager();
+    }
     if (textures_) lib_.OVMD_DestroyTextureDevice(textures_);
     if (device_) lib_.OVMD_DestroyDevice(device_);
   }

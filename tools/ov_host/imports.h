@@ -16,30 +16,30 @@ namespace ov_host {
 enum Library : int { kLibVM, kLibRast, kLibMemDisplay, kLibraryCount };
 
 // X(library, exported name)
-#define OV_HOST_IMPORTS(X)                                                                   \
-  X(kLibVM, VM_OpenMemoryManager) X(kLibVM, VM_CloseMemoryManager) X(kLibVM, GCF_INIT)       \
-  X(kLibVM, VM_TypedAlloc) X(kLibVM, VM_Free) X(kLibVM, VM_BankPtr) X(kLibVM, VM_BankSize)   \
-  X(kLibVM, VM_AllocProgram) X(kLibVM, VM_DeleteProgram) X(kLibVM, VM_PokeProgramMemory)     \
-  X(kLibVM, VM_PokeIntVariable) X(kLibVM, VM_PeekIntVariable)                                \
-  X(kLibVM, VM_PokeFloatVariable) X(kLibVM, VM_PeekFloatVariable) X(kLibVM, VM_Execute)      \
-  X(kLibVM, VM_GetLastExecutionState) X(kLibVM, VM_GetExecutedCycles) X(kLibVM, VM_NewStrFromPtr) X(kLibVM, VM_Image_Load)   \
-  X(kLibVM, VM_Image_QueryLastLoad) X(kLibVM, Timer) X(kLibVM, OV_ValidSurface)              \
-  X(kLibVM, OV_SetCurrentSurface) X(kLibVM, OV_GetCurrentSurface)                            \
-  X(kLibVM, OV_SurfaceSetViewport) X(kLibVM, OV_SurfaceWidth) X(kLibVM, OV_SurfaceHeight)    \
-  X(kLibVM, OV_GetFXImagePtr) X(kLibVM, OV_Cls) X(kLibVM, OV_Dot) X(kLibVM, OV_Point)        \
-  X(kLibVM, OV_Box) X(kLibVM, OV_ShadeBox) X(kLibVM, OV_Circle) X(kLibVM, OV_Ellipse)        \
-  X(kLibVM, OV_Line) X(kLibVM, OV_ImageCreate) X(kLibVM, OV_ImageDelete)                     \
-  X(kLibVM, OV_ImageBlt) X(kLibVM, OV_ImageBltFX) X(kLibVM, OV_ImageMaskColour)              \
-  X(kLibVM, OV_MouseAquire) X(kLibVM, OV_MouseUpdateInputState) X(kLibVM, OV_MouseX)         \
-  X(kLibVM, OV_MouseY) X(kLibVM, OV_MouseButton) X(kLibVM, OV_SetWindowTitle)                \
-  X(kLibVM, OV_GetWindowClose) X(kLibVM, OV_PositionWindow) X(kLibVM, OV_SizeWindow)         \
-  X(kLibRast, RAST_Init_Lib) X(kLibRast, GCF_Retrieve) X(kLibRast, RAST_SetBuffer)           \
-  X(kLibRast, RAST_SetSrcBuffer) X(kLibRast, RAST_SetBufferViewPort) X(kLibRast, RAST_Blit)  \
-  X(kLibRast, OV_RGB) X(kLibRast, OV_Sin) X(kLibRast, OV_Cos)                                \
-  X(kLibMemDisplay, OVMD_CreateDevice) X(kLibMemDisplay, OVMD_DestroyDevice)                 \
-  X(kLibMemDisplay, OVMD_CreateSurface) X(kLibMemDisplay, OVMD_Pixels)                       \
-  X(kLibMemDisplay, OVMD_DescribeFormat) X(kLibMemDisplay, OVMD_CreateTextureDevice)         \
-  X(kLibMemDisplay, OVMD_DestroyTextureDevice) X(kLibMemDisplay, OVMD_CreateWindow)          \
+#define OV_HOST_IMPORTS(X)                                                                     \
+  X(kLibVM, VM_OpenMemoryManager) X(kLibVM, VM_CloseMemoryManager) X(kLibVM, VM_FreeALLBanks)  \
+  X(kLibVM, GCF_INIT) X(kLibVM, VM_TypedAlloc) X(kLibVM, VM_Free) X(kLibVM, VM_BankPtr)        \
+  X(kLibVM, VM_BankSize) X(kLibVM, VM_AllocProgram) X(kLibVM, VM_DeleteProgram)                \
+  X(kLibVM, VM_PokeProgramMemory) X(kLibVM, VM_PokeIntVariable) X(kLibVM, VM_PeekIntVariable)  \
+  X(kLibVM, VM_PokeFloatVariable) X(kLibVM, VM_PeekFloatVariable) X(kLibVM, VM_Execute)        \
+  X(kLibVM, VM_GetLastExecutionState) X(kLibVM, VM_GetExecutedCycles)                          \
+  X(kLibVM, VM_NewStrFromPtr) X(kLibVM, VM_Image_Load) X(kLibVM, VM_Image_QueryLastLoad)       \
+  X(kLibVM, Timer) X(kLibVM, OV_ValidSurface) X(kLibVM, OV_SetCurrentSurface)                  \
+  X(kLibVM, OV_GetCurrentSurface) X(kLibVM, OV_SurfaceSetViewport) X(kLibVM, OV_SurfaceWidth)  \
+  X(kLibVM, OV_SurfaceHeight) X(kLibVM, OV_GetFXImagePtr) X(kLibVM, OV_Cls) X(kLibVM, OV_Dot)  \
+  X(kLibVM, OV_Point) X(kLibVM, OV_Box) X(kLibVM, OV_ShadeBox) X(kLibVM, OV_Circle)            \
+  X(kLibVM, OV_Ellipse) X(kLibVM, OV_Line) X(kLibVM, OV_ImageCreate) X(kLibVM, OV_ImageDelete) \
+  X(kLibVM, OV_ImageBlt) X(kLibVM, OV_ImageBltFX) X(kLibVM, OV_ImageMaskColour)                \
+  X(kLibVM, OV_MouseAquire) X(kLibVM, OV_MouseUpdateInputState) X(kLibVM, OV_MouseX)           \
+  X(kLibVM, OV_MouseY) X(kLibVM, OV_MouseButton) X(kLibVM, OV_SetWindowTitle)                  \
+  X(kLibVM, OV_GetWindowClose) X(kLibVM, OV_PositionWindow) X(kLibVM, OV_SizeWindow)           \
+  X(kLibRast, RAST_Init_Lib) X(kLibRast, GCF_Retrieve) X(kLibRast, RAST_SetBuffer)             \
+  X(kLibRast, RAST_SetSrcBuffer) X(kLibRast, RAST_SetBufferViewPort) X(kLibRast, RAST_Blit)    \
+  X(kLibRast, OV_RGB) X(kLibRast, OV_Sin) X(kLibRast, OV_Cos)                                  \
+  X(kLibMemDisplay, OVMD_CreateDevice) X(kLibMemDisplay, OVMD_DestroyDevice)                   \
+  X(kLibMemDisplay, OVMD_CreateSurface) X(kLibMemDisplay, OVMD_Pixels)                         \
+  X(kLibMemDisplay, OVMD_DescribeFormat) X(kLibMemDisplay, OVMD_CreateTextureDevice)           \
+  X(kLibMemDisplay, OVMD_DestroyTextureDevice) X(kLibMemDisplay, OVMD_CreateWindow)            \
   X(kLibMemDisplay, OVMD_DestroyWindow)
 
 // The loaded libraries and a typed pointer per imported name.
