@@ -41,7 +41,8 @@ uint32_t DrawShapes(DirectScreen& d) {
   L.OV_Ellipse(540, 330, 80, 40, 0xC04040, 0);
   L.OV_Ellipse(540, 330, 90, 50, 0xFFFFFF, 1);
   for (int32_t k = 0; k <= 17; ++k)
-    L.OV_Line(20.0f, 460.0f, Add(40 * k, 20.0), 250.0f, static_cast<uint32_t>(0x303040 + k * 0x0C0C00), 0);
+    L.OV_Line(20.0f, 460.0f, Add(40 * k, 20.0), 250.0f,
+              static_cast<uint32_t>(0x303040 + k * 0x0C0C00), 0);
   for (int32_t row = 0; row <= 7; ++row)
     for (int32_t col = 0; col <= 19; ++col) L.OV_Dot(220 + 6 * col, 300 + 6 * row, 0xFFFFFF, 1024);
 
@@ -140,10 +141,10 @@ TEST_F(HostEndToEnd, ShapesFrameEqualsTheDirectCallsOnEveryFormat) {
 TEST_F(HostEndToEnd, OrbitFramesFollowTheScriptedMouse) {
   const MouseAt path[] = {{100, 100, 0}, {300, 200, 1}, {639, 479, 2}, {320, 240, 3}};
   const auto dir = ov_e2e::Scratch("orbit");
-  const auto run = ov_e2e::RunHost({"--headless", "--frames", "4", "--mouse",
-                                    "100,100 300,200,1 900,-50,2 320,240,3", "--out", dir.string(),
-                                    Example("orbit.ovs")},
-                                   dir);
+  const auto run = ov_e2e::RunHost(
+      {"--headless", "--frames", "4", "--mouse", "100,100 300,200,1 900,-50,2 320,240,3", "--out",
+       dir.string(), Example("orbit.ovs")},
+      dir);
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_NO_FATAL_FAILURE(Open());
   const int32_t ball = direct_.LoadImage(Example("ball.png"));
@@ -197,7 +198,10 @@ TEST(HostFailures, EndWithAMessageAndAnExitCode) {
       {"bad_image", "imgload i:0 \"bad.png\"\n", {}, 1, "is not a PNG, BMP or TGA image"},
       {"big_image", "let i:1 20000\nimgnew i:0 i:1 i:1\n", {}, 1, "out of range"},
       {"bad_target", "let i:0 77\ntarget i:0\n", {}, 1, "77 is neither 0"},
-      {"endless", "loop: let i:0 1\nOP_GOTO @loop\n", {"--frame-budget", "5000"}, 1,
+      {"endless",
+       "loop: let i:0 1\nOP_GOTO @loop\n",
+       {"--frame-budget", "5000"},
+       1,
        "without presenting"},
       {"no_frame", "let i:0 1\n", {}, 0, "ended without presenting a frame"},
       {"bad_option", "present\n", {"--frames", "0"}, 2, "bad value for --frames"},
@@ -208,9 +212,7 @@ TEST(HostFailures, EndWithAMessageAndAnExitCode) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     const auto dir = ov_e2e::Scratch(std::string("fail_") + r.name);
-    {
-      std::ofstream(dir / "bad.png") << "\x89PNG\r\n\x1a\nnot really";
-    }
+    { std::ofstream(dir / "bad.png") << "\x89PNG\r\n\x1a\nnot really"; }
     const auto program = dir / "program.ovs";
     if (r.program) std::ofstream(program) << r.program;
     std::vector<std::string> args = {"--headless", "--out", (dir / "frames").string()};

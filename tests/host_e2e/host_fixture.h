@@ -94,8 +94,8 @@ inline std::string Slurp(const fs::path& path) {
 
 // A fresh folder for one test's files.
 inline fs::path Scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("ov_host_e2e_" + std::to_string(getpid()) + "_" + name);
+  const fs::path dir =
+      fs::temp_directory_path() / ("ov_host_e2e_" + std::to_string(getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

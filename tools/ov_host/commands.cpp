@@ -44,7 +44,9 @@ void Call::SetFloat(std::size_t k, float value) const {
     s.lib.VM_PokeFloatVariable(s.program, o.b, value);
 }
 
-std::string Call::Text(std::size_t k) const { return ov_asm::Text(s.code.data(), ins_.operands[k]); }
+std::string Call::Text(std::size_t k) const {
+  return ov_asm::Text(s.code.data(), ins_.operands[k]);
+}
 
 Step Call::Fail(const std::string& why) const {
   s.error = why;
@@ -79,10 +81,14 @@ int32_t CreateImage(Session& s, int32_t width, int32_t height) {
 // The loaded bank's layout: format code and bytes a pixel by its depth.
 int32_t LoadedFormat(int32_t depth) {
   switch (depth) {
-    case 32: return 5;  // colour words 0xAARRGGBB
-    case 24: return 3;  // bytes R, G, B
-    case 15: return 2;  // x-5-5-5 words
-    default: return 0;
+    case 32:
+      return 5;  // colour words 0xAARRGGBB
+    case 24:
+      return 3;  // bytes R, G, B
+    case 15:
+      return 2;  // x-5-5-5 words
+    default:
+      return 0;
   }
 }
 
@@ -131,8 +137,8 @@ Step Box(Call& c) {
 }
 
 Step ShadeBox(Call& c) {
-  c.s.lib.OV_ShadeBox(c.Int(0), c.Int(1), c.Int(2), c.Int(3), c.Colour(4), c.Colour(5),
-                      c.Colour(6), c.Colour(7), c.Int(8), 0);
+  c.s.lib.OV_ShadeBox(c.Int(0), c.Int(1), c.Int(2), c.Int(3), c.Colour(4), c.Colour(5), c.Colour(6),
+                      c.Colour(7), c.Int(8), 0);
   return Step::kNext;
 }
 
@@ -196,7 +202,8 @@ Step ImageNew(Call& c) {
 Step ImageLoad(Call& c) {
   Session& s = c.s;
   const std::string name = c.Text(1);
-  const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : fs::path(s.programDir) / name;
+  const fs::path path =
+      fs::path(name).is_absolute() ? fs::path(name) : fs::path(s.programDir) / name;
   std::error_code ec;
   if (name.empty() || name.find('\0') != std::string::npos || !fs::is_regular_file(path, ec))
     return c.Fail("imgload: no such file: " + path.string());
@@ -204,7 +211,8 @@ Step ImageLoad(Call& c) {
   if (text <= 0) return c.Fail("imgload: no bank for the file name");
   const int32_t bank = s.lib.VM_Image_Load(text);
   s.lib.VM_Free(text);
-  if (bank <= 0) return c.Fail("imgload: " + path.string() + " is not a PNG, BMP or TGA image that loads");
+  if (bank <= 0)
+    return c.Fail("imgload: " + path.string() + " is not a PNG, BMP or TGA image that loads");
 
   const int32_t width = s.lib.VM_Image_QueryLastLoad(0);
   const int32_t height = s.lib.VM_Image_QueryLastLoad(1);
@@ -269,9 +277,8 @@ Step Present(Call&) { return Step::kFrame; }
 // A fixed frame time makes the clock a count of frames, so runs repeat.
 Step TimerMs(Call& c) {
   const Session& s = c.s;
-  const uint32_t ms = s.options.fixedMs > 0
-                          ? static_cast<uint32_t>(s.frames * s.options.fixedMs)
-                          : s.lib.Timer() - s.startMs;
+  const uint32_t ms = s.options.fixedMs > 0 ? static_cast<uint32_t>(s.frames * s.options.fixedMs)
+                                            : s.lib.Timer() - s.startMs;
   c.SetInt(0, static_cast<int32_t>(ms));
   return Step::kNext;
 }
@@ -316,17 +323,20 @@ std::string ShapeHelp(const char* name, const char* operands) {
 Step Perform(Call& call, int32_t code) {
   switch (code) {
 #define OV_HOST_COMMAND_CASE(name, code, shape, handler, operands, what) \
-  case code: return handler(call);
+  case code:                                                             \
+    return handler(call);
     OV_HOST_COMMANDS(OV_HOST_COMMAND_CASE)
 #undef OV_HOST_COMMAND_CASE
-    default: return call.Fail("not a host command");
+    default:
+      return call.Fail("not a host command");
   }
 }
 
 std::string HelpRow(const std::string& head, const std::string& text, std::size_t column) {
   constexpr std::size_t kWidth = 100;
   std::string row = "  " + head;
-  row += row.size() + 1 < column ? std::string(column - row.size(), ' ') : "\n" + std::string(column, ' ');
+  row += row.size() + 1 < column ? std::string(column - row.size(), ' ')
+                                 : "\n" + std::string(column, ' ');
   std::size_t used = column;
   for (std::size_t k = 0; k < text.size();) {
     const std::size_t end = std::min(text.find(' ', k), text.size());

@@ -50,8 +50,9 @@ namespace ov_host {
   X(mblit, 2035, "vvv", MaskedBlit, "image x y",                                                \
     "copies the image leaving out the pixels of its mask colour")                               \
   X(fxblit, 2036, "vvvvvvv", EffectBlit, "image x y blitMode fxMode fxColour fxSource",         \
-    "copies the image through an effect: fxMode 0x20 half, 0x40 add, 0x80 subtract, 0x400 or "  \
-    "0x2000 multiply, each pixel with fxColour (fxSource 0)")                                   \
+    "copies the image through an effect on each pixel and fxColour (fxSource 0) or the blend "  \
+    "surface (fxSource 1): fxMode 0x2000 multiply; 0x20 half, 0x40 add, 0x80 subtract, which "  \
+    "with fxColour also change the image itself; 0 a plain blit in blitMode (1 masked)")        \
   X(mask, 2037, "vv", Mask, "image colour", "sets the image's mask colour (0 at creation)")     \
   X(present, 2040, "", Present, "",                                                             \
     "ends the frame: shows it in the window, or writes it as a PNG file")                       \

@@ -37,7 +37,8 @@ int32_t FollowMouse::Acquire(OV_MouseDevice* self) {
 int32_t FollowMouse::GetDeviceState(OV_MouseDevice* self, int32_t size, void* state) {
   FollowMouse& m = *static_cast<FollowMouse*>(self);
   if (!m.acquired_) return OV_ERR_INPUT_NOT_ACQUIRED;
-  if (size != static_cast<int32_t>(sizeof(OV_MouseState)) || state == nullptr) return OV_ERR_INVALID;
+  if (size != static_cast<int32_t>(sizeof(OV_MouseState)) || state == nullptr)
+    return OV_ERR_INVALID;
   OV_MouseState s{};
   // Both positions lie on the screen, so the moves cannot overflow.
   s.dx = m.targetX_ - m.reportedX_;
@@ -71,7 +72,8 @@ bool MousePath::Parse(const std::string& text, std::string& error) {
     }
     int32_t v[3] = {0, 0, 0};
     bool good = fields.size() == 2 || fields.size() == 3;
-    for (std::size_t f = 0; good && f < fields.size(); ++f) good = ov_asm::ParseNumber(fields[f], v[f]);
+    for (std::size_t f = 0; good && f < fields.size(); ++f)
+      good = ov_asm::ParseNumber(fields[f], v[f]);
     if (!good) {
       error = "mouse point '" + point + "' is not x,y or x,y,buttons";
       return false;

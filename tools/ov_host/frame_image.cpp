@@ -34,7 +34,9 @@ uint32_t From555(const uint8_t* p) {
   const uint32_t v = Load16(p);
   return Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
 }
-uint32_t FromRGBBytes(const uint8_t* p) { return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
+uint32_t FromRGBBytes(const uint8_t* p) {
+  return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
 uint32_t FromWord(const uint8_t* p) { return Load32(p) & 0xFFFFFFu; }
 
 struct FormatRow {
@@ -42,8 +44,8 @@ struct FormatRow {
   uint32_t (*pixel)(const uint8_t*);
 };
 // Indexed by format code; entry 0 stands for every code that is not one.
-constexpr FormatRow kFormats[] = {
-    {0, nullptr}, {2, From565}, {2, From555}, {3, FromRGBBytes}, {4, FromWord}, {4, FromWord}};
+constexpr FormatRow kFormats[] = {{0, nullptr},      {2, From565},  {2, From555},
+                                  {3, FromRGBBytes}, {4, FromWord}, {4, FromWord}};
 constexpr int32_t kFormatCount = static_cast<int32_t>(sizeof kFormats / sizeof kFormats[0]);
 
 const FormatRow& Row(int32_t format) {

@@ -80,8 +80,8 @@ class SdlWindowObject : public OV_Window {
   static int32_t GetTitle(OV_Window* self, char* text, int32_t capacity) {
     const char* title = SDL_GetWindowTitle(Of(self));
     if (text == nullptr || capacity <= 0 || title == nullptr) return 0;
-    const int32_t n =
-        static_cast<int32_t>(std::min<std::size_t>(std::strlen(title), static_cast<std::size_t>(capacity)));
+    const int32_t n = static_cast<int32_t>(
+        std::min<std::size_t>(std::strlen(title), static_cast<std::size_t>(capacity)));
     std::memcpy(text, title, static_cast<std::size_t>(n));
     return n;
   }
@@ -104,11 +104,16 @@ class SdlWindowObject : public OV_Window {
 // SDL's button numbers to the mouse's button bits.
 uint32_t ButtonBit(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return 1u;
-    case SDL_BUTTON_RIGHT: return 2u;
-    case SDL_BUTTON_MIDDLE: return 4u;
-    case SDL_BUTTON_X1: return 8u;
-    default: return 0u;
+    case SDL_BUTTON_LEFT:
+      return 1u;
+    case SDL_BUTTON_RIGHT:
+      return 2u;
+    case SDL_BUTTON_MIDDLE:
+      return 4u;
+    case SDL_BUTTON_X1:
+      return 8u;
+    default:
+      return 0u;
   }
 }
 
@@ -169,7 +174,9 @@ class WindowedFrontend : public Frontend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: ++closes; break;
+        case SDL_QUIT:
+          ++closes;
+          break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) ++closes;
           break;
@@ -188,7 +195,8 @@ class WindowedFrontend : public Frontend {
           if (followInput)
             mouse.AddWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
           break;
-        default: break;
+        default:
+          break;
       }
     }
     return closes;
@@ -196,7 +204,8 @@ class WindowedFrontend : public Frontend {
 
   bool Present(const Frame& frame, int64_t index, std::string& error) override {
     if (SDL_UpdateTexture(texture_, nullptr, frame.xrgb.data(), frame.width * 4) != 0 ||
-        SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0)
+        SDL_RenderClear(renderer_) != 0 ||
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0)
       return Failed("SDL cannot show the frame", error);
     // What was drawn, read back before it is shown (the back buffer is
     // undefined after the swap).
@@ -219,7 +228,8 @@ class WindowedFrontend : public Frontend {
     shown.width = w;
     shown.height = h;
     shown.xrgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.xrgb.data(), w * 4) != 0)
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.xrgb.data(),
+                             w * 4) != 0)
       return Failed("SDL cannot read the window's pixels back", error);
     for (uint32_t& p : shown.xrgb) p &= 0xFFFFFFu;
     return WritePng(FrameFileName(options_.dumpDir, index), shown, error);

@@ -174,16 +174,20 @@ class Loop {
       const int32_t words = static_cast<int32_t>(s_.code.size());
       if (!ov_asm::Decode(s_.code.data(), words, pc, ins, kCommandOpcodes) || ins.info == nullptr)
         return Fail(pc, "unknown command opcode " +
-                            std::to_string(pc >= 0 && pc < words ? s_.code[static_cast<std::size_t>(pc)] : 0));
+                            std::to_string(
+                                pc >= 0 && pc < words ? s_.code[static_cast<std::size_t>(pc)] : 0));
       if (ovm::FindOpcode(ins.info->code) != nullptr)
         return Fail(pc, std::string(ins.info->name) +
                             " could not go on (a return without its call, a full value stack, "
                             "or a move from a host-managed variable)");
       Call call(s_, ins);
       switch (Perform(call, ins.info->code)) {
-        case Step::kNext: break;
-        case Step::kStop: return Finish();
-        case Step::kFail: return Fail(pc, s_.error);
+        case Step::kNext:
+          break;
+        case Step::kStop:
+          return Finish();
+        case Step::kFail:
+          return Fail(pc, s_.error);
         case Step::kFrame:
           if (!Present()) return Fail(pc, s_.error);
           frameCycles = 0;
@@ -238,8 +242,8 @@ class Loop {
     int32_t pitch = 0;
     const void* pixels = s_.lib.OVMD_Pixels(screen->backSurface, &pitch);
     Frame frame;
-    if (!FrameFromPixels(pixels, pitch, s_.options.format, screen->size.width,
-                         screen->size.height, frame)) {
+    if (!FrameFromPixels(pixels, pitch, s_.options.format, screen->size.width, screen->size.height,
+                         frame)) {
       s_.error = "present: the screen's pixels cannot be read";
       return false;
     }

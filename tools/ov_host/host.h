@@ -49,16 +49,16 @@ struct Session {
   const Imports& lib;
   const Options& options;
   Frontend* front = nullptr;
-  std::string programDir;        // image paths are relative to it
-  std::vector<int32_t> code;     // the program's words, the closing end included
+  std::string programDir;     // image paths are relative to it
+  std::vector<int32_t> code;  // the program's words, the closing end included
   VM_Program* program = nullptr;
-  int32_t screen = 0;            // the screen bank
-  int32_t window = 0;            // the window bank
-  int32_t depth = 0;             // the screen's bits per pixel
+  int32_t screen = 0;  // the screen bank
+  int32_t window = 0;  // the window bank
+  int32_t depth = 0;   // the screen's bits per pixel
   std::unique_ptr<FollowMouse> mouse;
-  int64_t frames = 0;            // frames presented
-  uint32_t startMs = 0;          // Timer() at the start, for a real clock
-  std::string error;             // why a command failed
+  int64_t frames = 0;    // frames presented
+  uint32_t startMs = 0;  // Timer() at the start, for a real clock
+  std::string error;     // why a command failed
 };
 
 // One command at a hand-back: its decoded operands, read and written

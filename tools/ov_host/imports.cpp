@@ -33,11 +33,11 @@ bool Imports::Load(const std::string& dir, std::string& error) {
       return false;
     }
   }
-#define OV_HOST_IMPORT_BIND(library, fn)                                            \
-  fn = reinterpret_cast<decltype(&::fn)>(dlsym(handles_[library], #fn));            \
-  if (fn == nullptr) {                                                              \
-    error = std::string(LibraryFile(library)) + " does not export " + #fn;          \
-    return false;                                                                   \
+#define OV_HOST_IMPORT_BIND(library, fn)                                   \
+  fn = reinterpret_cast<decltype(&::fn)>(dlsym(handles_[library], #fn));   \
+  if (fn == nullptr) {                                                     \
+    error = std::string(LibraryFile(library)) + " does not export " + #fn; \
+    return false;                                                          \
   }
   OV_HOST_IMPORTS(OV_HOST_IMPORT_BIND)
 #undef OV_HOST_IMPORT_BIND

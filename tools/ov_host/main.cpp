@@ -10,9 +10,13 @@ int main(int argc, char** argv) {
   ov_host::Options options;
   std::string error;
   switch (ov_host::ParseOptions(argc, argv, options, error)) {
-    case ov_host::Parsed::kDone: return 0;
-    case ov_host::Parsed::kError: std::fprintf(stderr, "ov_host: %s\n", error.c_str()); return 2;
-    case ov_host::Parsed::kRun: break;
+    case ov_host::Parsed::kDone:
+      return 0;
+    case ov_host::Parsed::kError:
+      std::fprintf(stderr, "ov_host: %s\n", error.c_str());
+      return 2;
+    case ov_host::Parsed::kRun:
+      break;
   }
   return ov_host::RunHost(options);
 }

@@ -69,27 +69,32 @@ const OptionRow kOptions[] = {
        return x != std::string::npos && SetNumber(o.width, v.substr(0, x), 1, kMaxSide) &&
               SetNumber(o.height, v.substr(x + 1), 1, kMaxSide);
      }},
-    {"--format", "F", "the screen's pixel format: 1 5-6-5, 2 5-5-5, 3 24-bit, 4 32-bit (default), "
-                      "5 32-bit with alpha",
+    {"--format", "F",
+     "the screen's pixel format: 1 5-6-5, 2 5-5-5, 3 24-bit, 4 32-bit (default), "
+     "5 32-bit with alpha",
      [](Options& o, const std::string& v) { return SetNumber(o.format, v, 1, 5); }},
-    {"--fixed-ms", "MS", "the timer advances MS a frame (default 16 headless); 0: a real clock "
-                         "(default windowed)",
+    {"--fixed-ms", "MS",
+     "the timer advances MS a frame (default 16 headless); 0: a real clock "
+     "(default windowed)",
      [](Options& o, const std::string& v) { return SetNumber(o.fixedMs, v, 0, 60000); }},
-    {"--mouse", "PATH", "scripted mouse, one point a frame, the last one held: \"x,y[,buttons] "
-                        "...\" (default: still at the centre headless, SDL's mouse windowed)",
+    {"--mouse", "PATH",
+     "scripted mouse, one point a frame, the last one held: \"x,y[,buttons] "
+     "...\" (default: still at the centre headless, SDL's mouse windowed)",
      [](Options& o, const std::string& v) {
        o.mousePath = v;
        return !v.empty();
      }},
     {"--slice", "N", "counted instructions a VM_Execute call (default 10000)",
      [](Options& o, const std::string& v) { return SetNumber(o.slice, v, 1, 100000000); }},
-    {"--frame-budget", "N", "headless: fail when a frame takes more than N counted "
-                            "instructions (default 1000000000; 0 no limit)",
+    {"--frame-budget", "N",
+     "headless: fail when a frame takes more than N counted "
+     "instructions (default 1000000000; 0 no limit)",
      [](Options& o, const std::string& v) {
        return SetNumber(o.frameBudget, v, 0, std::numeric_limits<int32_t>::max());
      }},
-    {"--lib-dir", "DIR", "where libOV_VM.so, libOV_RAST.so and libov_memdisplay.so are "
-                         "(default: found from the executable's place)",
+    {"--lib-dir", "DIR",
+     "where libOV_VM.so, libOV_RAST.so and libov_memdisplay.so are "
+     "(default: found from the executable's place)",
      [](Options& o, const std::string& v) {
        o.libDir = v;
        return !v.empty();

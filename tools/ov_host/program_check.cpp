@@ -93,8 +93,7 @@ class Checker {
           break;
         case 't': {
           // A loop step on a float counter goes on one word past its target.
-          const bool floatStep =
-              ins.info->code == OP_NEXT && ins.operands[0].a != VM_TAG_INT;
+          const bool floatStep = ins.info->code == OP_NEXT && ins.operands[0].a != VM_TAG_INT;
           jumps_.push_back({p, floatStep ? o.a + 1 : o.a});
           break;
         }
