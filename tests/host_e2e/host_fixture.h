@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "test_paths.h"
@@ -92,10 +93,18 @@ inline std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
-// A fresh folder for one test's files.
+// A fresh folder for one test's files, inside this run's own folder, which
+// goes when the test program ends.
 inline fs::path Scratch(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("ov_host_e2e_" + std::to_string(getpid()) + "_" + name);
+  struct Root {
+    fs::path path = fs::temp_directory_path() / ("ov_host_e2e_" + std::to_string(getpid()));
+    ~Root() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static const Root root;
+  const fs::path dir = root.path / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
