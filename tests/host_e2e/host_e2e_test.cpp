@@ -193,7 +193,7 @@ TEST(HostFailures, EndWithAMessageAndAnExitCode) {
       {"variable_range", "let i:4096 1\n", {}, 1, "variable 4096 is outside 0 to 4095"},
       {"mid_jump", "OP_GOTO 1\n", {}, 1, "not the start of an instruction"},
       {"past_end", "OP_GOTO 99\n", {}, 1, "not the start of an instruction"},
-      {"lost_return", "OP_RETURN\n", {}, 1, "OP_RETURN could not go on"},
+      {"lost_return", "OP_RETURN\n", {}, 1, "OP_RETURN could not go on: no return position"},
       {"no_image_file", "imgload i:0 \"nowhere.png\"\n", {}, 1, "no such file"},
       {"bad_image", "imgload i:0 \"bad.png\"\n", {}, 1, "is not a PNG, BMP or TGA image"},
       {"big_image", "let i:1 20000\nimgnew i:0 i:1 i:1\n", {}, 1, "out of range"},

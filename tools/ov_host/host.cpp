@@ -54,6 +54,21 @@ bool LoadProgram(const Options& options, std::vector<int32_t>& code, std::string
   return CheckProgram(code, error);
 }
 
+// Why the core handed back one of its own instructions.
+const char* WhyCoreStopped(const ov_asm::Instruction& ins) {
+  switch (ins.info->code) {
+    case OP_MOVE:
+      return "its source is a host-managed variable, which this host does not keep";
+    case OP_RETURN:
+    case OP_CALL_RETURN:
+      return "no return position on the value stack (a return without its call)";
+    case OP_CALL:
+      return "the value stack is full";
+    default:
+      return "the core handed it back";
+  }
+}
+
 int32_t DepthOf(int32_t format) { return format <= 2 ? 16 : format == 3 ? 24 : 32; }
 
 // The libraries started in their order, the screen, the window and the
@@ -177,9 +192,7 @@ class Loop {
                             std::to_string(
                                 pc >= 0 && pc < words ? s_.code[static_cast<std::size_t>(pc)] : 0));
       if (ovm::FindOpcode(ins.info->code) != nullptr)
-        return Fail(pc, std::string(ins.info->name) +
-                            " could not go on (a return without its call, a full value stack, "
-                            "or a move from a host-managed variable)");
+        return Fail(pc, std::string(ins.info->name) + " could not go on: " + WhyCoreStopped(ins));
       Call call(s_, ins);
       switch (Perform(call, ins.info->code)) {
         case Step::kNext:
