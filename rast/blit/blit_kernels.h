@@ -133,7 +133,10 @@ struct KernelSet {
 // AVX2 forms over the slots they implement, as far as the word and the
 // processor have them. Built once per level.
 const KernelSet& KernelsFor(uint32_t features);
-inline const KernelSet& PlainKernels() { return KernelsFor(0); }
+// The plain set, constant-initialized: the wide kernels' row tails read it
+// on every row, with no start-up check in the way.
+extern const KernelSet gPlainKernels;
+inline const KernelSet& PlainKernels() { return gPlainKernels; }
 #if defined(__x86_64__)
 // Replace the slots the SSE2 and AVX2 forms implement.
 void AddSse2Kernels(KernelSet& set);

@@ -110,7 +110,7 @@ void FxRow(uint8_t* dst, const uint8_t* src, const uint8_t* blend, uint32_t colo
   }
 }
 
-KernelSet BuildPlain() {
+constexpr KernelSet BuildPlain() {
   KernelSet set;
 #define OVR_PLAIN_BLIT(name, kind, S, D, fn)    \
   set.blit[kBlit##name] = Row##kind<S, D, fn>; \
@@ -139,10 +139,13 @@ KernelSet BuildLevel(int level) {
 }  // namespace
 }  // namespace blit
 
+constinit const KernelSet gPlainKernels = blit::BuildPlain();
+
 const KernelSet& KernelsFor(uint32_t features) {
-  static const KernelSet sets[kVectorLevels] = {blit::BuildLevel(0), blit::BuildLevel(1),
-                                                blit::BuildLevel(2), blit::BuildLevel(3)};
-  return sets[VectorLevel(features)];
+  static const KernelSet wide[kVectorLevels - 1] = {blit::BuildLevel(1), blit::BuildLevel(2),
+                                                     blit::BuildLevel(3)};
+  const int level = VectorLevel(features);
+  return level == 0 ? gPlainKernels : wide[level - 1];
 }
 
 const KernelSet& ActiveKernels() { return KernelsFor(Cpu().Features()); }
