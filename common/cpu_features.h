@@ -36,12 +36,21 @@ inline constexpr uint32_t kAll = 0
 #undef OV_CPU_ALL
     ;
 
+// Reported beside the features but no wide form uses it, so no level masks
+// it: the MMX bit (leaf 1 of the identification instruction, EDX bit 23),
+// which the rasteriser's MMX switch starts from.
+inline constexpr uint32_t kMmx = 1u << 31;
+static_assert((kAll & kMmx) == 0);
+
 // What this processor offers. __builtin_cpu_supports also checks that the
 // system saves the 32-byte registers, so kAvx2 means usable, not only listed.
 inline uint32_t Probe() {
   uint32_t f = sizeof(void*) == 8 ? uint32_t{kWord} : 0;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("mmx")) f |= kMmx;
+#endif
+#if defined(__x86_64__)
   f |= kSse2;
   if (__builtin_cpu_supports("avx2")) f |= kAvx2;
   if (__builtin_cpu_supports("bmi2")) f |= kBmi2;

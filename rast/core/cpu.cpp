@@ -4,7 +4,6 @@
 #include "orvane/ov_rast.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <x86intrin.h>
 #define OVR_HAVE_X86 1
 #else
@@ -24,16 +23,7 @@ int VectorLevel(uint32_t features) {
   return ((features & ov_cpu::kSse2) ? 1 : 0) | ((features & ov_cpu::kAvx2) ? 2 : 0);
 }
 
-int32_t CpuHasMMX() {
-#if OVR_HAVE_X86
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  // __get_cpuid returns 0 when leaf 1 is not supported.
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
-  return (edx >> 23) & 1;
-#else
-  return 0;
-#endif
-}
+int32_t CpuHasMMX() { return (Cpu().probed & ov_cpu::kMmx) != 0 ? 1 : 0; }
 
 uint64_t ReadTimeStamp() {
 #if OVR_HAVE_X86

@@ -20,8 +20,8 @@ ov_cpu::Selector& Cpu();
 inline constexpr int kVectorLevels = 4;
 int VectorLevel(uint32_t features);
 
-// 1 when the processor reports MMX (leaf 1 of the identification
-// instruction, EDX bit 23), 0 elsewhere.
+// 1 when the processor reports MMX (ov_cpu::kMmx of the probe), 0 elsewhere;
+// no level masks it.
 int32_t CpuHasMMX();
 
 // The time-stamp counter on x86-64, a monotonic nanosecond clock elsewhere.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/cpu_features.h"
+#include "cpu_level.h"
+#include "orvane/ov_rast.h"
 #include "rast/core/cpu.h"
 #include "rast/core/span_fill.h"
 #include "span_test_target.h"
@@ -61,6 +63,12 @@ TEST(CpuLevel, FeaturesAreTheProbedOnesLessTheMask) {
 #if defined(__x86_64__)
   EXPECT_TRUE(Cpu().probed & ov_cpu::kSse2);  // the x86-64 baseline
 #endif
+  // The MMX bit is no level: masking everything leaves what the
+  // processor reports.
+  const int32_t mmx = CPU_CheckMMX();
+  const ov_test::CpuScope plain(Cpu(), ov_cpu::kAll);
+  EXPECT_EQ(CPU_CheckMMX(), mmx);
+  EXPECT_EQ(mmx, (Cpu().probed & ov_cpu::kMmx) ? 1 : 0);
 }
 
 // The fillers a shape resolves come from the feature word's rows: the plain
