@@ -149,9 +149,9 @@ OV_RAST_API uint32_t OV_RGB_ALPHA_BLEND(uint32_t colour1, uint32_t colour2, floa
 // level = trunc((depth - lo) * (256 / (hi - lo))), lo and hi the ordered range
 OV_RAST_API uint32_t OV_RGB_DEPTH_CUE(uint32_t colour1, uint32_t colour2, float depth,
                                       float nearDepth, float farDepth) {
-  const double lo = nearDepth < farDepth ? nearDepth : farDepth;
-  const double hi = nearDepth < farDepth ? farDepth : nearDepth;
-  const double d = depth;
+  const double lo = static_cast<double>(nearDepth < farDepth ? nearDepth : farDepth);
+  const double hi = static_cast<double>(nearDepth < farDepth ? farDepth : nearDepth);
+  const double d = static_cast<double>(depth);
   if (d < lo) return colour1;
   if (d > hi) return colour2;
   // An empty range would divide by zero: a depth on it stays at colour1.
