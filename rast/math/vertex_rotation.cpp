@@ -1,0 +1,190 @@
+// Rotation, scaling, translation and projection of strided vertex lists.
+// Every float operation is rounded in the order written, with no fused
+// multiply-add, so any other form of the loop can be held to the same bits.
+#include "rast/math/vertex_rotation.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "orvane/ov_rast.h"
+
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+namespace ovr {
+namespace {
+
+// Rx(x) * Ry(y) * Rz(z) from the six sines and cosines.
+Mat3 ProductXYZ(float cx, float sx, float cy, float sy, float cz, float sz) {
+  Mat3 r;
+  r.m[0][0] = cy * cz;
+  r.m[0][1] = -(cy * sz);
+  r.m[0][2] = sy;
+  r.m[1][0] = cx * sz + sx * sy * cz;
+  r.m[1][1] = cx * cz - sx * sy * sz;
+  r.m[1][2] = -(sx * cy);
+  r.m[2][0] = sx * sz - cx * sy * cz;
+  r.m[2][1] = sx * cz + cx * sy * sz;
+  r.m[2][2] = cx * cy;
+  return r;
+}
+
+Mat3 Transposed(const Mat3& a) {
+  Mat3 t;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) t.m[r][c] = a.m[c][r];
+  }
+  return t;
+}
+
+// A vertex list's element k: its address as bytes, k * stride from the start.
+inline const unsigned char* At(const void* list, int64_t k, int32_t stride) {
+  return static_cast<const unsigned char*>(list) + static_cast<ptrdiff_t>(k * stride);
+}
+inline unsigned char* At(void* list, int64_t k, int32_t stride) {
+  return static_cast<unsigned char*>(list) + static_cast<ptrdiff_t>(k * stride);
+}
+
+// p = R * v + t, each row summed left to right.
+struct Vec3 {
+  float x, y, z;
+};
+inline Vec3 Apply(const Mat3& r, Vec3 v, Vec3 t) {
+  return {r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z + t.x,
+          r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z + t.y,
+          r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z + t.z};
+}
+
+// Reads every input float before writing, so src == dst with equal strides works.
+template <typename Fn>
+void ForEachVertex(const void* src, int32_t srcStride, void* dst, int32_t dstStride,
+                   int64_t count, int outFloats, Fn&& fn) {
+  if (!src || !dst) return;
+  for (int64_t k = 0; k < count; ++k) {
+    Vec3 v;
+    std::memcpy(&v, At(src, k, srcStride), sizeof v);
+    float out[5];
+    fn(v, out);
+    std::memcpy(At(dst, k, dstStride), out, sizeof(float) * static_cast<size_t>(outFloats));
+  }
+}
+
+bool ValidOrder(int32_t order) { return order == 0 || order == 1; }
+
+Mat3 RotationOf(const VertexTransform& t) {
+  return t.order == 0 ? RotationXYZ(t.angleX, t.angleY, t.angleZ)
+                      : RotationZYX(t.angleX, t.angleY, t.angleZ);
+}
+
+}  // namespace
+
+Mat3 RotationXYZ(float angleX, float angleY, float angleZ) {
+  return ProductXYZ(OV_Cos(angleX), OV_Sin(angleX), OV_Cos(angleY), OV_Sin(angleY),
+                    OV_Cos(angleZ), OV_Sin(angleZ));
+}
+
+// (Rx(-ax) * Ry(-ay) * Rz(-az))^T = Rz(az) * Ry(ay) * Rx(ax)
+Mat3 RotationZYX(float angleX, float angleY, float angleZ) {
+  return Transposed(RotationXYZ(WrapAngle(360.0f - angleX), WrapAngle(360.0f - angleY),
+                                WrapAngle(360.0f - angleZ)));
+}
+
+// cos(-a) = cos a, sin(-a) = -sin a; for y, cos(-a) = -cos(180 - a) and
+// sin(-a) = -sin(180 - a).
+Mat3 CameraInverse(float angleX, float angleY, float angleZ) {
+  const float ax = WrapAngle(angleX);
+  const float ay = WrapAngle(180.0f - angleY);
+  const float az = WrapAngle(angleZ);
+  return ProductXYZ(OV_Cos(ax), -OV_Sin(ax), -OV_Cos(ay), -OV_Sin(ay), OV_Cos(az), -OV_Sin(az));
+}
+
+}  // namespace ovr
+
+using ovr::Mat3;
+using ovr::Vec3;
+
+extern "C" {
+
+OV_RAST_API void Rotate2DVertexList(const void* src, int32_t srcStride, void* dst,
+                                    int32_t dstStride, float offsetX, float offsetY, float angle,
+                                    float scaleX, float scaleY, int32_t lastVertex) {
+  if (!src || !dst) return;
+  const float c = OV_Cos(angle);
+  const float s = OV_Sin(angle);
+  const int64_t count = static_cast<int64_t>(lastVertex) + 1;
+  for (int64_t k = 0; k < count; ++k) {
+    float v[2];
+    std::memcpy(v, ovr::At(src, k, srcStride), sizeof v);
+    const float px = (v[0] + offsetX) * scaleX;
+    const float py = (v[1] + offsetY) * scaleY;
+    const float out[2] = {px * c - py * s, py * c + px * s};
+    std::memcpy(ovr::At(dst, k, dstStride), out, sizeof out);
+  }
+}
+
+OV_RAST_API void RotateVertexListXYZ(const void* src, int32_t srcStride, void* dst,
+                                     int32_t dstStride, float tx, float ty, float tz,
+                                     float angleX, float angleY, float angleZ, int32_t count) {
+  if (!src || !dst || count <= 0) return;
+  const Mat3 r = ovr::RotationXYZ(angleX, angleY, angleZ);
+  const Vec3 t{tx, ty, tz};
+  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, 3, [&](Vec3 v, float* out) {
+    const Vec3 p = ovr::Apply(r, v, t);
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+  });
+}
+
+OV_RAST_API void RotateVertexListZYX(const void* src, int32_t srcStride, void* dst,
+                                     int32_t dstStride, float tx, float ty, float tz,
+                                     float angleX, float angleY, float angleZ, int32_t count) {
+  if (!src || !dst || count <= 0) return;
+  const Mat3 r = ovr::RotationZYX(angleX, angleY, angleZ);
+  const Vec3 t{tx, ty, tz};
+  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, 3, [&](Vec3 v, float* out) {
+    const Vec3 p = ovr::Apply(r, v, t);
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+  });
+}
+
+OV_RAST_API void RotateVertexList(const VertexTransform* transform, const void* src,
+                                  int32_t srcStride, void* dst, int32_t dstStride, int32_t count) {
+  if (!transform || count <= 0 || !ovr::ValidOrder(transform->order)) return;
+  const VertexTransform tr = *transform;
+  if (tr.projection != 0 && tr.projection != 1) return;
+  const Mat3 r = ovr::RotationOf(tr);
+  const Vec3 pos{tr.x, tr.y, tr.z};
+  const bool project = tr.projection == 1;
+  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, project ? 5 : 3,
+                     [&](Vec3 v, float* out) {
+                       const Vec3 s{tr.scaleX * v.x, tr.scaleY * v.y, tr.scaleZ * v.z};
+                       const Vec3 p = ovr::Apply(r, s, pos);
+                       out[0] = p.x, out[1] = p.y, out[2] = p.z;
+                       if (project) ovr::Project(p.x, p.y, p.z, tr.projX, tr.projY, &out[3], &out[4]);
+                     });
+}
+
+OV_RAST_API void RotateVertexListToCamera(const VertexTransform* camera,
+                                          const VertexTransform* object, const void* src,
+                                          int32_t srcStride, void* dst, int32_t dstStride,
+                                          int32_t count) {
+  if (!camera || !object || count <= 0 || !ovr::ValidOrder(object->order)) return;
+  const VertexTransform cam = *camera;
+  const VertexTransform obj = *object;
+  const Mat3 r = ovr::RotationOf(obj);
+  const Mat3 c = ovr::CameraInverse(cam.angleX, cam.angleY, cam.angleZ);
+  const Vec3 pos{obj.x, obj.y, obj.z};
+  const Vec3 zero{0.0f, 0.0f, 0.0f};
+  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, 5, [&](Vec3 v, float* out) {
+    const Vec3 s{obj.scaleX * v.x, obj.scaleY * v.y, obj.scaleZ * v.z};
+    const Vec3 w = ovr::Apply(r, s, pos);
+    const Vec3 d{w.x - cam.x, w.y - cam.y, w.z - cam.z};
+    const Vec3 e = ovr::Apply(c, d, zero);
+    out[0] = e.x, out[1] = -e.y, out[2] = e.z;
+    ovr::Project(out[0], out[1], out[2], cam.projX, cam.projY, &out[3], &out[4]);
+  });
+}
+
+}  // extern "C"
