@@ -189,6 +189,56 @@ OV_RAST_API void OV_Randomize(int32_t seed);
  * accumulator. */
 OV_RAST_API float OV_FastCalc(float* values, const int32_t* program, int32_t count);
 
+/* An object's or a camera's pose for the vertex rotations. Angles in degrees;
+ * order 0: R = Rx * Ry * Rz (about Z first), 1: R = Rz * Ry * Rx; projection
+ * 0: three floats out per vertex, 1: five (x, y, z, screenX, screenY). */
+typedef struct VertexTransform {
+  int32_t reserved; /* not read */
+  float x, y, z;
+  float angleX, angleY, angleZ;
+  float scaleX, scaleY, scaleZ;
+  int32_t order;      /* any other value: nothing is written */
+  int32_t projection; /* any other value: RotateVertexList writes nothing */
+  float projX, projY; /* screen = (x * projX / z, y * projY / z) when z >= 1, else (0, 0) */
+} VertexTransform;
+
+#ifdef __cplusplus
+static_assert(offsetof(VertexTransform, x) == 4, "VertexTransform layout");
+static_assert(offsetof(VertexTransform, angleX) == 16, "VertexTransform layout");
+static_assert(offsetof(VertexTransform, scaleX) == 28, "VertexTransform layout");
+static_assert(offsetof(VertexTransform, order) == 40, "VertexTransform layout");
+static_assert(offsetof(VertexTransform, projection) == 44, "VertexTransform layout");
+static_assert(offsetof(VertexTransform, projX) == 48, "VertexTransform layout");
+static_assert(offsetof(VertexTransform, projY) == 52, "VertexTransform layout");
+static_assert(sizeof(VertexTransform) == 56, "VertexTransform layout");
+#endif
+
+/* Vertex lists: floats x, y(, z) per vertex, consecutive vertices `stride`
+ * bytes apart; src and dst may be the same list when the strides are equal.
+ * Null lists write nothing. The 2D form takes the index of its last vertex,
+ * the 3D forms a vertex count (none when below 1). */
+/* out = R(angle) * ((x + offsetX) * scaleX, (y + offsetY) * scaleY) */
+OV_RAST_API void Rotate2DVertexList(const void* src, int32_t srcStride, void* dst,
+                                    int32_t dstStride, float offsetX, float offsetY, float angle,
+                                    float scaleX, float scaleY, int32_t lastVertex);
+/* out = Rx * Ry * Rz * v + t */
+OV_RAST_API void RotateVertexListXYZ(const void* src, int32_t srcStride, void* dst,
+                                     int32_t dstStride, float tx, float ty, float tz,
+                                     float angleX, float angleY, float angleZ, int32_t count);
+/* out = Rz * Ry * Rx * v + t */
+OV_RAST_API void RotateVertexListZYX(const void* src, int32_t srcStride, void* dst,
+                                     int32_t dstStride, float tx, float ty, float tz,
+                                     float angleX, float angleY, float angleZ, int32_t count);
+/* out = R * (scale * v) + position, projected when transform->projection is 1 */
+OV_RAST_API void RotateVertexList(const VertexTransform* transform, const void* src,
+                                  int32_t srcStride, void* dst, int32_t dstStride, int32_t count);
+/* The object's vertices seen from the camera: c = (Rz * Ry * Rx)^-1 * (world - camera),
+ * written as (c.x, -c.y, c.z) and its projection with the camera's factors. */
+OV_RAST_API void RotateVertexListToCamera(const VertexTransform* camera,
+                                          const VertexTransform* object, const void* src,
+                                          int32_t srcStride, void* dst, int32_t dstStride,
+                                          int32_t count);
+
 /* ==== Dots, points, lines, strips, boxes, circles and ellipses =========== */
 
 /* Colours are colour words 0xAARRGGBB; a "value" is a pixel value already in
@@ -303,6 +353,101 @@ OV_RAST_API void RAST_DrawGouraudPoly(int32_t n, int32_t drawMode);
 /* The byte size of each attribute array of the vertex buffer: 32. */
 OV_RAST_API int32_t RAST_GetVertexBufferModulo(void);
 
+/* ---- Textured polygons and sprite draw modes ----------------------------- */
+
+/* A sprite draw mode tells the textured span pipeline how texels become
+ * destination pixels. It is 233 32-bit words and holds no address. Effect
+ * entries name their rows by code: TPD_ROW_TEXELS (the fetched texels) or
+ * TPD_ROW_GOURAUD (the span's interpolated colours); entries with another
+ * code or an id outside 0..15 are skipped, id 0 ends the list. */
+#define TPD_ROW_TEXELS 0
+#define TPD_ROW_GOURAUD 1
+#define TPD_MAX_EFFECTS 32
+
+typedef struct TPD_EffectEntry {
+  int32_t id;          /* texel effect: 1..7, 10, 11, 12, 15 */
+  int32_t source;      /* row read: TPD_ROW_TEXELS or TPD_ROW_GOURAUD */
+  int32_t destination; /* row written */
+  int32_t p0, p1, p2, p3;
+} TPD_EffectEntry;
+
+typedef struct SpriteDrawMode {
+  int32_t transparent;     /* 1: texels of the texture's mask colour are not drawn */
+  int32_t filtered;        /* 1: bilinear sampling */
+  int32_t maskCompression; /* 1: mask texels are dropped while fetching */
+  int32_t effectCount;     /* entries in use, 0..32 (larger values count as 32) */
+  TPD_EffectEntry effects[TPD_MAX_EFFECTS];
+  int32_t outputEffect;    /* 0 nothing, 1 copy, 2 blend, 3 half, 4 add, 5 subtract */
+  int32_t outputParameter;
+  int32_t outputAlpha;     /* blend factor of output effect 2, 1..253 */
+  int32_t reserved;
+  int32_t gouraud;         /* 1: Gouraud colours are interpolated for the effects */
+} SpriteDrawMode;
+
+#ifdef __cplusplus
+static_assert(offsetof(SpriteDrawMode, transparent) == 0, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, filtered) == 4, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, maskCompression) == 8, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, effectCount) == 12, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, effects) == 16, "SpriteDrawMode layout");
+static_assert(sizeof(TPD_EffectEntry) == 28, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, outputEffect) == 912, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, outputParameter) == 916, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, outputAlpha) == 920, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, reserved) == 924, "SpriteDrawMode layout");
+static_assert(offsetof(SpriteDrawMode, gouraud) == 928, "SpriteDrawMode layout");
+static_assert(sizeof(SpriteDrawMode) == 233 * 4, "SpriteDrawMode layout");
+#endif
+
+/* A new draw mode: opaque, unfiltered, mask compression on, no effects,
+ * output effect 1, Gouraud off; null when the allocation fails. */
+OV_RAST_API SpriteDrawMode* TPD_Alloc(void);
+/* Frees a draw mode (null allowed); returns 0. */
+OV_RAST_API int32_t TPD_Free(SpriteDrawMode* mode);
+/* Appends an effect entry while fewer than 32 are in use; returns 0. */
+OV_RAST_API int32_t TPD_AddTexelEffect(SpriteDrawMode* mode, int32_t id, int32_t source,
+                                       int32_t destination, int32_t p0, int32_t p1, int32_t p2,
+                                       int32_t p3);
+/* Mask compression = value & 1; returns the new setting (0 for null). */
+OV_RAST_API int32_t TPD_SetMaskCompression(SpriteDrawMode* mode, int32_t value);
+OV_RAST_API int32_t TPD_GetMaskCompression(const SpriteDrawMode* mode);
+/* The Gouraud switch, 0 for null. */
+OV_RAST_API int32_t TPD_GetGouruaudState(const SpriteDrawMode* mode);
+/* Output effect 1..5 with its parameter and (effect 2 only) alpha: alpha 0
+ * draws nothing, 254 and above make a copy. Returns 1, or 0 for null or an
+ * effect outside 1..5 (which then draws nothing). */
+OV_RAST_API int32_t TPD_SetOutputEffect(SpriteDrawMode* mode, int32_t effect, int32_t parameter,
+                                        int32_t alpha);
+/* Rebuilds the flags and effect list from sprite draw-mode flags (bit 0
+ * transparent, bit 31 filtered, the others texel effects of colour and
+ * level), keeping mask compression and the output effect. A tint other
+ * than 0x??FFFFFF multiplies every texel by it. Returns 1, or 0 for null. */
+OV_RAST_API int32_t TPD_UpdateSpriteDrawMode(SpriteDrawMode* mode, uint32_t flags, uint32_t tint,
+                                             uint32_t colour, int32_t level);
+OV_RAST_API SpriteDrawMode* TPD_BuildSpriteDrawMode(uint32_t flags, uint32_t tint,
+                                                    uint32_t colour, int32_t level);
+
+/* Textured polygons: (X, Y) in the destination, (U, V) the texel at that
+ * vertex, clamped to the texture (the vertex buffer keeps the clamped
+ * values). A quad whose two lowest vertices share a row also draws that
+ * row; spans under two pixels are not drawn. A null or empty texture, a
+ * texture or destination without a format, or a null mode draws nothing. */
+OV_RAST_API void RAST_TriT(const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0,
+                           int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
+                           int32_t x2, int32_t y2, int32_t u2, int32_t v2,
+                           const SpriteDrawMode* mode);
+OV_RAST_API void RAST_QuadT(const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0,
+                            int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
+                            int32_t x2, int32_t y2, int32_t u2, int32_t v2, int32_t x3,
+                            int32_t y3, int32_t u3, int32_t v3, const SpriteDrawMode* mode);
+/* Textured polygon of the first n vertices (2..8) of the vertex buffer,
+ * Gouraud colours from its colour array when the mode asks for them. */
+OV_RAST_API void RAST_DrawTexturedPoly(const SurfaceDesc* texture, int32_t n,
+                                       const SpriteDrawMode* mode);
+/* The whole texture at 1:1, its top-left pixel at (x, y), clipped. */
+OV_RAST_API void RAST_DrawTexture(const SurfaceDesc* texture, int32_t x, int32_t y,
+                                  const SpriteDrawMode* mode);
+
 /* ==== Blits =============================================================== */
 
 /* Copies the source rectangle (x1, y1)-(x2, y2), right and bottom exclusive,
@@ -320,6 +465,108 @@ OV_RAST_API void RAST_Blit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
 OV_RAST_API void RAST_BlitFX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx,
                              int32_t dy, int32_t blitMode, int32_t maskColour, int32_t fxMode,
                              int32_t fxColour, int32_t fxSource, int32_t reserved);
+
+/* ==== Fonts =============================================================== */
+
+/* A character's metrics: its advance is underHang + width + overHang; the
+ * five further words are kept, saved and loaded unchanged. 32 bytes. */
+typedef struct CRF_ChrInfo {
+  int32_t underHang;
+  int32_t width;
+  int32_t overHang;
+  int32_t extra[5];
+} CRF_ChrInfo;
+
+/* A font: a bank of OV_VM, referred to by its address (the font handle).
+ * bitmaps[i] is character i's bitmap block (a bank) or null; characters may
+ * share a block. Bitmap blocks and font files hold no address: a block is
+ * a little-endian byte layout (size, width, height, depth, top, bottom,
+ * run table offset, pixel table offset, then the tables and their data). */
+typedef struct CRF_FontRecord {
+  int32_t count;          /* characters, 1 to 65536 */
+  int32_t drawMode;       /* 0, 1 or 2 */
+  int32_t maxWidth;
+  int32_t maxHeight;
+  int32_t depth;          /* 8 or 32 */
+  uint32_t backdropColour; /* colour word of draw mode 2 */
+  CRF_ChrInfo* info;      /* count records */
+  uint8_t** bitmaps;      /* count block addresses */
+} CRF_FontRecord;
+
+#if defined(__cplusplus)
+static_assert(sizeof(CRF_ChrInfo) == 32, "CRF_ChrInfo layout");
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(CRF_FontRecord, count) == 0, "CRF_FontRecord layout");
+static_assert(offsetof(CRF_FontRecord, drawMode) == 4, "CRF_FontRecord layout");
+static_assert(offsetof(CRF_FontRecord, maxWidth) == 8, "CRF_FontRecord layout");
+static_assert(offsetof(CRF_FontRecord, maxHeight) == 12, "CRF_FontRecord layout");
+static_assert(offsetof(CRF_FontRecord, depth) == 16, "CRF_FontRecord layout");
+static_assert(offsetof(CRF_FontRecord, backdropColour) == 20, "CRF_FontRecord layout");
+static_assert(offsetof(CRF_FontRecord, info) == 24, "CRF_FontRecord layout");
+static_assert(offsetof(CRF_FontRecord, bitmaps) == 32, "CRF_FontRecord layout");
+static_assert(sizeof(CRF_FontRecord) == 40, "CRF_FontRecord layout");
+#endif
+#endif
+
+/* The font record and its arrays, zero-filled (backdrop 0xFF000000); count
+ * is capped at 65536; null for count < 1 or when memory runs out. */
+OV_RAST_API CRF_FontRecord* CRF_Alloc(int32_t count);
+/* Frees the arrays, every bitmap once and the record; null does nothing. */
+OV_RAST_API void CRF_Free(CRF_FontRecord* font);
+/* Reads a font from the named file (an OV_VM string); null on failure. */
+OV_RAST_API CRF_FontRecord* CRF_Load(int32_t name);
+/* Writes the font to the named file; a null font or name opens nothing. */
+OV_RAST_API void CRF_Save(CRF_FontRecord* font, int32_t name);
+/* Writes or reads a font at an open file's current position. A failed read
+ * returns null and frees what it made; the position goes back to where it
+ * stood, except after a header of another version. */
+OV_RAST_API void CRF_Write(CRF_FontRecord* font, void* file);
+OV_RAST_API CRF_FontRecord* CRF_Read(void* file);
+
+/* Character bitmaps: setting one first drops the old block, freeing it unless
+ * another character still holds it. An index outside 0 to count - 1 does
+ * nothing or reads null. */
+OV_RAST_API void CRF_SetChrBmp(CRF_FontRecord* font, int32_t index, void* bitmap);
+OV_RAST_API void* CRF_GetChrBmp(CRF_FontRecord* font, int32_t index);
+/* The character's info record, null for a null font or a bad index. */
+OV_RAST_API CRF_ChrInfo* CRF_GetChrInfoPtr(CRF_FontRecord* font, int32_t index);
+/* Words 0, 1 and 2 of info record index; a null array reads 0. The index
+ * must be below the font's count. */
+OV_RAST_API int32_t RFCI_GetChrUnderHang(const CRF_ChrInfo* info, int32_t index);
+OV_RAST_API int32_t RFCI_GetChrWidth(const CRF_ChrInfo* info, int32_t index);
+OV_RAST_API int32_t RFCI_GetChrOverHang(const CRF_ChrInfo* info, int32_t index);
+OV_RAST_API void RFCI_SetChrUnderHang(CRF_ChrInfo* info, int32_t index, int32_t value);
+OV_RAST_API void RFCI_SetChrWidth(CRF_ChrInfo* info, int32_t index, int32_t value);
+OV_RAST_API void RFCI_SetChrOverHang(CRF_ChrInfo* info, int32_t index, int32_t value);
+
+/* Settings; a null font does nothing or reads 0. */
+OV_RAST_API void CRF_SetChrDepth(CRF_FontRecord* font, int32_t depth);
+OV_RAST_API void CRF_SetMaxChrSize(CRF_FontRecord* font, int32_t width, int32_t height);
+/* Max width for which = 0, max height otherwise. */
+OV_RAST_API int32_t CRF_GetMaxChrSize(CRF_FontRecord* font, int32_t which);
+OV_RAST_API void CRF_DrawMode(CRF_FontRecord* font, int32_t mode);
+OV_RAST_API int32_t CRF_GetDrawMode(CRF_FontRecord* font);
+OV_RAST_API void CRF_BackdropColour(CRF_FontRecord* font, uint32_t colour);
+OV_RAST_API uint32_t CRF_GetBackdropColour(CRF_FontRecord* font);
+
+/* table (count words, zero on entry): entry j = i when character j's bitmap
+ * equals that of an earlier character i, the first such. */
+OV_RAST_API void CRF_Find_Duplicate_Chr_Buffers(CRF_FontRecord* font, int32_t* table);
+/* Compresses a raw character image (width, height, depth 8 or 32, mask
+ * value, then the rows) into a new bitmap block; its bank number, or 0. */
+OV_RAST_API int32_t CRF_CompressChr(const void* image);
+
+/* Draws the string (length bytes, or up to its zero byte within 32000 when
+ * length <= 0) into the destination target with its top-left at (x, y). */
+OV_RAST_API void CRF_Draw(CRF_FontRecord* font, const void* string, int32_t length, int32_t x,
+                          int32_t y, uint32_t colour);
+/* The sum of the characters' advances, saturated to 32 bits. */
+OV_RAST_API int32_t CRF_TextWidth(CRF_FontRecord* font, const void* string, int32_t length);
+/* which = 1: the largest of max height and the characters' bitmap bottoms;
+ * which = 0: the bottom of the last character whose top lies above the
+ * running value (from 0); other which: 0. */
+OV_RAST_API int32_t CRF_TextHeight(CRF_FontRecord* font, const void* string, int32_t length,
+                                   int32_t which);
 
 /* ==== Core service table (receiving side) ================================= */
 
