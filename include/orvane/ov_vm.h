@@ -768,6 +768,58 @@ OV_VM_API int32_t OV_ImageRenderTo(int32_t image, int32_t kind);
 OV_VM_API int32_t OV_ImageGetType(int32_t image);
 OV_VM_API int32_t OV_ImageGetRenderTo(int32_t image);
 
+/* ==== Maps and segment tests ============================================== */
+
+/* A map: a record bank (type 13), a slot table (a plain bank of lastLevel + 1
+ * level numbers, 0 for none) and one level bank (type 14) per level, each
+ * naming a plain tile bank of (width + 1) x (height + 1) int32 tiles. */
+typedef struct OV_MapRecord {
+  int32_t reserved[2];
+  int32_t lastLevel;
+  int32_t slotTable;
+} OV_MapRecord;
+
+typedef struct OV_LevelRecord {
+  int32_t created; /* 1 */
+  int32_t reserved4;
+  int32_t width;
+  int32_t height;
+  int32_t reserved16;
+  int32_t tileBank;
+  int32_t reserved24;
+} OV_LevelRecord;
+
+#ifdef __cplusplus
+static_assert(offsetof(OV_MapRecord, lastLevel) == 8, "OV_MapRecord layout");
+static_assert(offsetof(OV_MapRecord, slotTable) == 12, "OV_MapRecord layout");
+static_assert(sizeof(OV_MapRecord) == 16, "OV_MapRecord layout");
+static_assert(offsetof(OV_LevelRecord, width) == 8, "OV_LevelRecord layout");
+static_assert(offsetof(OV_LevelRecord, tileBank) == 20, "OV_LevelRecord layout");
+static_assert(sizeof(OV_LevelRecord) == 28, "OV_LevelRecord layout");
+#endif
+
+/* The map's number; 0 when lastLevel is negative or too large, -1 when a bank
+ * cannot be allocated. */
+OV_VM_API int32_t OV_MapCreate(int32_t ignored, int32_t lastLevel);
+/* Frees the whole map (levels, tile banks, slot table, record): the host must
+ * not free those banks again. 1 for a map, else 0. */
+OV_VM_API int32_t OV_MapDelete(int32_t map);
+/* Replaces level (deleteOnly non-zero: only deletes it); 0. */
+OV_VM_API int32_t OV_MapCreateLevel(int32_t map, int32_t level, int32_t width, int32_t height,
+                                    int32_t deleteOnly);
+OV_VM_API int32_t OV_MapDeleteLevel(int32_t map, int32_t level);
+OV_VM_API OV_LevelRecord* OV_MapGetLevelPtr(int32_t map, int32_t level);
+OV_VM_API int32_t OV_MapGetLevels(int32_t map);
+OV_VM_API int32_t OV_MapGetLevelWidth(int32_t map, int32_t level);
+OV_VM_API int32_t OV_MapGetLevelHeight(int32_t map, int32_t level);
+
+/* Lines are four floats x1, y1, x2, y2. 1 when the segments cross (end
+ * points included; parallel and collinear segments never do); 0 for null or
+ * non-finite lines. The crossing point is x along line1, y along line2;
+ * nothing is written to a null point. */
+OV_VM_API int32_t Math_LinesHit(const float* line1, const float* line2);
+OV_VM_API int32_t Math_LinesIntersect(const float* line1, const float* line2, float* point);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
