@@ -58,10 +58,11 @@ inline Vec3 Apply(const Mat3& r, Vec3 v, Vec3 t) {
           r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z + t.z};
 }
 
-// Reads every input float before writing, so src == dst with equal strides works.
+// Reads every input float before writing, so src == dst with equal strides
+// works.
 template <typename Fn>
-void ForEachVertex(const void* src, int32_t srcStride, void* dst, int32_t dstStride,
-                   int64_t count, int outFloats, Fn&& fn) {
+void ForEachVertex(const void* src, int32_t srcStride, void* dst, int32_t dstStride, int64_t count,
+                   int outFloats, Fn&& fn) {
   if (!src || !dst) return;
   for (int64_t k = 0; k < count; ++k) {
     Vec3 v;
@@ -82,8 +83,8 @@ Mat3 RotationOf(const VertexTransform& t) {
 }  // namespace
 
 Mat3 RotationXYZ(float angleX, float angleY, float angleZ) {
-  return ProductXYZ(OV_Cos(angleX), OV_Sin(angleX), OV_Cos(angleY), OV_Sin(angleY),
-                    OV_Cos(angleZ), OV_Sin(angleZ));
+  return ProductXYZ(OV_Cos(angleX), OV_Sin(angleX), OV_Cos(angleY), OV_Sin(angleY), OV_Cos(angleZ),
+                    OV_Sin(angleZ));
 }
 
 // (Rx(-ax) * Ry(-ay) * Rz(-az))^T = Rz(az) * Ry(ay) * Rx(ax)
@@ -126,8 +127,8 @@ OV_RAST_API void Rotate2DVertexList(const void* src, int32_t srcStride, void* ds
 }
 
 OV_RAST_API void RotateVertexListXYZ(const void* src, int32_t srcStride, void* dst,
-                                     int32_t dstStride, float tx, float ty, float tz,
-                                     float angleX, float angleY, float angleZ, int32_t count) {
+                                     int32_t dstStride, float tx, float ty, float tz, float angleX,
+                                     float angleY, float angleZ, int32_t count) {
   if (!src || !dst || count <= 0) return;
   const Mat3 r = ovr::RotationXYZ(angleX, angleY, angleZ);
   const Vec3 t{tx, ty, tz};
@@ -138,8 +139,8 @@ OV_RAST_API void RotateVertexListXYZ(const void* src, int32_t srcStride, void* d
 }
 
 OV_RAST_API void RotateVertexListZYX(const void* src, int32_t srcStride, void* dst,
-                                     int32_t dstStride, float tx, float ty, float tz,
-                                     float angleX, float angleY, float angleZ, int32_t count) {
+                                     int32_t dstStride, float tx, float ty, float tz, float angleX,
+                                     float angleY, float angleZ, int32_t count) {
   if (!src || !dst || count <= 0) return;
   const Mat3 r = ovr::RotationZYX(angleX, angleY, angleZ);
   const Vec3 t{tx, ty, tz};
@@ -162,7 +163,8 @@ OV_RAST_API void RotateVertexList(const VertexTransform* transform, const void* 
                        const Vec3 s{tr.scaleX * v.x, tr.scaleY * v.y, tr.scaleZ * v.z};
                        const Vec3 p = ovr::Apply(r, s, pos);
                        out[0] = p.x, out[1] = p.y, out[2] = p.z;
-                       if (project) ovr::Project(p.x, p.y, p.z, tr.projX, tr.projY, &out[3], &out[4]);
+                       if (project)
+                         ovr::Project(p.x, p.y, p.z, tr.projX, tr.projY, &out[3], &out[4]);
                      });
 }
 

@@ -16,7 +16,8 @@ struct Mat3 {
 Mat3 RotationXYZ(float angleX, float angleY, float angleZ);
 Mat3 RotationZYX(float angleX, float angleY, float angleZ);
 
-// The inverse of a camera's orientation Rz * Ry * Rx: Rx(-ax) * Ry(-ay) * Rz(-az).
+// The inverse of a camera's orientation Rz * Ry * Rx: Rx(-ax) * Ry(-ay) *
+// Rz(-az).
 Mat3 CameraInverse(float angleX, float angleY, float angleZ);
 
 // Perspective divide: (x * projX / z, y * projY / z) when z >= 1, else (0, 0);

@@ -75,11 +75,13 @@ struct Strided {
   }
   static float Canary(size_t k) { return -1234.5f - static_cast<float>(k); }
   float* At(int i) { return &data[static_cast<size_t>(i * stride / 4)]; }
-  // Every float outside the first `written` of each of the first `count` records is a canary.
+  // Every float outside the first `written` of each of the first `count`
+  // records is a canary.
   bool CanariesHold(int count, int written) const {
     const size_t per = static_cast<size_t>(stride / 4);
     for (size_t k = 0; k < data.size(); ++k) {
-      const bool isOut = k / per < static_cast<size_t>(count) && k % per < static_cast<size_t>(written);
+      const bool isOut =
+          k / per < static_cast<size_t>(count) && k % per < static_cast<size_t>(written);
       const float canary = Canary(k);
       if (!isOut && std::memcmp(&data[k], &canary, 4) != 0) return false;
     }
@@ -115,8 +117,8 @@ TEST(Rotate2D, RandomAnglesAgainstTheDoubleRotationWithCanaries) {
     Strided src(3, n), dst(4, n);
     for (int i = 0; i < n; ++i) src.At(i)[0] = coord(rng), src.At(i)[1] = coord(rng);
     const float a = angle(rng), ox = coord(rng), oy = coord(rng), sx = 1.5f, sy = -0.25f;
-    Rotate2DVertexList(src.data.data(), src.stride, dst.data.data(), dst.stride, ox, oy, a, sx,
-                       sy, n - 1);
+    Rotate2DVertexList(src.data.data(), src.stride, dst.data.data(), dst.stride, ox, oy, a, sx, sy,
+                       n - 1);
     const double c = std::cos(D(a) * ovr::kDegToRad), s = std::sin(D(a) * ovr::kDegToRad);
     for (int i = 0; i < n; ++i) {
       const double px = (D(src.At(i)[0]) + D(ox)) * D(sx), py = (D(src.At(i)[1]) + D(oy)) * D(sy);
@@ -135,16 +137,16 @@ TEST(Rotate3D, CardinalCases) {
     V3 in, out;
   };
   const Case cases[] = {
-      {true, 0, 0, 90, {1, 0, 0}, {0, 1, 0}},   {true, 90, 0, 0, {0, 1, 0}, {0, 0, 1}},
-      {true, 90, 90, 0, {0, 0, 1}, {1, 0, 0}},  {false, 90, 90, 0, {0, 0, 1}, {0, -1, 0}},
-      {false, 0, 0, 90, {1, 0, 0}, {0, 1, 0}},  {false, 90, 0, 0, {0, 1, 0}, {0, 0, 1}},
+      {true, 0, 0, 90, {1, 0, 0}, {0, 1, 0}},  {true, 90, 0, 0, {0, 1, 0}, {0, 0, 1}},
+      {true, 90, 90, 0, {0, 0, 1}, {1, 0, 0}}, {false, 90, 90, 0, {0, 0, 1}, {0, -1, 0}},
+      {false, 0, 0, 90, {1, 0, 0}, {0, 1, 0}}, {false, 90, 0, 0, {0, 1, 0}, {0, 0, 1}},
   };
   for (const Case& c : cases) {
     const float in[3] = {static_cast<float>(c.in[0]), static_cast<float>(c.in[1]),
                          static_cast<float>(c.in[2])};
     float out[3];
-    (c.xyz ? RotateVertexListXYZ : RotateVertexListZYX)(in, 12, out, 12, 0, 0, 0, c.ax, c.ay,
-                                                        c.az, 1);
+    (c.xyz ? RotateVertexListXYZ : RotateVertexListZYX)(in, 12, out, 12, 0, 0, 0, c.ax, c.ay, c.az,
+                                                        1);
     ExpectNear(out, c.out, 4, c.xyz ? "XYZ" : "ZYX", 0);
   }
 }
@@ -275,13 +277,15 @@ TEST(RotateVertexListTest, TheProjectionThresholdIsDepthOneAndFailsForNaN) {
     float z, sx, sy;
   };
   const Case cases[] = {
-      {4, 64, 128},                             // (1, 2, 4) with factors 256
-      {1, 256, 512},                            // exactly 1 projects
-      {std::nextafter(1.0f, 0.0f), 0, 0},       // one ulp below does not
-      {0.5f, 0, 0},       {0, 0, 0},  {-3, 0, 0},
-      {nan, 0, 0},                              // NaN fails the test
-      {inf, 0, 0},                              // 1 * 256 / inf
-      {3e9f, 256.0f / 3e9f, 512.0f / 3e9f},     // beyond 2^31 still divides
+      {4, 64, 128},                        // (1, 2, 4) with factors 256
+      {1, 256, 512},                       // exactly 1 projects
+      {std::nextafter(1.0f, 0.0f), 0, 0},  // one ulp below does not
+      {0.5f, 0, 0},
+      {0, 0, 0},
+      {-3, 0, 0},
+      {nan, 0, 0},                           // NaN fails the test
+      {inf, 0, 0},                           // 1 * 256 / inf
+      {3e9f, 256.0f / 3e9f, 512.0f / 3e9f},  // beyond 2^31 still divides
   };
   // The depth comes from the translation: a rotated infinite z would be NaN.
   VertexTransform tr{0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 256, 256};
@@ -325,8 +329,8 @@ TEST(RotateToCamera, CameraAtTheObjectsPoseSeesObjectSpace) {
     for (int i = 0; i < n; ++i) {
       for (int k = 0; k < 3; ++k) src.At(i)[k] = coord(rng);
     }
-    RotateVertexListToCamera(&cam, &obj, src.data.data(), src.stride, dst.data.data(),
-                             dst.stride, n);
+    RotateVertexListToCamera(&cam, &obj, src.data.data(), src.stride, dst.data.data(), dst.stride,
+                             n);
     for (int i = 0; i < n; ++i) {
       const float* v = src.At(i);
       const V3 want{2 * D(v[0]), -0.5 * D(v[1]), D(v[2])};
