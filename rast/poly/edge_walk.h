@@ -64,6 +64,9 @@ struct PolyEdge {
       for (size_t k = 0; k < N; ++k) a[k] += count * da[k];
       return;
     }
+    // The walk starts both edges' segments on the top row before any skip,
+    // and StartSegment sets rows >= 1: this return never happens.
+    if (rows <= 0) return;
     __extension__ typedef __int128 Wide;
     skipped += count;
     x = x0 + static_cast<int64_t>(static_cast<Wide>(x1 - x0) * skipped / rows);
@@ -91,6 +94,48 @@ struct ColourAttributes {
     return static_cast<int64_t>((c >> (16 - 8 * k)) & 0xFF) << 16;
   }
 };
+
+// Texture column and row of the vertices, each as coordinate * 65536 + 32768,
+// the texel's centre. Like the colours, they continue across a vertex while
+// x restarts there.
+struct TextureAttributes {
+  static constexpr size_t kCount = 2;
+  const int32_t* u;
+  const int32_t* v;
+  int64_t Value(int32_t vertex, size_t k) const {
+    return static_cast<int64_t>((k == 0 ? u : v)[vertex]) * 65536 + 32768;
+  }
+};
+
+// Two attribute sets in one walk: First's values, then Second's.
+template <class First, class Second>
+struct JoinedAttributes {
+  static constexpr size_t kCount = First::kCount + Second::kCount;
+  First first;
+  Second second;
+  int64_t Value(int32_t vertex, size_t k) const {
+    return k < First::kCount ? first.Value(vertex, k) : second.Value(vertex, k - First::kCount);
+  }
+};
+
+// Integer part of three non-negative 16.16 channels, packed as 0x00RRGGBB.
+inline int32_t PackChannels(const int64_t* c) {
+  return static_cast<int32_t>((((c[0] >> 16) & 0xFF) << 16) | (((c[1] >> 16) & 0xFF) << 8) |
+                              ((c[2] >> 16) & 0xFF));
+}
+
+// Moves a row's end colours (16.16 channels at columns left and right) to
+// the columns where the viewport cuts the row:
+// per-pixel step = (right channel - left channel) / (right - left).
+inline void ClipRowColours(int64_t* lc, int64_t* rc, int64_t left, int64_t right,
+                           int32_t viewLeft, int32_t viewRight) {
+  if (right - left <= 0) return;
+  for (int k = 0; k < 3; ++k) {
+    const int64_t step = (rc[k] - lc[k]) / (right - left);
+    if (left < viewLeft) lc[k] += (viewLeft - left) * step;
+    if (right >= viewRight) rc[k] -= (right - viewRight) * step;
+  }
+}
 
 namespace edge_walk_detail {
 
@@ -153,10 +198,12 @@ int64_t StartSegment(const VertexBuffer& vb, int32_t n, int64_t y, const Attrs& 
 // Walks a framed outline and calls row(y, left, right) for each row inside
 // the viewport that the outline covers, top to bottom. Rows above the
 // viewport are skipped by advancing the edges exactly as if walked; the walk
-// ends at the viewport's bottom.
+// ends at the viewport's bottom. With extraBottomRow, the segment that ends
+// on the outline's bottom row with both edges there at different columns
+// covers that row too (textured polygons).
 template <class Attrs, class RowFn>
 void WalkOutline(const VertexBuffer& vb, const PolyOutline& o, const Viewport& view,
-                 const Attrs& attrs, RowFn&& row) {
+                 const Attrs& attrs, RowFn&& row, bool extraBottomRow = false) {
   using edge_walk_detail::StartSegment;
   using edge_walk_detail::Wrap;
   using Edge = PolyEdge<Attrs::kCount>;
@@ -187,6 +234,9 @@ void WalkOutline(const VertexBuffer& vb, const PolyOutline& o, const Viewport& v
     if (dyRight == 0 && (dyRight = StartSegment(vb, n, y, attrs, right)) < 0) return;
     int64_t h = dyLeft < dyRight ? dyLeft : dyRight;
     if (h <= 0) return;  // an edge already ran past its vertex: nothing left to walk
+    if (extraBottomRow && dyLeft == dyRight && vb.y[left.vertex] == o.maxY &&
+        vb.x[left.vertex] != vb.x[right.vertex])
+      ++h;
 
     if (y + h < view.top) {
       left.Advance(h, o.wide);

@@ -10,12 +10,6 @@
 namespace ovr {
 namespace {
 
-// Integer part of a non-negative 16.16 channel, packed as 0x00RRGGBB.
-int32_t PackChannels(const int64_t* c) {
-  return static_cast<int32_t>((((c[0] >> 16) & 0xFF) << 16) | (((c[1] >> 16) & 0xFF) << 8) |
-                              ((c[2] >> 16) & 0xFF));
-}
-
 // Turns one walked row into a span record. Without horizontal clipping the
 // ends are the edges' x rounded down; with it they are truncated toward zero,
 // dropped when wholly outside, and clamped to the viewport's columns, a
@@ -41,14 +35,7 @@ struct SpanEmitter {
     if constexpr (kGouraud) {
       int64_t lc[3] = {l.a[0], l.a[1], l.a[2]};
       int64_t rc[3] = {r.a[0], r.a[1], r.a[2]};
-      if (kClipX && right - left > 0) {
-        for (int k = 0; k < 3; ++k) {
-          // per-pixel step = (right channel - left channel) / (right - left)
-          const int64_t step = (rc[k] - lc[k]) / (right - left);
-          if (left < viewLeft) lc[k] += (viewLeft - left) * step;
-          if (right >= viewRight) rc[k] -= (right - viewRight) * step;
-        }
-      }
+      if (kClipX) ClipRowColours(lc, rc, left, right, viewLeft, viewRight);
       s.leftColour = PackChannels(lc);
       s.rightColour = PackChannels(rc);
     }
