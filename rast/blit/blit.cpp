@@ -31,7 +31,7 @@ enum class Modes : uint8_t {
 };
 
 struct BlitVariant {
-  int8_t dst, src;
+  uint8_t dst, src;  // format codes
   BlitKernel solid;      // mode 0
   BlitKernel masked;     // mode 1, MMX switch off
   BlitKernel maskedMmx;  // mode 1, MMX switch on

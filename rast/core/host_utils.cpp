@@ -106,7 +106,7 @@ OV_RAST_API int32_t RAST_FindRunLength(const void* data, int32_t direction, int3
     const uint8_t* e = p + n * stride;
     int32_t element;
     if (size == 1) {
-      element = static_cast<int8_t>(*e);
+      element = (*e ^ 0x80) - 0x80;  // the byte as a signed value, -128..127
     } else if (size == 2) {
       int16_t w;
       std::memcpy(&w, e, sizeof w);

@@ -71,7 +71,7 @@ inline int32_t InkOpOf(int32_t mode) {
 #define OVR_X(code, name, op, gouraud) \
   case code:                           \
     return op;
-    OVR_INK_MODES(OVR_X)
+    OVR_INK_MODES(OVR_X)  // NOLINT(bugprone-branch-clone): modes 1 and 2 share one operation
 #undef OVR_X
     default:
       return -1;

@@ -21,12 +21,12 @@ struct VertexBuffer {
 // Byte distance from one attribute array to the next.
 inline constexpr int32_t kVertexBufferModulo = kMaxPolyVertices * sizeof(int32_t);
 
-static_assert(offsetof(VertexBuffer, x) == 0 * kVertexBufferModulo);
-static_assert(offsetof(VertexBuffer, y) == 1 * kVertexBufferModulo);
-static_assert(offsetof(VertexBuffer, colour) == 2 * kVertexBufferModulo);
-static_assert(offsetof(VertexBuffer, u) == 3 * kVertexBufferModulo);
-static_assert(offsetof(VertexBuffer, v) == 4 * kVertexBufferModulo);
-static_assert(sizeof(VertexBuffer) == 5 * kVertexBufferModulo);
+static_assert(offsetof(VertexBuffer, x) == 0 * size_t{kVertexBufferModulo});
+static_assert(offsetof(VertexBuffer, y) == 1 * size_t{kVertexBufferModulo});
+static_assert(offsetof(VertexBuffer, colour) == 2 * size_t{kVertexBufferModulo});
+static_assert(offsetof(VertexBuffer, u) == 3 * size_t{kVertexBufferModulo});
+static_assert(offsetof(VertexBuffer, v) == 4 * size_t{kVertexBufferModulo});
+static_assert(sizeof(VertexBuffer) == 5 * size_t{kVertexBufferModulo});
 
 extern VertexBuffer gVertexBuffer;
 
