@@ -82,7 +82,7 @@ int VisibleSteps(int64_t c, int64_t lo, int64_t hi, int64_t first, int64_t last,
 // are visited.
 template <class Put>
 void OutlinePoints(int64_t cx, int64_t cy, int64_t rx, int64_t ry, bool clip, Put&& put) {
-  const Viewport& v = gState.view;
+  const Viewport v = gState.view;  // by value: the stores below cannot alias it
   auto emit = [&](int64_t x, int64_t y) {
     if (!clip || (x >= v.left && x < v.right && y >= v.top && y < v.bottom))
       put(static_cast<int32_t>(x), static_cast<int32_t>(y));
@@ -115,7 +115,7 @@ void OutlinePoints(int64_t cx, int64_t cy, int64_t rx, int64_t ry, bool clip, Pu
 // The solid outline of format Fmt: the pixel value stored at every point.
 template <int Fmt>
 void SolidOutline(int32_t cx, int32_t cy, int32_t rx, int32_t ry, bool clip, uint32_t value) {
-  const RenderTarget& d = gState.dest;
+  const RenderTarget d = gState.dest;  // by value: the stores below cannot alias it
   OutlinePoints(cx, cy, rx, ry, clip, [&](int32_t x, int32_t y) {
     StorePixel<Fmt>(PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y), value);
   });

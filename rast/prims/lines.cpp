@@ -46,7 +46,7 @@ void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int frac, Plot&& p
 // The solid line of format Fmt: the pixel value stored, no ink mode.
 template <int Fmt>
 void SolidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value) {
-  const RenderTarget& d = gState.dest;
+  const RenderTarget d = gState.dest;  // by value: the stores below cannot alias it
   WalkLine(x1, y1, x2, y2, 16, [&](int32_t x, int32_t y) {
     StorePixel<Fmt>(PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y), value);
   });
@@ -67,7 +67,7 @@ constexpr SolidLineFn kSolidLines[6] = {
 // blends at the clamped ink alpha, the top byte keeps the plain rule).
 template <int Fmt, int Op>
 void InkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, uint32_t alpha) {
-  const RenderTarget& d = gState.dest;
+  const RenderTarget d = gState.dest;  // by value: the stores below cannot alias it
   WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) {
     uint8_t* p = PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y);
     StorePixel<Fmt>(p, Combine<Fmt, Op, false>(LoadPixel<Fmt>(p), value, alpha));
@@ -157,7 +157,7 @@ OV_RAST_API void RAST_WriteLine_32Bit(int32_t x1, int32_t y1, int32_t x2, int32_
     RAST_Dot(x1, y1, colour, 1);
     return;
   }
-  const RenderTarget& d = gState.dest;
+  const RenderTarget d = gState.dest;  // by value: the stores below cannot alias it
   if (BytesPerPixel(d.format) != 4 || !d.pixels) return;
   auto put = [&](int64_t x, int64_t y) {
     StorePixel<kFormatX888>(
