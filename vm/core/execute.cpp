@@ -7,6 +7,7 @@
 // run freely; the record's lastState and executedCycles are written back only
 // at the two exits (vm_handback, vm_stop).
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -128,7 +129,7 @@ OVM_OUT_OF_LINE void ClearRefs(const Vars& vars, const int32_t* refs, int32_t n)
 // takes back its placeholder.
 OVM_OUT_OF_LINE void RestoreRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_t n) {
   for (int32_t k = n - 1; k >= 0; --k) {
-    const Words2 var = Load2(refs + 2 * k);
+    const Words2 var = Load2(refs + 2 * ptrdiff_t{k});
     if (var.isInt())
       vars.ints[var.index()] = PopInt(p);
     else if (var.tag() == VM_TAG_FLOAT)
@@ -440,12 +441,12 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
       const Words2 counts = Load2(ip + 1);
       const int32_t nArgs = counts.lo() > 0 ? counts.lo() : 0;
       const int32_t* args = ip + 3;
-      const int32_t* after = args + 2 * nArgs + 1;
+      const int32_t* after = args + 2 * ptrdiff_t{nArgs} + 1;
       if (program->stackCapacity - program->stackCount < 2 + nArgs) goto vm_handback;
       PushItem(program, VM_ITEM_ADDRESS, static_cast<int32_t>(after - code));
       PushItem(program, VM_ITEM_ADDRESS, counts.hi());
       PushRefs(program, args, nArgs);
-      ip = code + args[2 * nArgs];
+      ip = code + args[2 * ptrdiff_t{nArgs}];
       vmbreak(OP_CALL);
     }
     // Pops nResults and the return position (both address items; otherwise

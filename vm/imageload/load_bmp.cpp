@@ -57,7 +57,7 @@ int32_t DecodeRows(Reader& file, const BmpHeader& hd, const uint32_t* palette, c
     switch (hd.bits) {
       case 1:
         for (uint32_t x = 0; x < w; x += 8)
-          std::memcpy(words + x, expand[src[x / 8]], 4 * (w - x < 8 ? w - x : 8));
+          std::memcpy(words + x, expand[src[x / 8]], sizeof(uint32_t) * (w - x < 8 ? w - x : 8));
         break;
       case 4:
         for (uint32_t x = 0; x < w; ++x) words[x] = palette[Nibble(src, x)];

@@ -213,7 +213,7 @@ int32_t PngDecoder::Decode() {
         if (!CheckCrc(c)) return 0;
         const uint32_t n = c.length / 3 < 256 ? c.length / 3 : 256;
         for (uint32_t i = 0; i < n; ++i) {
-          const uint8_t* rgb = c.data + 3 * i;
+          const uint8_t* rgb = c.data + 3 * size_t{i};
           palette_[i] = 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
         }
         havePalette_ = true;

@@ -200,7 +200,7 @@ void Grey8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
 
 // Grey and alpha: a << 24 | g * 0x010101.
 void GreyAlpha8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
-  for (uint32_t x = 0; x < w; ++x) dst[x] = Grey(src[2 * x], src[2 * x + 1]);
+  for (uint32_t x = 0; x < w; ++x, src += 2) dst[x] = Grey(src[0], src[1]);
 }
 
 // Red, green, blue: r << 16 | g << 8 | b, alpha 0.

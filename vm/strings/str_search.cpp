@@ -1,5 +1,6 @@
 // Searching, replacing and splitting strings.
 #include <algorithm>
+#include <cstddef>
 
 #include "orvane/ov_vm.h"
 #include "vm/strings/str_bank.h"
@@ -67,9 +68,11 @@ Fragment GetFragment(int32_t index) {
   if (index < 0 || index >= gSplitCount) return f;
   const int32_t* table = gFragments.Existing(index + 1);
   const StrView s = ViewStr(gSplitSource);
-  if (!table || !s.IsStr() || table[2 * index] >= s.len) return f;
-  f.offset = table[2 * index];
-  f.len = std::min(table[2 * index + 1], s.len - f.offset);
+  if (!table || !s.IsStr()) return f;
+  const int32_t* entry = table + 2 * ptrdiff_t{index};  // offset, length
+  if (entry[0] >= s.len) return f;
+  f.offset = entry[0];
+  f.len = std::min(entry[1], s.len - f.offset);
   return f;
 }
 
@@ -182,8 +185,9 @@ int32_t VM_StrSplit(int32_t source, int32_t delimiters) {
     while (last > first && IsBlank(s.chars[last - 1])) --last;
     if (first == last) continue;
     if (!Append(gFragments, fragment, fragmentRoom, count)) return 0;
-    fragment[2 * count] = first;
-    fragment[2 * count + 1] = last - first;
+    int32_t* entry = fragment + 2 * ptrdiff_t{count};
+    entry[0] = first;
+    entry[1] = last - first;
     ++count;
   }
   gSplitSource = source;
