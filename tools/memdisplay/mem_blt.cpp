@@ -118,7 +118,8 @@ int32_t Copy(const MemSurface& d, const OV_Rect& dr, const MemSurface& s, const 
       return OV_ERR_OUT_OF_MEMORY;
     }
     for (int32_t y = 0; y < sh; ++y) {
-      std::memcpy(temp.data() + y * srcPitch, src + y * s.pitch, static_cast<size_t>(srcPitch));
+      std::memcpy(temp.data() + y * srcPitch, src + int64_t{y} * s.pitch,
+                  static_cast<size_t>(srcPitch));
     }
     src = temp.data();
   }

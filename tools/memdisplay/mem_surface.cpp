@@ -42,9 +42,12 @@ int32_t Lock(OV_DisplaySurface* self, OV_LockedSurface* out) {
   MemSurface* s = AsSurface(self);
   if (!s) return OV_ERR_INVALID;
   OVMD_Call call = CallOn(OVMD_CALL_LOCK, self);
+  // A released surface fails before the injected failure counts the call.
   if (s->released) {
     call.result = OV_ERR_INVALID;
-  } else if (FailsNow(s->device->failLockIn)) {
+    return Record(*s->device, call);
+  }
+  if (FailsNow(s->device->failLockIn)) {
     call.result = OV_ERR_GENERIC;
   } else if (!out) {
     call.result = OV_ERR_INVALID;

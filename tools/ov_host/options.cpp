@@ -160,7 +160,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& error)
         value = argv[++k];
       }
       if (!row->apply(options, value)) {
-        error = "bad value for " + arg + ": '" + value + "' (" + row->help + ")";
+        error = "bad value for ";
+        error.append(arg).append(": '").append(value).append("' (").append(row->help).append(")");
         return Parsed::kError;
       }
       continue;

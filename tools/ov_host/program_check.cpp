@@ -67,7 +67,7 @@ class Checker {
     if (count > 0 && at + 1 + 2 * int64_t{count} > n)
       return Fail(position, "the list at " + std::to_string(at) + " runs past the end");
     for (int32_t k = 0; k < count; ++k) {
-      const std::size_t w = static_cast<std::size_t>(at + 1 + 2 * k);
+      const std::size_t w = static_cast<std::size_t>(at) + 1 + 2 * static_cast<std::size_t>(k);
       if (!Variable(position, code_[w], code_[w + 1])) return false;
     }
     // Lists are found as the check walks forward, so one stands after the
