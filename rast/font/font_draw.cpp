@@ -1,0 +1,283 @@
+// CRF_Draw, CRF_TextWidth and CRF_TextHeight: strings of a font's
+// characters drawn run by run into the destination target, clipped to the
+// viewport, in the draw modes 0 (replace), 1 (blend over the destination)
+// and 2 (blend over the backdrop colour).
+#include <algorithm>
+#include <limits>
+
+#include "common/colour_word.h"
+#include "rast/core/render_state.h"
+#include "rast/core/span_fill_pixel.h"
+#include "rast/font/font.h"
+#include "rast/font/font_draw.h"
+
+namespace ovr {
+
+bool gFontFastPath = true;
+
+namespace {
+
+constexpr int64_t kMaxScan = 32000;
+
+// What one call's drawers share: the colour in the destination format, its
+// top byte, the backdrop in the destination format, and for depth-8 mode 0
+// the colour scaled by each intensity.
+struct DrawCtx {
+  uint32_t colour;
+  uint32_t alpha;
+  uint32_t colourPx;
+  uint32_t backdropPx;
+  uint32_t table[256];
+};
+DrawCtx gCtx;
+
+// A colour word as a pixel value of Fmt (formats 4 and 5 keep the top byte).
+template <int Fmt>
+uint32_t ToPixel(uint32_t c) {
+  return ov_colour::PixelForFormat(c, Fmt);
+}
+
+// d + ((c - d) * a >> 8) on each field at the format's precision, the top
+// byte of 32-bit pixels included.
+template <int Fmt>
+uint32_t Blend(uint32_t d, uint32_t c, uint32_t a) {
+  if constexpr (kBpp<Fmt> == 2) {
+    return Combine<Fmt, kOpAlpha, false>(d, c, a);
+  } else {
+    uint32_t out = 0;
+    for (int s = 0; s < 8 * kBpp<Fmt>; s += 8) {
+      const auto dc = static_cast<int32_t>((d >> s) & 0xFF), cc = static_cast<int32_t>((c >> s) & 0xFF);
+      out |= static_cast<uint32_t>(dc + (((cc - dc) * static_cast<int32_t>(a)) >> 8)) << s;
+    }
+    return out;
+  }
+}
+
+// The colour's channels scaled by a depth-32 value: (v_ch * (c_ch + 1)) >> 8
+// for red, green, blue and alpha.
+uint32_t Tint(uint32_t v, uint32_t c) {
+  uint32_t m = 0;
+  for (int s = 0; s < 32; s += 8) m |= ((((v >> s) & 0xFF) * (((c >> s) & 0xFF) + 1)) >> 8) << s;
+  return m;
+}
+
+// One run of n pixels at dst; pix holds the run's values, or is null for a
+// solid run (every value 255, or 0xFFFFFFFF at depth 32).
+using RunDrawer = void (*)(uint8_t* dst, const uint8_t* pix, int32_t n);
+
+template <int Fmt>
+void FillConst(uint8_t* dst, int32_t n, uint32_t px) {
+  for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>) StorePixel<Fmt>(dst, px);
+}
+
+template <int Fmt>
+void BlendConst(uint8_t* dst, int32_t n, uint32_t px, uint32_t a) {
+  for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>)
+    StorePixel<Fmt>(dst, Blend<Fmt>(LoadPixel<Fmt>(dst), px, a));
+}
+
+template <int Fmt, int Mode>
+void DrawRun8(uint8_t* dst, const uint8_t* pix, int32_t n) {
+  const DrawCtx& c = gCtx;
+  if (!pix) {
+    // A solid run: one pixel value (modes 0 and 2) or one alpha (mode 1).
+    const uint32_t a = (255 * (c.alpha + 1)) >> 8;
+    if constexpr (Mode == 0) FillConst<Fmt>(dst, n, c.table[255]);
+    if constexpr (Mode == 1) BlendConst<Fmt>(dst, n, c.colourPx, a);
+    if constexpr (Mode == 2) FillConst<Fmt>(dst, n, Blend<Fmt>(c.backdropPx, c.colourPx, a));
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>) {
+    if constexpr (Mode == 0) {
+      StorePixel<Fmt>(dst, c.table[pix[i]]);
+    } else {
+      // a = (v * (A + 1)) >> 8
+      const uint32_t a = (uint32_t{pix[i]} * (c.alpha + 1)) >> 8;
+      const uint32_t under = Mode == 1 ? LoadPixel<Fmt>(dst) : c.backdropPx;
+      StorePixel<Fmt>(dst, Blend<Fmt>(under, c.colourPx, a));
+    }
+  }
+}
+
+template <int Fmt, int Mode>
+void DrawRun32(uint8_t* dst, const uint8_t* pix, int32_t n) {
+  const DrawCtx& c = gCtx;
+  if (!pix) {
+    // Tint(0xFFFFFFFF, c) is c itself.
+    if constexpr (Mode == 0) FillConst<Fmt>(dst, n, c.colourPx);
+    if constexpr (Mode == 1) BlendConst<Fmt>(dst, n, c.colourPx, c.alpha);
+    if constexpr (Mode == 2) FillConst<Fmt>(dst, n, Blend<Fmt>(c.backdropPx, c.colourPx, c.alpha));
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>) {
+    const uint32_t m = Tint(LoadU32(pix + 4 * i), c.colour);
+    if constexpr (Mode == 0) {
+      StorePixel<Fmt>(dst, ToPixel<Fmt>(m));
+    } else {
+      const uint32_t under = Mode == 1 ? LoadPixel<Fmt>(dst) : c.backdropPx;
+      StorePixel<Fmt>(dst, Blend<Fmt>(under, ToPixel<Fmt>(m), m >> 24));
+    }
+  }
+}
+
+// The drawers by destination format, depth (8, 32) and draw mode; formats
+// 4 and 5 share theirs, and depth-8 mode 0 is one table look-up for both
+// 16-bit formats.
+template <int Fmt>
+constexpr RunDrawer kRow[2][3] = {
+    {DrawRun8<Fmt == kFormat555 ? kFormat565 : Fmt, 0>, DrawRun8<Fmt, 1>, DrawRun8<Fmt, 2>},
+    {DrawRun32<Fmt, 0>, DrawRun32<Fmt, 1>, DrawRun32<Fmt, 2>}};
+constexpr const RunDrawer (*kDrawers[6])[3] = {nullptr,           kRow<kFormat565>,
+                                               kRow<kFormat555>,  kRow<kFormat888>,
+                                               kRow<kFormatX888>, kRow<kFormatX888>};
+
+// Builds the call's context; false when nothing can be drawn.
+RunDrawer PrepareDraw(const CRF_FontRecord* font, uint32_t colour) {
+  const int32_t format = gState.dest.format;
+  if (!ValidFormat(format) || (font->depth != 8 && font->depth != 32)) return nullptr;
+  int32_t mode = font->drawMode;
+  if (font->depth == 8 && (mode < 0 || mode > 2)) return nullptr;
+  if (font->depth == 32 && mode != 1 && mode != 2) mode = 0;
+  DrawCtx& c = gCtx;
+  c.colour = colour;
+  c.alpha = colour >> 24;
+  c.colourPx = ov_colour::PixelForFormat(colour, format == kFormatA888 ? kFormatX888 : format);
+  c.backdropPx =
+      ov_colour::PixelForFormat(font->backdropColour, format == kFormatA888 ? kFormatX888 : format);
+  if (font->depth == 8 && mode == 0) {
+    // Entry k: each channel (and the top byte for 32-bit targets) * k / 256.
+    const bool wide = format >= kFormatX888;
+    for (uint32_t k = 0; k < 256; ++k) {
+      uint32_t scaled = 0;
+      for (int s = 0; s < (wide ? 32 : 24); s += 8) scaled |= ((((colour >> s) & 0xFF) * k) >> 8) << s;
+      c.table[k] = format <= kFormat555 ? ov_colour::RGBForFormat(scaled, format) : scaled;
+    }
+  }
+  return kDrawers[format][font->depth == 8 ? 0 : 1][mode];
+}
+
+// Draws one character bitmap with its cell's top-left at (x, y).
+template <bool Clip>
+void DrawRows(const uint8_t* b, int64_t x, int64_t y, RunDrawer draw, int32_t bpp) {
+  const Viewport& v = gState.view;
+  const int32_t top = BlockWord(b, kBlockTop), bottom = BlockWord(b, kBlockBottom);
+  const uint8_t* runs = b + BlockWord(b, kBlockRuns);
+  const int32_t pixOff = BlockWord(b, kBlockPixels);
+  const uint8_t* pixels = pixOff ? b + pixOff : nullptr;
+  const int32_t dbpp = BytesPerPixel(gState.dest.format);
+  const int64_t first = std::max<int64_t>(top, int64_t{v.top} - y);
+  const int64_t last = std::min<int64_t>(bottom, int64_t{v.bottom} - y);
+  for (int64_t r = first; r < last; ++r) {
+    const uint32_t rowOff = LoadU32(runs + 4 * (r - top));
+    if (rowOff == 0) continue;
+    const uint8_t* run = runs + rowOff;
+    const uint8_t* pix = pixels ? pixels + LoadU32(pixels + 4 * (r - top)) : nullptr;
+    uint8_t* row = gState.dest.Row(static_cast<int32_t>(y + r));
+    const int32_t n = LoadU16(run);
+    for (int32_t i = 0; i < n; ++i) {
+      int64_t sx = x + LoadU16(run + 2 + 4 * i);
+      const int32_t len = LoadU16(run + 4 + 4 * i);
+      int64_t ex = sx + len;
+      const uint8_t* p = pix;
+      if (pix) pix += static_cast<int64_t>(len) * bpp;
+      if constexpr (Clip) {
+        if (sx >= v.right) break;
+        if (ex <= v.left) continue;
+        if (sx < v.left) {
+          if (p) p += (v.left - sx) * bpp;
+          sx = v.left;
+        }
+        ex = std::min<int64_t>(ex, v.right);
+      }
+      draw(row + sx * dbpp, p, static_cast<int32_t>(ex - sx));
+    }
+  }
+}
+
+void DrawChr(const uint8_t* b, int64_t x, int64_t y, RunDrawer draw, int32_t bpp) {
+  const Viewport& v = gState.view;
+  const int32_t top = BlockWord(b, kBlockTop), bottom = BlockWord(b, kBlockBottom);
+  if (top < 0 || bottom < 0 || BlockWord(b, kBlockRuns) == 0 || x >= v.right ||
+      x + BlockWord(b, kBlockWidth) < v.left)
+    return;
+  const bool inside = x >= v.left && x + BlockWord(b, kBlockWidth) <= v.right &&
+                      y + top >= v.top && y + bottom <= v.bottom;
+  if (inside && gFontFastPath) {
+    DrawRows<false>(b, x, y, draw, bpp);
+  } else {
+    DrawRows<true>(b, x, y, draw, bpp);
+  }
+}
+
+// The string's length: length bytes, or up to the first zero byte within
+// the first 32000 (none there: empty).
+int64_t StringLength(const uint8_t* s, int32_t length) {
+  if (length > 0) return length;
+  for (int64_t i = 0; i < kMaxScan; ++i)
+    if (s[i] == 0) return i;
+  return 0;
+}
+
+int64_t Advance(const CRF_FontRecord* font, uint8_t c) {
+  if (c >= font->count || !font->info) return 0;
+  const CRF_ChrInfo& i = font->info[c];
+  return int64_t{i.underHang} + i.width + i.overHang;
+}
+
+const uint8_t* Bitmap(const CRF_FontRecord* font, uint8_t c) {
+  return c < font->count && font->bitmaps ? font->bitmaps[c] : nullptr;
+}
+
+}  // namespace
+}  // namespace ovr
+
+extern "C" OV_RAST_API void CRF_Draw(CRF_FontRecord* font, const void* string, int32_t length,
+                                     int32_t x, int32_t y, uint32_t colour) {
+  using namespace ovr;
+  const Viewport& v = gState.view;
+  if (!font || !string || y > v.bottom || int64_t{y} + font->maxHeight < v.top) return;
+  const auto* s = static_cast<const uint8_t*>(string);
+  const int64_t n = StringLength(s, length);
+  if (n == 0) return;
+  const RunDrawer draw = PrepareDraw(font, colour);
+  if (!draw) return;
+  const int32_t bpp = font->depth == 8 ? 1 : 4;
+  int64_t cursor = x;
+  for (int64_t i = 0; i < n; ++i) {
+    const uint8_t* b = Bitmap(font, s[i]);
+    // A block of another depth than the font's draws nothing.
+    if (b && cursor + font->maxWidth > v.left && BlockWord(b, kBlockDepth) == font->depth)
+      DrawChr(b, cursor, y, draw, bpp);
+    cursor += Advance(font, s[i]);
+    if (cursor >= v.right) break;
+  }
+}
+
+extern "C" OV_RAST_API int32_t CRF_TextWidth(CRF_FontRecord* font, const void* string,
+                                             int32_t length) {
+  if (!font || !string) return 0;
+  const auto* s = static_cast<const uint8_t*>(string);
+  const int64_t n = ovr::StringLength(s, length);
+  int64_t sum = 0;
+  for (int64_t i = 0; i < n; ++i) sum += ovr::Advance(font, s[i]);
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+extern "C" OV_RAST_API int32_t CRF_TextHeight(CRF_FontRecord* font, const void* string,
+                                              int32_t length, int32_t which) {
+  if (!font || (which != 0 && which != 1)) return 0;
+  int32_t h = which == 1 ? font->maxHeight : 0;
+  if (!string) return h;
+  const auto* s = static_cast<const uint8_t*>(string);
+  const int64_t n = ovr::StringLength(s, length);
+  for (int64_t i = 0; i < n; ++i) {
+    const uint8_t* b = ovr::Bitmap(font, s[i]);
+    if (!b) continue;
+    const int32_t top = ovr::BlockWord(b, ovr::kBlockTop);
+    const int32_t bottom = ovr::BlockWord(b, ovr::kBlockBottom);
+    if (which == 1) h = std::max(h, bottom);
+    if (which == 0 && top < h) h = bottom;
+  }
+  return h;
+}
