@@ -768,6 +768,121 @@ OV_VM_API int32_t OV_ImageRenderTo(int32_t image, int32_t kind);
 OV_VM_API int32_t OV_ImageGetType(int32_t image);
 OV_VM_API int32_t OV_ImageGetRenderTo(int32_t image);
 
+/* ==== Mesh projection ===================================================== */
+
+/* The mesh record: the data of the bank that names a mesh. Only the named
+ * words are read; the others are the host's. */
+typedef struct OV_MeshRecord {
+  int32_t host0[2];
+  int32_t numVertices; /* OV_MeshVertex records in vertexBank */
+  int32_t host12;
+  int32_t vertexBank;
+  int32_t numFaces; /* OV_MeshFace records in faceBank; 0 or less: not processed */
+  int32_t host24;
+  int32_t faceBank;
+  int32_t host32;
+  int32_t cullBackFaces; /* non-zero: faces whose screen corners turn clockwise are dropped */
+} OV_MeshRecord;
+
+typedef struct OV_MeshVertex {
+  float x, y, z;
+  int32_t attrib[3]; /* carried into the projected vertex */
+} OV_MeshVertex;
+
+typedef struct OV_MeshCorner {
+  int32_t index; /* the OV_MeshVertex, from 0 */
+  int32_t u, v, colour;
+  int32_t unused;
+} OV_MeshCorner;
+
+typedef struct OV_MeshFace {
+  int32_t corners; /* 3 or 4; any other value skips the face */
+  OV_MeshCorner corner[4];
+} OV_MeshFace;
+
+typedef struct OV_CameraRecord {
+  int32_t host0;
+  float x, y, z;
+  float pitch, yaw, roll; /* degrees */
+  int32_t host28[3];
+  int32_t mode;   /* 0: rolled only, 1: roll, yaw and pitch; other: every vertex at the centre */
+  int32_t noRoll; /* mode 0: non-zero leaves the offsets unrotated */
+  float scaleX, scaleY;
+  float centreX, centreY;
+} OV_CameraRecord;
+
+/* One entry per mesh vertex, written by the projections. */
+typedef struct OV_ProjectedVertex {
+  float screenX, screenY;
+  float viewX, viewY; /* the flat projection's offsets */
+  float depth;
+  int32_t attrib[3];
+} OV_ProjectedVertex;
+
+/* Three entries per visible triangle. */
+typedef struct OV_CacheVertex {
+  float screenX, screenY, depth;
+  float rhw; /* not written */
+  int32_t colour;
+  int32_t specular; /* not written */
+  int32_t u, v;
+} OV_CacheVertex;
+
+#define OV_MESH_MAX_VERTICES 100000
+#define OV_MESH_CACHE_ENTRIES 300000
+
+/* An array the host reads: its address and its capacity in entries. */
+typedef struct OV_MeshArray {
+  void* entries;
+  int32_t capacity;
+} OV_MeshArray;
+
+#if defined(__cplusplus) && UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(OV_MeshRecord, numVertices) == 8, "OV_MeshRecord layout");
+static_assert(offsetof(OV_MeshRecord, vertexBank) == 16, "OV_MeshRecord layout");
+static_assert(offsetof(OV_MeshRecord, numFaces) == 20, "OV_MeshRecord layout");
+static_assert(offsetof(OV_MeshRecord, faceBank) == 28, "OV_MeshRecord layout");
+static_assert(offsetof(OV_MeshRecord, cullBackFaces) == 36, "OV_MeshRecord layout");
+static_assert(sizeof(OV_MeshRecord) == 40, "OV_MeshRecord layout");
+static_assert(sizeof(OV_MeshVertex) == 24, "OV_MeshVertex layout");
+static_assert(offsetof(OV_MeshVertex, attrib) == 12, "OV_MeshVertex layout");
+static_assert(sizeof(OV_MeshCorner) == 20, "OV_MeshCorner layout");
+static_assert(offsetof(OV_MeshFace, corner) == 4, "OV_MeshFace layout");
+static_assert(sizeof(OV_MeshFace) == 84, "OV_MeshFace layout");
+static_assert(offsetof(OV_CameraRecord, x) == 4, "OV_CameraRecord layout");
+static_assert(offsetof(OV_CameraRecord, pitch) == 16, "OV_CameraRecord layout");
+static_assert(offsetof(OV_CameraRecord, yaw) == 20, "OV_CameraRecord layout");
+static_assert(offsetof(OV_CameraRecord, roll) == 24, "OV_CameraRecord layout");
+static_assert(offsetof(OV_CameraRecord, mode) == 40, "OV_CameraRecord layout");
+static_assert(offsetof(OV_CameraRecord, noRoll) == 44, "OV_CameraRecord layout");
+static_assert(offsetof(OV_CameraRecord, scaleX) == 48, "OV_CameraRecord layout");
+static_assert(offsetof(OV_CameraRecord, centreX) == 56, "OV_CameraRecord layout");
+static_assert(sizeof(OV_CameraRecord) == 64, "OV_CameraRecord layout");
+static_assert(offsetof(OV_ProjectedVertex, viewX) == 8, "OV_ProjectedVertex layout");
+static_assert(offsetof(OV_ProjectedVertex, depth) == 16, "OV_ProjectedVertex layout");
+static_assert(offsetof(OV_ProjectedVertex, attrib) == 20, "OV_ProjectedVertex layout");
+static_assert(sizeof(OV_ProjectedVertex) == 32, "OV_ProjectedVertex layout");
+static_assert(offsetof(OV_CacheVertex, depth) == 8, "OV_CacheVertex layout");
+static_assert(offsetof(OV_CacheVertex, colour) == 16, "OV_CacheVertex layout");
+static_assert(offsetof(OV_CacheVertex, u) == 24, "OV_CacheVertex layout");
+static_assert(sizeof(OV_CacheVertex) == 32, "OV_CacheVertex layout");
+#endif
+
+/* Projects every vertex of the mesh into the projected-vertex array: by the
+ * camera (perspective non-zero, camera given) or by the plain offset from the
+ * camera's position. A mesh whose banks do not hold its counts, or with more
+ * than OV_MESH_MAX_VERTICES vertices, is not projected. Always 1. */
+OV_VM_API int32_t VM_MeshProjectVertex(int32_t mesh, const OV_CameraRecord* camera,
+                                       int32_t perspective);
+/* Projects the mesh and writes its visible faces into the vertex cache as
+ * triangles; the number of entries written (a multiple of 3), 0 when the
+ * mesh is not processed. */
+OV_VM_API int32_t VM_MeshTranslateToVertexCache(int32_t mesh, const OV_CameraRecord* camera);
+/* The projected-vertex array (OV_ProjectedVertex) and the vertex cache
+ * (OV_CacheVertex). */
+OV_VM_API OV_MeshArray VM_MeshProjectedVertices(void);
+OV_VM_API OV_MeshArray VM_MeshVertexCache(void);
+
 /* ==== Maps and segment tests ============================================== */
 
 /* A map: a record bank (type 13), a slot table (a plain bank of lastLevel + 1
