@@ -6,6 +6,7 @@
 
 #include "orvane/ov_vm.h"
 #include "vm/gfx/commands.h"
+#include "vm/gfx/display.h"
 
 using namespace ovm;
 using namespace ovm::gfx;
@@ -59,13 +60,13 @@ void DisplayBlit(int32_t image, const ImageRecord& img, const Rect64& s, const R
   WithDisplayUnlocked(g_surface.current, image, [&] {
     if (clipped) {
       const uint32_t flags = OV_BLT_WAIT | OV_BLT_ASYNC | (keyed ? OV_BLT_KEYSRC : 0u);
-      dst->ops->Blt(dst, &dr, src, &sr, flags, 0);
+      DisplayBlt(dst, &dr, src, &sr, flags, 0);
       return;
     }
     // A video source waits unless keyed; a texture always waits.
     uint32_t flags = keyed ? OV_BLTFAST_SRCCOLOURKEY : 0u;
     if (!keyed || img.type.kind == OV_KIND_TEXTURE) flags |= OV_BLTFAST_WAIT;
-    dst->ops->BltFast(dst, dr.left, dr.top, src, &sr, flags);
+    DisplayBltFast(dst, dr.left, dr.top, src, &sr, flags);
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "orvane/ov_vm.h"
 #include "vm/gfx/commands.h"
+#include "vm/gfx/display.h"
 #include "vm/gfx/line_clip.h"
 
 using namespace ovm::gfx;
@@ -30,9 +31,8 @@ void DisplayFill(const Rect64& r, uint32_t colour) {
   OV_DisplaySurface* surface = OV_GetGfxSurface(g_surface.current);
   if (!surface) return;
   const OV_Rect rect = r.Narrow();
-  WithDisplayUnlocked(g_surface.current, 0, [&] {
-    surface->ops->Blt(surface, &rect, nullptr, nullptr, kFillFlags, colour);
-  });
+  WithDisplayUnlocked(g_surface.current, 0,
+                      [&] { DisplayBlt(surface, &rect, nullptr, nullptr, kFillFlags, colour); });
 }
 
 // The box after sorting, rejecting and clamping its corners to the viewport.
