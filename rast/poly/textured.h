@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -133,6 +134,24 @@ class TexturedPipeline {
   uint32_t alpha_ = 0, gap_ = 0;
   int32_t destBpp_ = 0;
 };
+
+// Pixels per pipeline chunk: spans are fetched, run through the effects and
+// written this many pixels at a time.
+inline constexpr int32_t kTexturedChunk = 512;
+
+// Writers by destination format, output effect and mode; the wide sets hold
+// null where the plain writer serves.
+using TexturedWriterSet =
+    std::array<std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>, 6>;
+#if defined(__x86_64__)
+const TexturedWriterSet& TexturedSse2Writers();
+const TexturedWriterSet& TexturedAvx2Writers();
+#endif
+// The writer for a destination format (1..5), output effect (1..5) and mode
+// (0..3) in the set of a feature word (Cpu().Features() in use, 0 for the
+// plain writers).
+TexturedPipeline::WriteFn TexturedWriterFor(uint32_t features, int32_t destFormat, int32_t output,
+                                            int32_t mode);
 
 // Whether a texture, a mode and the destination target allow any drawing.
 bool TextureDrawable(const SurfaceDesc* texture, const SpriteDrawMode* mode);

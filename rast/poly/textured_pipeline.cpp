@@ -8,6 +8,7 @@
 
 #include "rast/core/bilinear.h"
 #include "rast/core/colour.h"
+#include "rast/core/cpu.h"
 #include "rast/core/span_fill.h"
 #include "rast/core/span_fill_pixel.h"
 #include "rast/poly/textured.h"
@@ -24,7 +25,7 @@ using DirectFn = TexturedPipeline::DirectFn;
 // Spans are processed in chunks of this many pixels; the scratch rows hold
 // one chunk, so no span is too long for them and nothing is allocated per
 // draw. A chunk has at most kChunk / 2 + 1 runs.
-constexpr int32_t kChunk = 512;
+constexpr int32_t kChunk = kTexturedChunk;
 uint32_t gTexels[kChunk];
 uint32_t gGouraud[kChunk];
 Run gRuns[kChunk];
@@ -234,7 +235,7 @@ constexpr OutputSet WritersFor() {
   return {ModeSet{},         WritersFor<Fmt, 1>(), WritersFor<Fmt, 2>(),
           WritersFor<Fmt, 3>(), WritersFor<Fmt, 4>(), WritersFor<Fmt, 5>()};
 }
-constinit const std::array<OutputSet, 6> kWriters = {
+constinit const TexturedWriterSet kWriters = {
     OutputSet{},               WritersFor<kFormat565>(),  WritersFor<kFormat555>(),
     WritersFor<kFormat888>(), WritersFor<kFormatX888>(), WritersFor<kFormatX888>()};
 
@@ -269,6 +270,21 @@ void FillGouraud(const GouraudWalk& w, int32_t first, const Run* runs, int32_t r
 }  // namespace
 
 void SetTexturedDirectPath(bool enabled) { gDirectPath = enabled; }
+
+TexturedPipeline::WriteFn TexturedWriterFor(uint32_t features, int32_t destFormat, int32_t output,
+                                            int32_t mode) {
+  if (!ValidFormat(destFormat) || output < 1 || output > 5 || mode < 0 || mode > 3) return nullptr;
+  const auto d = static_cast<size_t>(destFormat), o = static_cast<size_t>(output);
+  const auto m = static_cast<size_t>(mode);
+#if defined(__x86_64__)
+  const int level = VectorLevel(features);
+  if ((level & 2) && TexturedAvx2Writers()[d][o][m]) return TexturedAvx2Writers()[d][o][m];
+  if ((level & 1) && TexturedSse2Writers()[d][o][m]) return TexturedSse2Writers()[d][o][m];
+#else
+  (void)features;
+#endif
+  return kWriters[d][o][m];
+}
 
 bool TextureDrawable(const SurfaceDesc* texture, const SpriteDrawMode* mode) {
   return texture && mode && texture->pixels && texture->width > 0 && texture->height > 0 &&
@@ -311,8 +327,7 @@ TexturedPipeline::TexturedPipeline(const SurfaceDesc& texture, const SpriteDrawM
   const bool filtered = mode.filtered == 1;
   const int32_t writerMode = (transparent ? 1 : 0) + (tf == kFormatA888 ? 2 : 0);
   fetch_ = kFetchers[static_cast<size_t>(tf)][(filtered ? 2u : 0u) + (compress ? 1u : 0u)];
-  write_ = kWriters[static_cast<size_t>(df)][static_cast<size_t>(out)]
-                   [static_cast<size_t>(writerMode)];
+  write_ = TexturedWriterFor(Cpu().Features(), df, out, writerMode);
   // The mask colour as a destination pixel word, for the gaps of modes 0, 2.
   switch (df) {
     case kFormat565: gap_ = ToDest<kFormat565>(tex_.mask); break;

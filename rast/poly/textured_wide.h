@@ -1,0 +1,108 @@
+// The wide textured writers, written once over a vector type V and included
+// by textured_wide_sse2.cpp and textured_wide_avx2.cpp: a chunk's texels
+// converted to the destination format, then each run (and each mask-colour
+// gap of modes 0 and 2) through the span fill's wide span body with the
+// texels as its colour source. Formats 1, 2, 4 and 5; modes 0 to 2 (the
+// per-texel alpha of mode 3 and 24-bit targets stay with the plain writers).
+#pragma once
+
+#include <array>
+#include <cstring>
+
+#include "rast/core/span_fill_wide.h"
+#include "rast/poly/textured.h"
+
+namespace ovr {
+namespace {
+
+// Converted pixels of one chunk, with room for a whole vector past its end
+// (the wide body may load a full vector for a shorter piece).
+alignas(32) uint8_t gConverted[4 * (kTexturedChunk + 16)];
+
+// The texels as the wide body's colour source: pixel words of the
+// destination format at `pixels`, the colours of the X vector from pixel i.
+struct TexelRun {
+  const uint8_t* pixels;
+};
+template <class X, int Fmt>
+struct TexelColours {
+  static constexpr bool kWalk = false;
+  const uint8_t* pixels;
+  int32_t i = 0;
+  explicit TexelColours(const TexelRun& run) : pixels(run.pixels) {}
+  void Seek(int32_t at) { i = at; }
+  void Next() { i += X::kBytes / kBpp<Fmt>; }
+  template <int px = 0>
+  typename X::T Get() const {
+    return X::Load(pixels + static_cast<intptr_t>(i) * kBpp<Fmt>);
+  }
+};
+
+// The ink operation of an output effect 2 to 5.
+constexpr int OpOfOutput(int out) {
+  return out == 2 ? kOpAlpha : out == 3 ? kOpHalf : out == 4 ? kOpAdd : kOpSub;
+}
+
+template <class V, int Fmt, int Out, int Mode>
+void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCount, int32_t n,
+                   const uint32_t* texels, uint32_t alpha, uint32_t gap) {
+  constexpr int kB = kBpp<Fmt>;
+  constexpr bool kFillGaps = Mode != 1;
+  int32_t fetched = 0;
+  for (int32_t r = 0; r < runCount; ++r) fetched += runs[r].length;
+  // texels as destination pixels: 16-bit fields, or the words as they are
+  const uint8_t* converted = reinterpret_cast<const uint8_t*>(texels);
+  if constexpr (kB == 2) {
+    for (int32_t k = 0; k < fetched; ++k) {
+      const uint16_t px = static_cast<uint16_t>(Fmt == kFormat565 ? To565(texels[k]) : To555(texels[k]));
+      std::memcpy(gConverted + 2 * k, &px, 2);
+    }
+    converted = gConverted;
+  } else {
+    // the words are the pixels; copied so that a full vector may be read
+    std::memcpy(gConverted, texels, 4 * static_cast<size_t>(fetched));
+    converted = gConverted;
+  }
+  auto span = [&](uint8_t* q, int32_t len, const uint8_t* src) {
+    if constexpr (Out == 1) {
+      std::memcpy(q, src, static_cast<size_t>(len) * kB);
+    } else {
+      SpanBody<V, Fmt, OpOfOutput(Out), false, TexelColours>(q, len, TexelRun{src}, alpha);
+    }
+  };
+  auto fill = [&](int32_t from, int32_t to) {
+    if (kFillGaps && to > from)
+      SpanBody<V, Fmt, Out == 1 ? kOpCopy : OpOfOutput(Out), false, FlatColours>(p + from * kB,
+                                                                                 to - from, gap, alpha);
+  };
+  int32_t at = 0, k = 0;
+  for (int32_t r = 0; r < runCount; ++r) {
+    fill(at, runs[r].start);
+    span(p + runs[r].start * kB, runs[r].length, converted + k * kB);
+    k += runs[r].length;
+    at = runs[r].start + runs[r].length;
+  }
+  fill(at, n);
+}
+
+template <class V, int Fmt, int Out>
+constexpr std::array<TexturedPipeline::WriteFn, 4> WideModes() {
+  return {&WideWriteRuns<V, Fmt, Out, 0>, &WideWriteRuns<V, Fmt, Out, 1>,
+          &WideWriteRuns<V, Fmt, Out, 2>, nullptr};
+}
+
+template <class V, int Fmt>
+constexpr std::array<std::array<TexturedPipeline::WriteFn, 4>, 6> WideOutputs() {
+  return {std::array<TexturedPipeline::WriteFn, 4>{}, WideModes<V, Fmt, 1>(), WideModes<V, Fmt, 2>(),
+          WideModes<V, Fmt, 3>(), WideModes<V, Fmt, 4>(), WideModes<V, Fmt, 5>()};
+}
+
+template <class V>
+constexpr TexturedWriterSet WideWriterSet() {
+  return {std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>{}, WideOutputs<V, kFormat565>(),
+          WideOutputs<V, kFormat555>(), std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>{},
+          WideOutputs<V, kFormatX888>(), WideOutputs<V, kFormatX888>()};
+}
+
+}  // namespace
+}  // namespace ovr
