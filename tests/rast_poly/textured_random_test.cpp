@@ -8,8 +8,10 @@
 #include <random>
 #include <string>
 
-#include "tests/rast_poly/textured_model.h"
+#include "common/cpu_features.h"
+#include "rast/core/cpu.h"
 #include "rast/poly/textured.h"
+#include "tests/rast_poly/textured_model.h"
 #include "rast/poly/vertex_buffer.h"
 
 namespace {
@@ -86,7 +88,10 @@ TexPoly RandomQuad(std::mt19937& rng, const Texture& t, int32_t w, int32_t h) {
 class TexturedRandom : public ::testing::Test {
  protected:
   void SetUp() override { RAST_Init_Lib(); }
-  void TearDown() override { ovr::SetTexturedDirectPath(true); }
+  void TearDown() override {
+    ovr::SetTexturedDirectPath(true);
+    ovr::Cpu().disabled = 0;
+  }
 };
 
 TEST_F(TexturedRandom, MatchesModel) {
@@ -100,6 +105,9 @@ TEST_F(TexturedRandom, MatchesModel) {
     SpriteDrawMode* m = TPD_Alloc();
     RandomMode(m, rng);
     ovr::SetTexturedDirectPath(Rand(rng, 0, 1) == 1);
+    // plain, SSE2 or AVX2 writers, as the processor has them
+    static const uint32_t kMasks[] = {ov_cpu::kAll, ov_cpu::kAvx2, 0};
+    ovr::Cpu().disabled = kMasks[Rand(rng, 0, 2)];
     Canvas got(kW, kH, df), want(kW, kH, df);
     for (size_t i = 0; i < got.bytes.size(); ++i) got.bytes[i] = want.bytes[i] = static_cast<uint8_t>(Word(rng));
     ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 10), Rand(rng, kW - 10, kW), Rand(rng, kH - 10, kH)};
@@ -141,6 +149,40 @@ TEST_F(TexturedRandom, LongSpansAndWideTextures) {
     const std::string diff = FirstDifference(got, want);
     TPD_Free(m);
     ASSERT_EQ(diff, "") << "seed " << seed;
+  }
+}
+
+// The wide writers write the same bytes as the plain ones, at every
+// feature level, on spans long enough for their vector bodies.
+TEST_F(TexturedRandom, WideWritersEqualPlain) {
+  static const uint32_t kMasks[] = {ov_cpu::kAll, ov_cpu::kAvx2, 0};
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    const int32_t tf = Rand(rng, 1, 5), df = Rand(rng, 1, 5);
+    Texture tex(tf, Rand(rng, 1, 64), Rand(rng, 1, 32));
+    FillTexture(tex, rng, true);
+    SpriteDrawMode* m = TPD_Alloc();
+    RandomMode(m, rng);
+    const TexPoly p = Rand(rng, 0, 1) ? RandomQuad(rng, tex, 200, 40) : RandomPoly(rng, 4, tex, 200, 40);
+    std::vector<uint8_t> start;
+    std::string first;
+    for (uint32_t mask : kMasks) {
+      ovr::Cpu().disabled = mask;
+      Canvas c(200, 40, df);
+      if (start.empty()) {
+        start.resize(c.bytes.size());
+        for (auto& b : start) b = static_cast<uint8_t>(Word(rng));
+      }
+      c.bytes = start;
+      c.Bind();
+      tex_test::LoadTexPoly(p);
+      RAST_DrawTexturedPoly(&tex.desc, static_cast<int32_t>(p.x.size()), m);
+      const std::string bytes(c.bytes.begin(), c.bytes.end());
+      if (mask == ov_cpu::kAll) first = bytes;
+      ASSERT_TRUE(bytes == first) << "seed " << seed << " mask " << mask << " texture " << tf
+                                  << " dest " << df;
+    }
+    TPD_Free(m);
   }
 }
 
