@@ -7,6 +7,7 @@
 #include "orvane/ov_vm.h"
 #include "vm/gfx/commands.h"
 #include "vm/gfx/display.h"
+#include "vm/gfx/surface_checks.h"
 
 using namespace ovm;
 using namespace ovm::gfx;
@@ -39,21 +40,13 @@ const OV_FXBlock* FXSource(const ImageRecord& img) {
   return rows * fx.fxPitch <= BankSizeOf(fx.fxBank) ? &fx : nullptr;
 }
 
-// The display surface an image is blitted from: its video surface (kind 1)
-// or its texture (kind 4).
-OV_DisplaySurface* DisplaySource(const ImageRecord& img) {
-  if (img.type.kind == OV_KIND_VIDEO) return img.videoPresent == 1 ? img.videoSurface : nullptr;
-  if (img.type.kind == OV_KIND_TEXTURE) return img.texturePresent == 1 ? img.texture : nullptr;
-  return nullptr;
-}
-
 // The display blit of s (inside the image) to d (inside the current
 // surface): the general blit when clipped, else the fast one to d's corner.
 void DisplayBlit(int32_t image, const ImageRecord& img, const Rect64& s, const Rect64& d,
                  bool clipped, int32_t mode) {
   if (s.Empty() || d.Empty()) return;
   OV_DisplaySurface* dst = OV_GetGfxSurface(g_surface.current);
-  OV_DisplaySurface* src = DisplaySource(img);
+  OV_DisplaySurface* src = DrawSurfaceOf(img);
   if (!dst || !src) return;
   const OV_Rect sr = s.Narrow(), dr = d.Narrow();
   const bool keyed = mode == 1;
@@ -91,7 +84,7 @@ int32_t BlitPart(const Target& t, int32_t image, const ImageRecord& img, const R
       // The rasteriser clips to the viewport, which the bracket has set.
       const OV_Rect s = src.Narrow();
       const int32_t dx = static_cast<int32_t>(x), dy = static_cast<int32_t>(y);
-      LockBracket([&] {
+      LockBracket(t, [&] {
         g_rast.RAST_SetSrcBuffer(fx->fxPixels, fx->fxPitch, fx->fxFormat);
         g_rast.RAST_Blit(s.left, s.top, s.right, s.bottom, dx, dy,
                          static_cast<int32_t>(img.maskColour), mode);
@@ -128,7 +121,7 @@ void ManyBlits(const Target& t, const ImageRecord& img, Blits&& blits) {
     blits();
     return;
   }
-  const BracketState held = BeginBracket();
+  const BracketState held = BeginBracket(t);
   if (!held.ok) return;
   blits();
   EndBracket(held);
@@ -172,7 +165,7 @@ int32_t OV_ImageBltFX(int32_t image, int32_t x, int32_t y, int32_t blitMode, int
   if ((t.kind != OV_KIND_VIDEO && t.kind != OV_KIND_FX) || !DrawableKind(img->type.kind)) return 1;
   if (!g_rast.RAST_SetSrcBuffer || !g_rast.RAST_SetSrcBlendBuffer || !g_rast.RAST_BlitFX) return 1;
 
-  const BracketState bracket = BeginBracket();
+  const BracketState bracket = BeginBracket(t);
   if (!bracket.ok) return 1;
   // The image: locked for the blit unless it is already (it may be the
   // current surface); nothing is drawn when it cannot be.

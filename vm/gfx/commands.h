@@ -1,26 +1,14 @@
-// What the drawing and blitting commands share: the current surface as they
-// see it, the inside test, blit clipping and display operations on surfaces
-// that may be locked.
+// What the drawing and blitting commands share besides the current target
+// and the bracket of gfx.h: the inside test, blit clipping and display
+// operations on surfaces that may be locked.
 #pragma once
 
 #include <cstdint>
 
 #include "vm/gfx/gfx.h"
+#include "vm/gfx/surface_checks.h"
 
 namespace ovm::gfx {
-
-// The current surface's viewport (clamped to its size) and kind; valid is
-// false without a valid current surface.
-struct Target {
-  bool valid = false;
-  OV_Viewport v{};
-  int32_t kind = 0;
-};
-
-inline Target CurrentTarget() {
-  if (!CurrentSurfaceValid()) return {};
-  return {true, CurrentClampedViewport(), g_surface.type->kind};
-}
 
 // The kinds that drawing uses: video, FX and texture.
 inline bool DrawableKind(int32_t kind) {

@@ -50,7 +50,7 @@ void Box(const Target& t, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32
   }
   if (!DrawableKind(t.kind) || !g_rast.RAST_Box) return;
   const OV_Rect c = r.Narrow();
-  LockBracket([&] { g_rast.RAST_Box(c.left, c.top, c.right, c.bottom, colour, mode); });
+  LockBracket(t, [&] { g_rast.RAST_Box(c.left, c.top, c.right, c.bottom, colour, mode); });
 }
 
 // Whether the box from (cx - rx, cy - ry) to (cx + rx, cy + ry) can reach
@@ -71,7 +71,7 @@ void OV_Cls(uint32_t colour) {
 void OV_Dot(int32_t x, int32_t y, uint32_t colour, int32_t mode) {
   const Target t = CurrentTarget();
   if (!t.valid || !Inside(t.v, x, y) || !g_rast.RAST_FastDot) return;
-  LockBracket([&] { g_rast.RAST_FastDot(x, y, colour, DotInk(mode)); });
+  LockBracket(t, [&] { g_rast.RAST_FastDot(x, y, colour, DotInk(mode)); });
 }
 
 // Clipped only: the host has locked the current surface. The rasteriser is
@@ -106,7 +106,7 @@ uint32_t OV_Point(int32_t x, int32_t y) {
   const Target t = CurrentTarget();
   if (!t.valid || !Inside(t.v, x, y) || !DrawableKind(t.kind) || !g_rast.RAST_Point) return 0;
   uint32_t colour = 0;
-  LockBracket([&] { colour = g_rast.RAST_Point(x, y); });
+  LockBracket(t, [&] { colour = g_rast.RAST_Point(x, y); });
   return colour;
 }
 
@@ -115,7 +115,7 @@ int32_t OV_PixelRunLength(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t
   if (!t.valid || !Inside(t.v, x, y) || !DrawableKind(t.kind) || !g_rast.RAST_PixelRunLength)
     return 0;
   int32_t count = 0;
-  LockBracket([&] { count = g_rast.RAST_PixelRunLength(x, y, dx, dy, colour); });
+  LockBracket(t, [&] { count = g_rast.RAST_PixelRunLength(x, y, dx, dy, colour); });
   return count;
 }
 
@@ -135,21 +135,21 @@ void OV_ShadeBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t c1, ui
   if (std::max(x1, x2) < v.left || std::min(x1, x2) >= v.right || std::max(y1, y2) < v.top ||
       std::min(y1, y2) >= v.bottom)
     return;
-  LockBracket([&] { g_rast.RAST_ShadeBox(x1, y1, x2, y2, c1, c2, c3, c4, mode); });
+  LockBracket(t, [&] { g_rast.RAST_ShadeBox(x1, y1, x2, y2, c1, c2, c3, c4, mode); });
 }
 
 void OV_Circle(int32_t x, int32_t y, int32_t radius, uint32_t colour, int32_t mode) {
   const Target t = CurrentTarget();
   if (!t.valid || !DrawableKind(t.kind) || !g_rast.RAST_Circle) return;
   if (!ReachesViewport(t.v, x, y, radius, radius)) return;
-  LockBracket([&] { g_rast.RAST_Circle(x, y, radius, colour, mode); });
+  LockBracket(t, [&] { g_rast.RAST_Circle(x, y, radius, colour, mode); });
 }
 
 void OV_Ellipse(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour, int32_t mode) {
   const Target t = CurrentTarget();
   if (!t.valid || !DrawableKind(t.kind) || !g_rast.RAST_Ellipse) return;
   if (!ReachesViewport(t.v, x, y, rx, ry)) return;
-  LockBracket([&] { g_rast.RAST_Ellipse(x, y, rx, ry, colour, mode); });
+  LockBracket(t, [&] { g_rast.RAST_Ellipse(x, y, rx, ry, colour, mode); });
 }
 
 // Clipped to the viewport's pixels (every bound inclusive) here, because the
@@ -160,13 +160,13 @@ void OV_Line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t mo
   const ClipRect r{t.v.left, t.v.top, t.v.right - 1, t.v.bottom - 1};
   const ClippedLine line = ClipLine(x1, y1, x2, y2, r);
   if (line.result == LineClip::kRejected) return;
-  LockBracket([&] { g_rast.RAST_WriteLine(line.x1, line.y1, line.x2, line.y2, colour, mode); });
+  LockBracket(t, [&] { g_rast.RAST_WriteLine(line.x1, line.y1, line.x2, line.y2, colour, mode); });
 }
 
 void OV_DrawShape(void* rowHeads, int32_t reserved, uint32_t colour, int32_t mode) {
   const Target t = CurrentTarget();
   if (!t.valid || !DrawableKind(t.kind) || !g_rast.RAST_Draw_Shape_Span_Buffer) return;
-  LockBracket([&] { g_rast.RAST_Draw_Shape_Span_Buffer(rowHeads, reserved, colour, mode); });
+  LockBracket(t, [&] { g_rast.RAST_Draw_Shape_Span_Buffer(rowHeads, reserved, colour, mode); });
 }
 
 }  // extern "C"

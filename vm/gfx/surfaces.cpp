@@ -23,26 +23,6 @@ SurfaceView ViewOf(int32_t n) {
   return v;
 }
 
-OV_DisplaySurface* DrawSurfaceOf(const SurfaceView& view) {
-  if (view.screen) return view.screen->backSurface;
-  if (!view.image) return nullptr;
-  const ImageRecord& image = *view.image;
-  if (image.type.kind == OV_KIND_VIDEO) return image.videoPresent == 1 ? image.videoSurface : nullptr;
-  if (image.type.kind == OV_KIND_TEXTURE) return image.texturePresent == 1 ? image.texture : nullptr;
-  return nullptr;
-}
-
-OV_Viewport ClampViewport(const OV_Viewport& v, const OV_SizeBlock& size) {
-  const int32_t w = std::max(size.width, 0);
-  const int32_t h = std::max(size.height, 0);
-  OV_Viewport c;
-  c.left = std::clamp(v.left, 0, w);
-  c.top = std::clamp(v.top, 0, h);
-  c.right = std::clamp(v.right, c.left, w);
-  c.bottom = std::clamp(v.bottom, c.top, h);
-  return c;
-}
-
 bool LockedFits(const OV_LockedSurface& got, const OV_SizeBlock& size, int32_t format) {
   if (!got.pixels || got.width < size.width || got.height < size.height) return false;
   const int32_t bytes = PixelBytes(format);
@@ -51,77 +31,75 @@ bool LockedFits(const OV_LockedSurface& got, const OV_SizeBlock& size, int32_t f
          int64_t{got.pitch} >= int64_t{std::max(size.width, 0)} * bytes;
 }
 
-bool FXBufferSound(const ImageRecord& image) {
-  const OV_FXBlock& fx = image.fx;
-  if (fx.fxPresent != 1 || !fx.fxPixels || fx.fxPitch < 0) return false;
-  const BankEntry* e = BankGet(fx.fxBank);
-  if (!e || e->data != fx.fxPixels) return false;
-  const int64_t rows = std::max(image.size.height, 0);
-  const int64_t row = int64_t{std::max(image.size.width, 0)} *
-                      std::max(PixelBytes(image.lock.format), PixelBytes(fx.fxFormat));
-  return rows * fx.fxPitch <= e->size && row <= fx.fxPitch;
-}
-
-bool LockStillHeld(const SurfaceView& view) {
-  if (!view || view.lock->locked == 0) return false;
-  switch (view.type->kind) {
-    case OV_KIND_VIDEO:
-    case OV_KIND_TEXTURE: return DrawSurfaceOf(view) != nullptr;
-    case OV_KIND_FX:
-      return view.image && FXBufferSound(*view.image) &&
-             view.lock->pixels == view.image->fx.fxPixels &&
-             view.lock->pitch == view.image->fx.fxPitch;
-    default: return false;
-  }
-}
-
-namespace {
-
-void ClearCurrent() {
+bool DropCurrent() {
   const int32_t blitFX = g_surface.blitFXSurface;
   g_surface = CurrentSurfaceState{};
   g_surface.blitFXSurface = blitFX;
-}
-
-}  // namespace
-
-bool CurrentSurfaceValid() {
-  if (g_surface.current == 0) return false;
-  const BankEntry* e = BankGet(g_surface.current);
-  if (e && e->data == g_surface.bankData && e->type == g_surface.bankType &&
-      ViewOf(g_surface.current)) {
-    return true;
-  }
-  ClearCurrent();
   return false;
 }
 
-OV_Viewport CurrentClampedViewport() {
-  if (!g_surface.viewport || !g_surface.size) return OV_Viewport{};
-  return ClampViewport(*g_surface.viewport, *g_surface.size);
+int32_t LockView(const SurfaceView& v) {
+  if (!v || v.lock->locked != 0) return 0;
+  OV_LockBlock& lock = *v.lock;
+  switch (v.type->kind) {
+    case OV_KIND_VIDEO:
+    case OV_KIND_TEXTURE: {
+      OV_DisplaySurface* display = DrawSurfaceOf(v);
+      OV_LockedSurface got{};
+      if (!display || DisplayLock(display, &got) < 0) return 0;
+      if (!LockedFits(got, *v.size, lock.format)) {
+        DisplayUnlock(display);
+        return 0;
+      }
+      lock.pixels = got.pixels;
+      lock.pitch = got.pitch;
+      break;
+    }
+    case OV_KIND_FX:
+      if (!v.image || !FXBufferSound(*v.image)) return 0;
+      TakeFXLock(*v.image);
+      return 1;
+    default: return 0;
+  }
+  lock.locked = 1;
+  return 1;
 }
 
-BracketState BeginBracket() {
+int32_t UnlockView(const SurfaceView& v) {
+  if (!v || v.lock->locked != 1) return 0;
+  switch (v.type->kind) {
+    case OV_KIND_VIDEO:
+    case OV_KIND_TEXTURE:
+      if (DisplayUnlock(DrawSurfaceOf(v)) < 0) return 0;
+      break;
+    case OV_KIND_FX: break;
+    default: return 0;
+  }
+  v.lock->locked = 0;
+  return 1;
+}
+
+BracketState BeginBracketAnyKind(const Target& t) {
   BracketState state;
-  if (!g_rast.RAST_SetBuffer || !g_rast.RAST_SetBufferViewPort || !CurrentSurfaceValid()) {
-    return state;
-  }
-  OV_LockBlock& lock = *g_surface.lock;
+  if (!t.valid || !g_rast.RAST_SetBuffer || !g_rast.RAST_SetBufferViewPort) return state;
+  const SurfaceView v = CurrentView();
+  const OV_LockBlock& lock = *v.lock;
   if (lock.locked == 0) {
-    if (OV_LockSurface(g_surface.current) != 1) return state;
+    if (LockView(v) != 1) return state;
     state.lockedHere = true;
-  } else if (!LockStillHeld(ViewOf(g_surface.current))) {
+  } else if (!LockStillHeld(v)) {
     return state;
   }
+  // Both every time: the host and other paths may have pointed the
+  // rasteriser elsewhere since the last command.
   g_rast.RAST_SetBuffer(lock.pixels, lock.pitch, lock.format);
-  const OV_Viewport v = CurrentClampedViewport();
-  g_rast.RAST_SetBufferViewPort(v.left, v.top, v.right, v.bottom);
+  g_rast.RAST_SetBufferViewPort(t.v.left, t.v.top, t.v.right, t.v.bottom);
   state.ok = true;
   return state;
 }
 
-void EndBracket(const BracketState& state) {
-  if (state.lockedHere) OV_UnLockSurface(g_surface.current);
+void UnlockCurrent() {
+  if (CurrentSurfaceValid()) UnlockView(CurrentView());
 }
 
 SurfaceDesc* DescribeSurface(int32_t n) {
@@ -343,17 +321,13 @@ OV_VM_API OV_Viewport* OV_SurfaceGetViewportPtr(int32_t surface) {
 
 OV_VM_API int32_t OV_SetCurrentSurface(int32_t surface) {
   const SurfaceView v = ViewOf(surface);
-  if (!v) {
-    ClearCurrent();
-    return 0;
-  }
+  if (!v) return DropCurrent();
+  const BankEntry& e = *BankGet(surface);
+  static_cast<SurfaceView&>(g_surface) = v;
   g_surface.current = surface;
-  g_surface.viewport = v.viewport;
-  g_surface.lock = v.lock;
-  g_surface.type = v.type;
-  g_surface.size = v.size;
-  g_surface.bankData = BankData(surface);
-  g_surface.bankType = v.screen ? kScreenBankType : kImageBankType;
+  g_surface.bankData = e.data;
+  g_surface.bankSize = e.size;
+  g_surface.bankType = e.type;
   if (g_rast.RAST_SetBufferViewPort) {
     const OV_Viewport c = CurrentClampedViewport();
     g_rast.RAST_SetBufferViewPort(c.left, c.top, c.right, c.bottom);
@@ -372,51 +346,9 @@ OV_VM_API int32_t OV_SetCurrentBlitFXSurface(int32_t surface) {
 
 // ---- Locking -------------------------------------------------------------------
 
-OV_VM_API int32_t OV_LockSurface(int32_t surface) {
-  const SurfaceView v = ViewOf(surface);
-  if (!v || v.lock->locked != 0) return 0;
-  OV_LockBlock& lock = *v.lock;
-  switch (v.type->kind) {
-    case OV_KIND_VIDEO:
-    case OV_KIND_TEXTURE: {
-      OV_DisplaySurface* display = DrawSurfaceOf(v);
-      OV_LockedSurface got{};
-      if (!display || DisplayLock(display, &got) < 0) return 0;
-      if (!LockedFits(got, *v.size, lock.format)) {
-        DisplayUnlock(display);
-        return 0;
-      }
-      lock.pixels = got.pixels;
-      lock.pitch = got.pitch;
-      break;
-    }
-    case OV_KIND_FX:
-      if (!v.image || !FXBufferSound(*v.image)) return 0;
-      lock.pixels = v.image->fx.fxPixels;
-      lock.pitch = v.image->fx.fxPitch;
-      break;
-    default: return 0;
-  }
-  lock.locked = 1;
-  return 1;
-}
+OV_VM_API int32_t OV_LockSurface(int32_t surface) { return LockView(ViewOf(surface)); }
 
-OV_VM_API int32_t OV_UnLockSurface(int32_t surface) {
-  const SurfaceView v = ViewOf(surface);
-  if (!v || v.lock->locked != 1) return 0;
-  switch (v.type->kind) {
-    case OV_KIND_VIDEO:
-    case OV_KIND_TEXTURE: {
-      OV_DisplaySurface* display = DrawSurfaceOf(v);
-      if (!display || DisplayUnlock(display) < 0) return 0;
-      break;
-    }
-    case OV_KIND_FX: break;
-    default: return 0;
-  }
-  v.lock->locked = 0;
-  return 1;
-}
+OV_VM_API int32_t OV_UnLockSurface(int32_t surface) { return UnlockView(ViewOf(surface)); }
 
 // ---- Viewports and the rectangle copy -----------------------------------------
 
