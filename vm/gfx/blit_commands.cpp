@@ -31,13 +31,11 @@ BlitPath PathFor(int32_t currentKind, int32_t imageKind) {
   return kPaths[currentKind][imageKind];
 }
 
-// The image's FX buffer when it is present and still the bank it names,
-// long enough for every row; null otherwise.
+// The image's FX buffer when it is still its own and holds every row at
+// its pitch (a negative or short pitch would read outside the bank); null
+// otherwise.
 const OV_FXBlock* FXSource(const ImageRecord& img) {
-  const OV_FXBlock& fx = img.fx;
-  if (fx.fxPresent != 1 || !fx.fxPixels || BankData(fx.fxBank) != fx.fxPixels) return nullptr;
-  const int64_t rows = std::max<int64_t>(img.size.height, 0);
-  return rows * fx.fxPitch <= BankSizeOf(fx.fxBank) ? &fx : nullptr;
+  return FXBufferSound(img) ? &img.fx : nullptr;
 }
 
 // The display blit of s (inside the image) to d (inside the current
@@ -168,18 +166,19 @@ int32_t OV_ImageBltFX(int32_t image, int32_t x, int32_t y, int32_t blitMode, int
   const BracketState bracket = BeginBracket(t);
   if (!bracket.ok) return 1;
   // The image: locked for the blit unless it is already (it may be the
-  // current surface); nothing is drawn when it cannot be.
-  OV_LockBlock* imageLock = OV_GetLockBufferPtr(image);
-  const bool imageLockedHere = imageLock && imageLock->locked == 0 && OV_LockSurface(image) == 1;
+  // current surface); nothing is drawn when it cannot be, or when a lock
+  // the host holds no longer names its storage.
+  const SurfaceView iv = ViewOf(image);
+  const bool imageLockedHere = iv && iv.lock->locked == 0 && LockView(iv) == 1;
   const int32_t blend = g_surface.blitFXSurface;
   bool blendLockedHere = false;
-  if (imageLock && imageLock->locked != 0) {
-    g_rast.RAST_SetSrcBuffer(imageLock->pixels, imageLock->pitch, imageLock->format);
+  if (LockStillHeld(iv)) {
+    g_rast.RAST_SetSrcBuffer(iv.lock->pixels, iv.lock->pitch, iv.lock->format);
     // The blend surface, or no blend target at all rather than a stale one.
     Rect64 s = WholeImage(*img);
     const SurfaceView bv = ViewOf(blend);
-    if (bv && bv.lock->locked == 0) blendLockedHere = OV_LockSurface(blend) == 1;
-    if (bv && bv.lock->locked != 0) {
+    blendLockedHere = bv && bv.lock->locked == 0 && LockView(bv) == 1;
+    if (LockStillHeld(bv)) {
       g_rast.RAST_SetSrcBlendBuffer(bv.lock->pixels, bv.lock->pitch, bv.lock->format);
       // The blend target is read at the source's coordinates: no further
       // than the blend surface reaches.

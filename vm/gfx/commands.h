@@ -10,6 +10,17 @@
 
 namespace ovm::gfx {
 
+// Whether the current surface of target t is locked and its lock still
+// names its storage (the current FX image's buffer checked as the bracket
+// checks it).
+inline bool CurrentLockHeld(const Target& t) {
+  if (TargetIsFXImage(t)) {
+    const ImageRecord& image = *g_surface.image;
+    return image.lock.locked != 0 && CurrentFXSound(image) && FXLockMatches(image);
+  }
+  return t.valid && LockStillHeld(CurrentView());
+}
+
 // The kinds that drawing uses: video, FX and texture.
 inline bool DrawableKind(int32_t kind) {
   return kind == OV_KIND_VIDEO || kind == OV_KIND_FX || kind == OV_KIND_TEXTURE;

@@ -76,20 +76,29 @@ void OV_Dot(int32_t x, int32_t y, uint32_t colour, int32_t mode) {
 
 // Clipped only: the host has locked the current surface. The rasteriser is
 // pointed at that surface's pixels, never left on a buffer an earlier
-// command gave it, which may be gone.
+// command gave it, which may be gone, and only while the lock still names
+// the surface's storage.
 void OV_Dot2(int32_t x, int32_t y, uint32_t colour, int32_t mode) {
   const Target t = CurrentTarget();
   if (!t.valid || !Inside(t.v, x, y) || !g_rast.RAST_FastDot || !g_rast.RAST_SetBuffer) return;
+  if (!CurrentLockHeld(t)) return;
   const OV_LockBlock& lock = *g_surface.lock;
-  if (lock.locked == 0) return;
   g_rast.RAST_SetBuffer(lock.pixels, lock.pitch, lock.format);
   g_rast.RAST_FastDot(x, y, colour, DotInk(mode));
 }
 
+// A lock whose storage has gone leaves the rasteriser no buffer at all, so
+// that the unchecked dots after it draw nothing rather than into memory the
+// surface no longer owns.
 void OV_FastDot_SetCurrentBuffer(void) {
-  if (!CurrentSurfaceValid() || !g_rast.RAST_SetBuffer) return;
+  const Target t = CurrentTarget();
+  if (!t.valid || !g_rast.RAST_SetBuffer || g_surface.lock->locked == 0) return;
   const OV_LockBlock& lock = *g_surface.lock;
-  if (lock.locked != 0) g_rast.RAST_SetBuffer(lock.pixels, lock.pitch, lock.format);
+  if (CurrentLockHeld(t)) {
+    g_rast.RAST_SetBuffer(lock.pixels, lock.pitch, lock.format);
+  } else {
+    g_rast.RAST_SetBuffer(nullptr, 0, 0);
+  }
 }
 
 // No checks at all: the caller has locked the surface, set the buffer and
