@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "orvane/ov_rast.h"
@@ -21,6 +22,12 @@ namespace tex_test {
 
 using poly_test::Canvas;
 using poly_test::VertexValues;
+
+// Seeded draws for the randomised tests.
+inline uint32_t Word(std::mt19937& rng) { return static_cast<uint32_t>(rng()); }
+inline int32_t Rand(std::mt19937& rng, int32_t lo, int32_t hi) {
+  return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+}
 
 // A texture of w x h pixels. border > 0 puts it inside a frame of that many
 // sentinel pixels; border 0 allocates exactly pitch * h bytes, so that a

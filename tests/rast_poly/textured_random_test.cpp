@@ -21,11 +21,8 @@ using poly_test::FirstDifference;
 using tex_test::Texture;
 using tex_test::TexPoly;
 
-uint32_t Word(std::mt19937& rng) { return static_cast<uint32_t>(rng()); }
-
-int32_t Rand(std::mt19937& rng, int32_t lo, int32_t hi) {
-  return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
-}
+using tex_test::Rand;
+using tex_test::Word;
 
 // A texture of random texels, about one in five the mask colour.
 void FillTexture(Texture& t, std::mt19937& rng, bool withMask) {

@@ -19,10 +19,8 @@ using poly_test::Canvas;
 using poly_test::FirstDifference;
 using tex_test::Texture;
 
-uint32_t Word(std::mt19937& rng) { return static_cast<uint32_t>(rng()); }
-int32_t Rand(std::mt19937& rng, int32_t lo, int32_t hi) {
-  return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
-}
+using tex_test::Rand;
+using tex_test::Word;
 
 // A 32-bit texture whose texel (x, y) is 0x10000 * (y + 1) + x + 1.
 Texture IndexTexture(int32_t w, int32_t h) {
