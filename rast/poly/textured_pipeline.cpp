@@ -94,25 +94,35 @@ inline bool SpanInside(const TextureView& t, int64_t u, int64_t v, int64_t du, i
 template <int Fmt, bool kFiltered, bool kCompress, bool kClamp>
 int32_t FetchLoop(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv, int32_t n,
                   uint32_t* out, Run* runs, int32_t* runCount) {
-  int32_t k = 0, r = 0;
-  bool open = false;
-  for (int32_t i = 0; i < n; ++i, u += du, v += dv) {
-    uint32_t texel;
-    const uint32_t s = Sample<Fmt, kFiltered, kClamp>(t, u, v, &texel);
-    if constexpr (kCompress) {
-      if (IsMask(t, texel)) {
-        open = false;
-        continue;
+  uint32_t texel;
+  if constexpr (!kCompress) {
+    for (int32_t i = 0; i < n; ++i, u += du, v += dv) out[i] = Sample<Fmt, kFiltered, kClamp>(t, u, v, &texel);
+    runs[0] = Run{0, n};
+    *runCount = 1;
+    return n;
+  } else {
+    // Alternately skip a stretch of mask texels and fetch a stretch of others.
+    int32_t k = 0, r = 0, i = 0;
+    while (i < n) {
+      uint32_t s = Sample<Fmt, kFiltered, kClamp>(t, u, v, &texel);
+      while (IsMask(t, texel)) {
+        u += du, v += dv;
+        if (++i == n) break;
+        s = Sample<Fmt, kFiltered, kClamp>(t, u, v, &texel);
       }
-      if (!open) runs[r++] = Run{i, 0};
-      open = true;
-      ++runs[r - 1].length;
+      if (i == n) break;
+      const int32_t start = i;
+      do {
+        out[k++] = s;
+        u += du, v += dv;
+        if (++i == n) break;
+        s = Sample<Fmt, kFiltered, kClamp>(t, u, v, &texel);
+      } while (!IsMask(t, texel));
+      runs[r++] = Run{start, i - start};
     }
-    out[k++] = s;
+    *runCount = r;
+    return k;
   }
-  if constexpr (!kCompress) runs[r++] = Run{0, n};
-  *runCount = r;
-  return k;
 }
 
 // Fetches n samples into out and their runs; returns the samples fetched.
@@ -191,18 +201,32 @@ void WriteRuns(uint8_t* p, const Run* runs, int32_t runCount, int32_t n, const u
 template <bool kCompress, bool kTransparent>
 void DirectCopy(const TextureView& t, uint8_t* p, int64_t u, int64_t v, int64_t du, int64_t dv,
                 int32_t n, uint32_t gap) {
+  auto put = [&](uint8_t* q, uint32_t texel) {
+    if (kCompress && IsMask(t, texel)) {
+      if (!kTransparent) StorePixel<kFormatX888>(q, gap);
+      return;
+    }
+    StorePixel<kFormatX888>(q, texel);
+  };
+  const bool inside = SpanInside(t, u, v, du, dv, n);
+  if (inside && du == 65536 && dv == 0) {
+    // 1:1 along a texture row
+    const uint8_t* src = t.pixels + (v >> 16) * t.pitch + (u >> 16) * 4;
+    if (!kCompress) {
+      std::memcpy(p, src, 4 * static_cast<size_t>(n));
+      return;
+    }
+    for (int32_t i = 0; i < n; ++i) put(p + 4 * i, LoadPixel<kFormatX888>(src + 4 * i));
+    return;
+  }
   auto copy = [&](auto clamp) {
     for (int32_t i = 0; i < n; ++i, u += du, v += dv, p += 4) {
       uint32_t texel;
       Sample<kFormatX888, false, decltype(clamp)::value>(t, u, v, &texel);
-      if (kCompress && IsMask(t, texel)) {
-        if (!kTransparent) StorePixel<kFormatX888>(p, gap);
-        continue;
-      }
-      StorePixel<kFormatX888>(p, texel);
+      put(p, texel);
     }
   };
-  if (SpanInside(t, u, v, du, dv, n))
+  if (inside)
     copy(std::false_type{});
   else
     copy(std::true_type{});
@@ -335,7 +359,9 @@ TexturedPipeline::TexturedPipeline(const SurfaceDesc& texture, const SpriteDrawM
     case kFormat888: gap_ = ToDest<kFormat888>(tex_.mask); break;
     default: gap_ = tex_.mask; break;
   }
-  if (gDirectPath && tf == kFormatX888 && df == kFormatX888 && out == 1 && !filtered &&
+  // (formats 4 and 5 share their writers, so a format-5 target takes it too)
+  if (gDirectPath && tf == kFormatX888 && (df == kFormatX888 || df == kFormatA888) && out == 1 &&
+      !filtered &&
       chainLength_ == 0)
     direct_ = kDirect[(compress ? 2u : 0u) + (transparent ? 1u : 0u)];
 }
