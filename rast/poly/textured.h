@@ -46,8 +46,8 @@ struct TexturedEmitter {
     s.y = y;
     s.u = l.a[0];
     s.v = l.a[1];
-    s.du = (r.a[0] - l.a[0]) / w;
-    s.dv = (r.a[1] - l.a[1]) / w;
+    s.du = edge_walk_detail::StepTrunc(r.a[0] - l.a[0], w);
+    s.dv = edge_walk_detail::StepTrunc(r.a[1] - l.a[1], w);
     if constexpr (kGouraud) {
       int64_t lc[3] = {l.a[2], l.a[3], l.a[4]};
       int64_t rc[3] = {r.a[2], r.a[3], r.a[4]};
@@ -128,7 +128,7 @@ class TexturedPipeline {
   FetchFn fetch_ = nullptr;
   WriteFn write_ = nullptr;
   DirectFn direct_ = nullptr;
-  TexelEffect chain_[TPD_MAX_EFFECTS]{};
+  TexelEffect chain_[TPD_MAX_EFFECTS];  // the first chainLength_ are set
   int32_t chainLength_ = 0;
   bool draws_ = false, gouraud_ = false, fillGouraud_ = false, zeroGouraud_ = false;
   uint32_t alpha_ = 0, gap_ = 0;
