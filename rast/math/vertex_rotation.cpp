@@ -8,10 +8,10 @@
 
 #include "orvane/ov_rast.h"
 
+// No fused multiply-add: the x86-64 baseline has none for GCC to form, and
+// clang is told not to.
 #if defined(__clang__)
 #pragma clang fp contract(off)
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
 #endif
 
 namespace ovr {
@@ -48,28 +48,48 @@ inline unsigned char* At(void* list, int64_t k, int32_t stride) {
   return static_cast<unsigned char*>(list) + static_cast<ptrdiff_t>(k * stride);
 }
 
-// p = R * v + t, each row summed left to right.
+// One float at any byte address.
+inline float Load(const unsigned char* p) {
+  float f;
+  std::memcpy(&f, p, sizeof f);
+  return f;
+}
+inline void Store(unsigned char* p, float f) { std::memcpy(p, &f, sizeof f); }
+
+// p = R * v + t, each row summed left to right: computed as the columns
+// ((c0 x + c1 y) + c2 z) + t, four lanes at once, which rounds every lane in
+// that same order.
 struct Vec3 {
   float x, y, z;
 };
-inline Vec3 Apply(const Mat3& r, Vec3 v, Vec3 t) {
-  return {r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z + t.x,
-          r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z + t.y,
-          r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z + t.z};
+typedef float Lanes __attribute__((vector_size(16)));
+struct Columns {
+  Lanes c0, c1, c2;
+};
+inline Columns ColumnsOf(const Mat3& r) {
+  return {Lanes{r.m[0][0], r.m[1][0], r.m[2][0], 0.0f},
+          Lanes{r.m[0][1], r.m[1][1], r.m[2][1], 0.0f},
+          Lanes{r.m[0][2], r.m[1][2], r.m[2][2], 0.0f}};
+}
+inline Vec3 Apply(const Columns& c, Vec3 v, Vec3 t) {
+  const Lanes p = c.c0 * v.x + c.c1 * v.y + c.c2 * v.z + Lanes{t.x, t.y, t.z, 0.0f};
+  return {p[0], p[1], p[2]};
 }
 
 // Reads every input float before writing, so src == dst with equal strides
-// works.
-template <typename Fn>
+// works. OutFloats is fixed per loop, so each store is one fixed-size copy.
+template <size_t OutFloats, typename Fn>
 void ForEachVertex(const void* src, int32_t srcStride, void* dst, int32_t dstStride, int64_t count,
-                   int outFloats, Fn&& fn) {
+                   Fn&& fn) {
   if (!src || !dst) return;
-  for (int64_t k = 0; k < count; ++k) {
-    Vec3 v;
-    std::memcpy(&v, At(src, k, srcStride), sizeof v);
-    float out[5];
-    fn(v, out);
-    std::memcpy(At(dst, k, dstStride), out, sizeof(float) * static_cast<size_t>(outFloats));
+  const auto* in = static_cast<const unsigned char*>(src);
+  auto* out = static_cast<unsigned char*>(dst);
+  ptrdiff_t i = 0, o = 0;  // byte offsets of vertex k
+  for (int64_t k = 0; k < count; ++k, i += srcStride, o += dstStride) {
+    const Vec3 v{Load(in + i), Load(in + i + 4), Load(in + i + 8)};
+    float r[OutFloats];
+    fn(v, r);
+    for (size_t j = 0; j < OutFloats; ++j) Store(out + o + static_cast<ptrdiff_t>(4 * j), r[j]);
   }
 }
 
@@ -117,12 +137,12 @@ OV_RAST_API void Rotate2DVertexList(const void* src, int32_t srcStride, void* ds
   const float s = OV_Sin(angle);
   const int64_t count = static_cast<int64_t>(lastVertex) + 1;
   for (int64_t k = 0; k < count; ++k) {
-    float v[2];
-    std::memcpy(v, ovr::At(src, k, srcStride), sizeof v);
-    const float px = (v[0] + offsetX) * scaleX;
-    const float py = (v[1] + offsetY) * scaleY;
-    const float out[2] = {px * c - py * s, py * c + px * s};
-    std::memcpy(ovr::At(dst, k, dstStride), out, sizeof out);
+    const unsigned char* in = ovr::At(src, k, srcStride);
+    const float px = (ovr::Load(in) + offsetX) * scaleX;
+    const float py = (ovr::Load(in + 4) + offsetY) * scaleY;
+    unsigned char* out = ovr::At(dst, k, dstStride);
+    ovr::Store(out, px * c - py * s);
+    ovr::Store(out + 4, py * c + px * s);
   }
 }
 
@@ -130,9 +150,9 @@ OV_RAST_API void RotateVertexListXYZ(const void* src, int32_t srcStride, void* d
                                      int32_t dstStride, float tx, float ty, float tz, float angleX,
                                      float angleY, float angleZ, int32_t count) {
   if (!src || !dst || count <= 0) return;
-  const Mat3 r = ovr::RotationXYZ(angleX, angleY, angleZ);
+  const ovr::Columns r = ovr::ColumnsOf(ovr::RotationXYZ(angleX, angleY, angleZ));
   const Vec3 t{tx, ty, tz};
-  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, 3, [&](Vec3 v, float* out) {
+  ovr::ForEachVertex<3>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
     const Vec3 p = ovr::Apply(r, v, t);
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
   });
@@ -142,9 +162,9 @@ OV_RAST_API void RotateVertexListZYX(const void* src, int32_t srcStride, void* d
                                      int32_t dstStride, float tx, float ty, float tz, float angleX,
                                      float angleY, float angleZ, int32_t count) {
   if (!src || !dst || count <= 0) return;
-  const Mat3 r = ovr::RotationZYX(angleX, angleY, angleZ);
+  const ovr::Columns r = ovr::ColumnsOf(ovr::RotationZYX(angleX, angleY, angleZ));
   const Vec3 t{tx, ty, tz};
-  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, 3, [&](Vec3 v, float* out) {
+  ovr::ForEachVertex<3>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
     const Vec3 p = ovr::Apply(r, v, t);
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
   });
@@ -155,17 +175,23 @@ OV_RAST_API void RotateVertexList(const VertexTransform* transform, const void* 
   if (!transform || count <= 0 || !ovr::ValidOrder(transform->order)) return;
   const VertexTransform tr = *transform;
   if (tr.projection != 0 && tr.projection != 1) return;
-  const Mat3 r = ovr::RotationOf(tr);
+  const ovr::Columns r = ovr::ColumnsOf(ovr::RotationOf(tr));
   const Vec3 pos{tr.x, tr.y, tr.z};
-  const bool project = tr.projection == 1;
-  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, project ? 5 : 3,
-                     [&](Vec3 v, float* out) {
-                       const Vec3 s{tr.scaleX * v.x, tr.scaleY * v.y, tr.scaleZ * v.z};
-                       const Vec3 p = ovr::Apply(r, s, pos);
-                       out[0] = p.x, out[1] = p.y, out[2] = p.z;
-                       if (project)
-                         ovr::Project(p.x, p.y, p.z, tr.projX, tr.projY, &out[3], &out[4]);
-                     });
+  auto place = [&](Vec3 v) {
+    return ovr::Apply(r, {tr.scaleX * v.x, tr.scaleY * v.y, tr.scaleZ * v.z}, pos);
+  };
+  if (tr.projection == 0) {
+    ovr::ForEachVertex<3>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
+      const Vec3 p = place(v);
+      out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    });
+  } else {
+    ovr::ForEachVertex<5>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
+      const Vec3 p = place(v);
+      out[0] = p.x, out[1] = p.y, out[2] = p.z;
+      ovr::Project(p.x, p.y, p.z, tr.projX, tr.projY, &out[3], &out[4]);
+    });
+  }
 }
 
 OV_RAST_API void RotateVertexListToCamera(const VertexTransform* camera,
@@ -175,11 +201,11 @@ OV_RAST_API void RotateVertexListToCamera(const VertexTransform* camera,
   if (!camera || !object || count <= 0 || !ovr::ValidOrder(object->order)) return;
   const VertexTransform cam = *camera;
   const VertexTransform obj = *object;
-  const Mat3 r = ovr::RotationOf(obj);
-  const Mat3 c = ovr::CameraInverse(cam.angleX, cam.angleY, cam.angleZ);
+  const ovr::Columns r = ovr::ColumnsOf(ovr::RotationOf(obj));
+  const ovr::Columns c = ovr::ColumnsOf(ovr::CameraInverse(cam.angleX, cam.angleY, cam.angleZ));
   const Vec3 pos{obj.x, obj.y, obj.z};
   const Vec3 zero{0.0f, 0.0f, 0.0f};
-  ovr::ForEachVertex(src, srcStride, dst, dstStride, count, 5, [&](Vec3 v, float* out) {
+  ovr::ForEachVertex<5>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
     const Vec3 s{obj.scaleX * v.x, obj.scaleY * v.y, obj.scaleZ * v.z};
     const Vec3 w = ovr::Apply(r, s, pos);
     const Vec3 d{w.x - cam.x, w.y - cam.y, w.z - cam.z};

@@ -1,5 +1,7 @@
 // Vertex-list rotation, scaling, translation and projection, against
 // double-precision matrices built from the axis rotations.
+#include "rast/math/vertex_rotation.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -188,6 +190,34 @@ TEST(Rotate3D, RandomAnglesAgainstDoubleMatrices) {
     }
     EXPECT_TRUE(dxyz.CanariesHold(n, 3)) << "round " << round;
     EXPECT_TRUE(dzyx.CanariesHold(n, 3)) << "round " << round;
+  }
+}
+
+// The lists are computed four lanes at a time; each lane must round as the
+// scalar row sum ((m0 x + m1 y) + m2 z) + t does, bit for bit.
+TEST(Rotate3D, BitForBitWithTheScalarRowSums) {
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<float> coord(-1e4f, 1e4f), angle(-720, 720);
+  for (int round = 0; round < 100; ++round) {
+    const float ax = angle(rng), ay = angle(rng), az = angle(rng);
+    const float t[3] = {coord(rng), coord(rng), coord(rng)};
+    const bool xyz = round % 2 == 0;
+    const ovr::Mat3 m = xyz ? ovr::RotationXYZ(ax, ay, az) : ovr::RotationZYX(ax, ay, az);
+    std::vector<float> in(30), out(30);
+    for (float& f : in) f = coord(rng);
+    (xyz ? RotateVertexListXYZ : RotateVertexListZYX)(in.data(), 12, out.data(), 12, t[0], t[1],
+                                                      t[2], ax, ay, az, 10);
+    for (size_t i = 0; i < 10; ++i) {
+      const float* v = &in[3 * i];
+      for (size_t r = 0; r < 3; ++r) {
+        volatile float a = m.m[r][0] * v[0];
+        volatile float b = a + m.m[r][1] * v[1];
+        volatile float c = b + m.m[r][2] * v[2];
+        const float want = c + t[r];
+        EXPECT_EQ(std::memcmp(&out[3 * i + r], &want, 4), 0)
+            << "seed 8 round " << round << " vertex " << i << " row " << r;
+      }
+    }
   }
 }
 
