@@ -1,5 +1,4 @@
 // Segment crossing tests in single precision, rounded in the order written.
-#include <cmath>
 #include <cstdint>
 
 #include "orvane/ov_vm.h"
@@ -23,9 +22,6 @@ struct Crossing {
 // t = (a.y d2.x - a.x d2.y) / den, s = (a.y d1.x - a.x d1.y) / den;
 // a hit when both lie in 0 .. 1 (den 0: parallel or collinear, no hit).
 Crossing Cross(const float* p, const float* q) {
-  for (int k = 0; k < 4; ++k) {
-    if (!std::isfinite(p[k]) || !std::isfinite(q[k])) return {false, 0.0f, 0.0f};
-  }
   const float d1x = p[2] - p[0], d1y = p[3] - p[1];
   const float d2x = q[2] - q[0], d2y = q[3] - q[1];
   const float ax = p[0] - q[0], ay = p[1] - q[1];
@@ -34,8 +30,11 @@ Crossing Cross(const float* p, const float* q) {
   const float t = (ay * d2x - ax * d2y) / den;
   const float s = (ay * d1x - ax * d1y) / den;
   // Written so that a NaN (from an overflowing product) fails.
-  const bool hit = t >= 0.0f && t <= 1.0f && s >= 0.0f && s <= 1.0f;
-  return {hit, t, s};
+  if (!(t >= 0.0f && t <= 1.0f && s >= 0.0f && s <= 1.0f)) return {false, 0.0f, 0.0f};
+  // An infinite or NaN coordinate never crosses; x - x is 0 only for a finite x.
+  float finite = 0.0f;
+  for (int k = 0; k < 4; ++k) finite += (p[k] - p[k]) + (q[k] - q[k]);
+  return {finite == 0.0f, t, s};
 }
 
 }  // namespace
