@@ -55,24 +55,24 @@ struct ViewPoint {
   float x, y, z;
 };
 
+// Mode 0 rolls the offsets (or leaves them, rollOff); mode 1 rolls, turns
+// by the yaw and tilts by the pitch; any other mode gives the origin.
+template <int Mode>
 ViewPoint CameraView(const CameraTerms& c, const OV_MeshVertex& v) {
-  switch (c.mode) {
-    case 0: {
-      const float dx = v.x - c.px, dy = v.y - c.py;
-      if (c.rollOff) return {dx, dy, v.z - c.pz};
-      return {dx * c.cr - dy * c.sr, dy * c.cr + dx * c.sr, v.z - c.pz};
-    }
-    case 1: {
-      // The y and z offsets are taken the other way round.
-      const float dx = v.x - c.px, ny = c.py - v.y, nz = c.pz - v.z;
-      const float x1 = c.cc * dx - c.sc * ny;
-      const float y1 = c.cc * ny + c.sc * dx;
-      const float z2 = c.cb * nz + c.sb * x1;
-      const float x = c.sb * nz - c.cb * x1;
-      return {x, c.ca * y1 - c.sa * z2, c.ca * z2 + c.sa * y1};
-    }
-    default:
-      return {0.0f, 0.0f, 0.0f};
+  if constexpr (Mode == 0) {
+    const float dx = v.x - c.px, dy = v.y - c.py;
+    if (c.rollOff) return {dx, dy, v.z - c.pz};
+    return {dx * c.cr - dy * c.sr, dy * c.cr + dx * c.sr, v.z - c.pz};
+  } else if constexpr (Mode == 1) {
+    // The y and z offsets are taken the other way round.
+    const float dx = v.x - c.px, ny = c.py - v.y, nz = c.pz - v.z;
+    const float x1 = c.cc * dx - c.sc * ny;
+    const float y1 = c.cc * ny + c.sc * dx;
+    const float z2 = c.cb * nz + c.sb * x1;
+    const float x = c.sb * nz - c.cb * x1;
+    return {x, c.ca * y1 - c.sa * z2, c.ca * z2 + c.sa * y1};
+  } else {
+    return {0.0f, 0.0f, 0.0f};
   }
 }
 
@@ -88,11 +88,12 @@ void ProjectFlat(const MeshView& m, const CameraTerms& c) {
 }
 
 // screen = scale * X / Z + centre (no divide when Z is 0)
+template <int Mode>
 void ProjectCamera(const MeshView& m, const CameraTerms& c) {
   for (int32_t i = 0; i < m.record.numVertices; ++i) {
     const OV_MeshVertex& v = m.vertices[i];
     OV_ProjectedVertex& p = g_projectedVertices[i];
-    const ViewPoint q = CameraView(c, v);
+    const ViewPoint q = CameraView<Mode>(c, v);
     if (q.z == 0.0f) {
       p.screenX = c.scaleX * q.x + c.centreX;
       p.screenY = c.scaleY * q.y + c.centreY;
@@ -109,7 +110,14 @@ void ProjectCamera(const MeshView& m, const CameraTerms& c) {
 void Project(const MeshView& m, const OV_CameraRecord* camera, bool perspective) {
   const CameraTerms c = PrepareCamera(camera);
   if (perspective && camera) {
-    ProjectCamera(m, c);
+    switch (c.mode) {
+      case 0:
+        return ProjectCamera<0>(m, c);
+      case 1:
+        return ProjectCamera<1>(m, c);
+      default:
+        return ProjectCamera<-1>(m, c);
+    }
   } else {
     ProjectFlat(m, c);
   }
