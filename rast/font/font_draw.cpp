@@ -28,6 +28,8 @@ struct DrawCtx {
   uint32_t colourPx;
   uint32_t backdropPx;
   uint32_t table[256];
+  uint32_t tableColour;  // the colour and format the table was built for
+  int32_t tableFormat;   // 0: not built
 };
 DrawCtx gCtx;
 
@@ -38,18 +40,18 @@ uint32_t ToPixel(uint32_t c) {
 }
 
 // d + ((c - d) * a >> 8) on each field at the format's precision, the top
-// byte of 32-bit pixels included.
+// byte of 32-bit pixels included. On bytes it equals
+// (c * a + d * (256 - a)) >> 8, which two fields at a time compute without
+// carries (each product sum stays below 2^16).
 template <int Fmt>
 uint32_t Blend(uint32_t d, uint32_t c, uint32_t a) {
   if constexpr (kBpp<Fmt> == 2) {
     return Combine<Fmt, kOpAlpha, false>(d, c, a);
   } else {
-    uint32_t out = 0;
-    for (int s = 0; s < 8 * kBpp<Fmt>; s += 8) {
-      const auto dc = static_cast<int32_t>((d >> s) & 0xFF), cc = static_cast<int32_t>((c >> s) & 0xFF);
-      out |= static_cast<uint32_t>(dc + (((cc - dc) * static_cast<int32_t>(a)) >> 8)) << s;
-    }
-    return out;
+    const uint32_t na = 256 - a;
+    const uint32_t rb = (((c & 0xFF00FFu) * a + (d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((c >> 8) & 0xFF00FFu) * a + ((d >> 8) & 0xFF00FFu) * na) & 0xFF00FF00u;
+    return rb | ag;
   }
 }
 
@@ -120,45 +122,9 @@ void DrawRun32(uint8_t* dst, const uint8_t* pix, int32_t n) {
   }
 }
 
-// The drawers by destination format, depth (8, 32) and draw mode; formats
-// 4 and 5 share theirs, and depth-8 mode 0 is one table look-up for both
-// 16-bit formats.
-template <int Fmt>
-constexpr RunDrawer kRow[2][3] = {
-    {DrawRun8<Fmt == kFormat555 ? kFormat565 : Fmt, 0>, DrawRun8<Fmt, 1>, DrawRun8<Fmt, 2>},
-    {DrawRun32<Fmt, 0>, DrawRun32<Fmt, 1>, DrawRun32<Fmt, 2>}};
-constexpr const RunDrawer (*kDrawers[6])[3] = {nullptr,           kRow<kFormat565>,
-                                               kRow<kFormat555>,  kRow<kFormat888>,
-                                               kRow<kFormatX888>, kRow<kFormatX888>};
-
-// Builds the call's context; false when nothing can be drawn.
-RunDrawer PrepareDraw(const CRF_FontRecord* font, uint32_t colour) {
-  const int32_t format = gState.dest.format;
-  if (!ValidFormat(format) || (font->depth != 8 && font->depth != 32)) return nullptr;
-  int32_t mode = font->drawMode;
-  if (font->depth == 8 && (mode < 0 || mode > 2)) return nullptr;
-  if (font->depth == 32 && mode != 1 && mode != 2) mode = 0;
-  DrawCtx& c = gCtx;
-  c.colour = colour;
-  c.alpha = colour >> 24;
-  c.colourPx = ov_colour::PixelForFormat(colour, format == kFormatA888 ? kFormatX888 : format);
-  c.backdropPx =
-      ov_colour::PixelForFormat(font->backdropColour, format == kFormatA888 ? kFormatX888 : format);
-  if (font->depth == 8 && mode == 0) {
-    // Entry k: each channel (and the top byte for 32-bit targets) * k / 256.
-    const bool wide = format >= kFormatX888;
-    for (uint32_t k = 0; k < 256; ++k) {
-      uint32_t scaled = 0;
-      for (int s = 0; s < (wide ? 32 : 24); s += 8) scaled |= ((((colour >> s) & 0xFF) * k) >> 8) << s;
-      c.table[k] = format <= kFormat555 ? ov_colour::RGBForFormat(scaled, format) : scaled;
-    }
-  }
-  return kDrawers[format][font->depth == 8 ? 0 : 1][mode];
-}
-
 // Draws one character bitmap with its cell's top-left at (x, y).
-template <bool Clip>
-void DrawRows(const uint8_t* b, int64_t x, int64_t y, RunDrawer draw, int32_t bpp) {
+template <RunDrawer Draw, int32_t Bpp, bool Clip>
+void DrawRows(const uint8_t* b, int64_t x, int64_t y) {
   const Viewport& v = gState.view;
   const int32_t top = BlockWord(b, kBlockTop), bottom = BlockWord(b, kBlockBottom);
   const uint8_t* runs = b + BlockWord(b, kBlockRuns);
@@ -179,22 +145,23 @@ void DrawRows(const uint8_t* b, int64_t x, int64_t y, RunDrawer draw, int32_t bp
       const int32_t len = LoadU16(run + 4 + 4 * i);
       int64_t ex = sx + len;
       const uint8_t* p = pix;
-      if (pix) pix += static_cast<int64_t>(len) * bpp;
+      if (pix) pix += static_cast<int64_t>(len) * Bpp;
       if constexpr (Clip) {
         if (sx >= v.right) break;
         if (ex <= v.left) continue;
         if (sx < v.left) {
-          if (p) p += (v.left - sx) * bpp;
+          if (p) p += (v.left - sx) * Bpp;
           sx = v.left;
         }
         ex = std::min<int64_t>(ex, v.right);
       }
-      draw(row + sx * dbpp, p, static_cast<int32_t>(ex - sx));
+      Draw(row + sx * dbpp, p, static_cast<int32_t>(ex - sx));
     }
   }
 }
 
-void DrawChr(const uint8_t* b, int64_t x, int64_t y, RunDrawer draw, int32_t bpp) {
+template <RunDrawer Draw, int32_t Bpp>
+void DrawChr(const uint8_t* b, int64_t x, int64_t y) {
   const Viewport& v = gState.view;
   const int32_t top = BlockWord(b, kBlockTop), bottom = BlockWord(b, kBlockBottom);
   if (top < 0 || bottom < 0 || BlockWord(b, kBlockRuns) == 0 || x >= v.right ||
@@ -203,10 +170,53 @@ void DrawChr(const uint8_t* b, int64_t x, int64_t y, RunDrawer draw, int32_t bpp
   const bool inside = x >= v.left && x + BlockWord(b, kBlockWidth) <= v.right &&
                       y + top >= v.top && y + bottom <= v.bottom;
   if (inside && gFontFastPath) {
-    DrawRows<false>(b, x, y, draw, bpp);
+    DrawRows<Draw, Bpp, false>(b, x, y);
   } else {
-    DrawRows<true>(b, x, y, draw, bpp);
+    DrawRows<Draw, Bpp, true>(b, x, y);
   }
+}
+
+// One character bitmap drawn with its cell's top-left at (x, y).
+using ChrDrawer = void (*)(const uint8_t* b, int64_t x, int64_t y);
+
+// The drawers by destination format, depth (8, 32) and draw mode, each with
+// its run drawer inlined; formats 4 and 5 share theirs, and depth-8 mode 0
+// is one table look-up for both 16-bit formats.
+template <int Fmt>
+constexpr ChrDrawer kRow[2][3] = {
+    {DrawChr<DrawRun8<Fmt == kFormat555 ? kFormat565 : Fmt, 0>, 1>, DrawChr<DrawRun8<Fmt, 1>, 1>,
+     DrawChr<DrawRun8<Fmt, 2>, 1>},
+    {DrawChr<DrawRun32<Fmt, 0>, 4>, DrawChr<DrawRun32<Fmt, 1>, 4>, DrawChr<DrawRun32<Fmt, 2>, 4>}};
+constexpr const ChrDrawer (*kDrawers[6])[3] = {nullptr,           kRow<kFormat565>,
+                                               kRow<kFormat555>,  kRow<kFormat888>,
+                                               kRow<kFormatX888>, kRow<kFormatX888>};
+
+// Builds the call's context; the character drawer, or null when nothing
+// can be drawn.
+ChrDrawer PrepareDraw(const CRF_FontRecord* font, uint32_t colour) {
+  const int32_t format = gState.dest.format;
+  if (!ValidFormat(format) || (font->depth != 8 && font->depth != 32)) return nullptr;
+  int32_t mode = font->drawMode;
+  if (font->depth == 8 && (mode < 0 || mode > 2)) return nullptr;
+  if (font->depth == 32 && mode != 1 && mode != 2) mode = 0;
+  DrawCtx& c = gCtx;
+  c.colour = colour;
+  c.alpha = colour >> 24;
+  c.colourPx = ov_colour::PixelForFormat(colour, format == kFormatA888 ? kFormatX888 : format);
+  c.backdropPx =
+      ov_colour::PixelForFormat(font->backdropColour, format == kFormatA888 ? kFormatX888 : format);
+  if (font->depth == 8 && mode == 0 && (c.tableFormat != format || c.tableColour != colour)) {
+    c.tableFormat = format;
+    c.tableColour = colour;
+    // Entry k: each channel (and the top byte for 32-bit targets) * k / 256.
+    const bool wide = format >= kFormatX888;
+    for (uint32_t k = 0; k < 256; ++k) {
+      uint32_t scaled = 0;
+      for (int s = 0; s < (wide ? 32 : 24); s += 8) scaled |= ((((colour >> s) & 0xFF) * k) >> 8) << s;
+      c.table[k] = format <= kFormat555 ? ov_colour::RGBForFormat(scaled, format) : scaled;
+    }
+  }
+  return kDrawers[format][font->depth == 8 ? 0 : 1][mode];
 }
 
 // The string's length: length bytes, or up to the first zero byte within
@@ -239,15 +249,14 @@ extern "C" OV_RAST_API void CRF_Draw(CRF_FontRecord* font, const void* string, i
   const auto* s = static_cast<const uint8_t*>(string);
   const int64_t n = StringLength(s, length);
   if (n == 0) return;
-  const RunDrawer draw = PrepareDraw(font, colour);
+  const ChrDrawer draw = PrepareDraw(font, colour);
   if (!draw) return;
-  const int32_t bpp = font->depth == 8 ? 1 : 4;
   int64_t cursor = x;
   for (int64_t i = 0; i < n; ++i) {
     const uint8_t* b = Bitmap(font, s[i]);
     // A block of another depth than the font's draws nothing.
     if (b && cursor + font->maxWidth > v.left && BlockWord(b, kBlockDepth) == font->depth)
-      DrawChr(b, cursor, y, draw, bpp);
+      draw(b, cursor, y);
     cursor += Advance(font, s[i]);
     if (cursor >= v.right) break;
   }
