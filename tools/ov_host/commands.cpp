@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -311,6 +312,105 @@ Step WindowPos(Call& c) {
 
 Step WindowSize(Call& c) {
   c.s.lib.OV_SizeWindow(c.s.window, c.Int(0), c.Int(1));
+  return Step::kNext;
+}
+
+// ---- Meshes ---------------------------------------------------------------
+
+// A host mesh: the mesh record, its vertex and face banks, and the model's
+// own vertices in a fourth bank named by the record's first host word, which
+// meshdraw turns into the vertex bank each time.
+constexpr int32_t kVertexBytes = static_cast<int32_t>(sizeof(OV_MeshVertex));
+
+// The bank's data when it holds at least bytes bytes, else null.
+void* BankHolding(Session& s, int32_t bank, int64_t bytes) {
+  void* p = s.lib.VM_BankPtr(bank);
+  return p && s.lib.VM_BankSize(bank) >= bytes ? p : nullptr;
+}
+
+// Corner k of the cube is (+-size, +-size, +-size), bit 0 of k the sign of x,
+// bit 1 of y, bit 2 of z. Each face runs so that (P1 - P0) x (P2 - P0)
+// points out of the cube: it then turns anticlockwise on the screen when it
+// faces the eye, and culling keeps it.
+Step Cube(Call& c) {
+  Session& s = c.s;
+  const float size = c.Float(1);
+  static constexpr int32_t kFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 4, 6, 2},
+                                           {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}};
+  static constexpr int32_t kColours[6] = {0xE04040, 0x40C040, 0x4060E0,
+                                          0xE0C040, 0xC040C0, 0x40C0C0};
+  const int32_t mesh = s.lib.VM_TypedAlloc(static_cast<int32_t>(sizeof(OV_MeshRecord)), 0, 0);
+  const int32_t vertices = s.lib.VM_TypedAlloc(8 * kVertexBytes, 0, 0);
+  const int32_t model = s.lib.VM_TypedAlloc(8 * kVertexBytes, 0, 0);
+  const int32_t faces = s.lib.VM_TypedAlloc(6 * static_cast<int32_t>(sizeof(OV_MeshFace)), 0, 0);
+  auto* r = static_cast<OV_MeshRecord*>(s.lib.VM_BankPtr(mesh));
+  auto* m = static_cast<OV_MeshVertex*>(s.lib.VM_BankPtr(model));
+  auto* f = static_cast<OV_MeshFace*>(s.lib.VM_BankPtr(faces));
+  if (!r || !m || !f || !s.lib.VM_BankPtr(vertices)) {
+    for (int32_t bank : {mesh, vertices, model, faces}) s.lib.VM_Free(bank);
+    return c.Fail("cube: no banks for the mesh");
+  }
+  for (int32_t k = 0; k < 8; ++k) {
+    m[k] = {k & 1 ? size : -size, k & 2 ? size : -size, k & 4 ? size : -size, {0, 0, 0}};
+  }
+  for (int32_t i = 0; i < 6; ++i) {
+    f[i].corners = 4;
+    for (int32_t k = 0; k < 4; ++k) f[i].corner[k] = {kFaces[i][k], 0, 0, kColours[i], 0};
+  }
+  r->host0[0] = model;
+  r->numVertices = 8;
+  r->vertexBank = vertices;
+  r->numFaces = 6;
+  r->faceBank = faces;
+  r->cullBackFaces = 1;
+  c.SetInt(0, mesh);
+  return Step::kNext;
+}
+
+// The model turned (RotateVertexListXYZ) and moved distance along z, seen
+// by a camera at the origin looking along z with a focal scale of the
+// surface's height; the vertex cache's triangles filled with RAST_Tri on the
+// current surface, locked for the drawing.
+Step MeshDraw(Call& c) {
+  Session& s = c.s;
+  const int32_t mesh = c.Int(0);
+  const auto* r =
+      static_cast<const OV_MeshRecord*>(BankHolding(s, mesh, int64_t{sizeof(OV_MeshRecord)}));
+  if (!r) return c.Fail("meshdraw: " + std::to_string(mesh) + " is not a mesh made by cube");
+  const int64_t bytes = int64_t{r->numVertices} * kVertexBytes;
+  const void* model = BankHolding(s, r->host0[0], bytes);
+  void* vertices = BankHolding(s, r->vertexBank, bytes);
+  if (r->numVertices < 0 || !model || !vertices)
+    return c.Fail("meshdraw: " + std::to_string(mesh) + " does not hold its vertices");
+  s.lib.RotateVertexListXYZ(model, kVertexBytes, vertices, kVertexBytes, 0, 0, c.Float(4),
+                            c.Float(1), c.Float(2), c.Float(3), r->numVertices);
+
+  const int32_t surface = s.lib.OV_GetCurrentSurface();
+  const float width = static_cast<float>(s.lib.OV_SurfaceWidth(surface));
+  const float height = static_cast<float>(s.lib.OV_SurfaceHeight(surface));
+  OV_CameraRecord camera{};
+  camera.mode = 0;
+  camera.noRoll = 1;
+  camera.scaleX = camera.scaleY = height;
+  camera.centreX = width / 2;
+  camera.centreY = height / 2;
+  const int32_t entries = s.lib.VM_MeshTranslateToVertexCache(mesh, &camera);
+  const auto* cache = static_cast<const OV_CacheVertex*>(s.lib.VM_MeshVertexCache().entries);
+
+  if (s.lib.OV_LockSurface(surface) != 1) return c.Fail("meshdraw: cannot lock the surface");
+  s.lib.RAST_SetBuffer(s.lib.OV_SurfacePTR(surface), s.lib.OV_SurfacePitch(surface),
+                       s.lib.OV_SurfaceFormat(surface));
+  // Screen positions are finite; far outside the surface they only need to stay outside.
+  const auto px = [](float v) {
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1e6f, 1e6f)));
+  };
+  for (int32_t t = 0; t + 2 < entries; t += 3) {
+    const OV_CacheVertex* e = &cache[t];
+    s.lib.RAST_Tri(px(e[0].screenX), px(e[0].screenY), px(e[1].screenX), px(e[1].screenY),
+                   px(e[2].screenX), px(e[2].screenY), static_cast<uint32_t>(e[0].colour),
+                   c.Int(5));
+  }
+  s.lib.OV_UnLockSurface(surface);
   return Step::kNext;
 }
 

@@ -65,7 +65,13 @@ namespace ov_host {
   X(closed, 2044, "v", Closed, "v",                                                             \
     "v = 1 when the window was asked to close (one request taken), else 0")                     \
   X(winpos, 2045, "vv", WindowPos, "x y", "moves the window's top left corner to (x, y)")       \
-  X(winsize, 2046, "vv", WindowSize, "width height", "resizes the window")
+  X(winsize, 2046, "vv", WindowSize, "width height", "resizes the window")                     \
+  X(cube, 2050, "vv", Cube, "v size",                                                           \
+    "v = a new mesh: a cube of side 2 x size about the origin, each face a colour")             \
+  X(meshdraw, 2051, "vvvvvv", MeshDraw, "mesh ax ay az distance mode",                         \
+    "turns the mesh by the angles (degrees, about z, then y, then x), puts it distance in "     \
+    "front of the eye, projects its faces that face the eye and fills them as triangles in "   \
+    "mode's ink")
 
 // The commands' codes, as CMD_<name>.
 enum : int32_t {

@@ -33,6 +33,9 @@ enum Library : int { kLibVM, kLibRast, kLibMemDisplay, kLibraryCount };
   X(kLibVM, OV_MouseAquire) X(kLibVM, OV_MouseUpdateInputState) X(kLibVM, OV_MouseX)           \
   X(kLibVM, OV_MouseY) X(kLibVM, OV_MouseButton) X(kLibVM, OV_SetWindowTitle)                  \
   X(kLibVM, OV_GetWindowClose) X(kLibVM, OV_PositionWindow) X(kLibVM, OV_SizeWindow)           \
+  X(kLibVM, OV_LockSurface) X(kLibVM, OV_UnLockSurface) X(kLibVM, OV_SurfacePTR)               \
+  X(kLibVM, OV_SurfacePitch) X(kLibVM, OV_SurfaceFormat) X(kLibVM, VM_MeshTranslateToVertexCache) \
+  X(kLibVM, VM_MeshVertexCache) X(kLibRast, RotateVertexListXYZ) X(kLibRast, RAST_Tri)          \
   X(kLibRast, RAST_Init_Lib) X(kLibRast, GCF_Retrieve) X(kLibRast, RAST_SetBuffer)             \
   X(kLibRast, RAST_SetSrcBuffer) X(kLibRast, RAST_SetBufferViewPort) X(kLibRast, RAST_Blit)    \
   X(kLibRast, OV_RGB) X(kLibRast, OV_Sin) X(kLibRast, OV_Cos)                                  \
