@@ -10,6 +10,8 @@
 //
 // OV_FastDot and OV_FastPoint are left out: they are specified without any
 // check, for callers that have clipped already.
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -297,6 +299,9 @@ constexpr Command kCommands[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool opened = [] {
     VM_OpenMemoryManager(64);
+    // Keeps the library the manager bound mapped: closing an instrumented
+    // library would leave libFuzzer's counters pointing at unmapped memory.
+    dlopen("libOV_RAST.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     ovm::gfx::BindRasteriserTable(gfx_test::LinkedRasteriser());
     RAST_Init_Lib();
     return true;
