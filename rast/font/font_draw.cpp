@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+
 #include "common/colour_word.h"
 #include "rast/core/render_state.h"
 #include "rast/core/span_fill_pixel.h"
@@ -20,16 +21,18 @@ namespace {
 constexpr int64_t kMaxScan = 32000;
 
 // What one call's drawers share: the colour in the destination format, its
-// top byte, the backdrop in the destination format, and for depth-8 mode 0
-// the colour scaled by each intensity.
+// top byte, the backdrop in the destination format, and for depth-8 modes 0
+// and 2 the pixel of each intensity.
 struct DrawCtx {
   uint32_t colour;
   uint32_t alpha;
   uint32_t colourPx;
   uint32_t backdropPx;
   uint32_t table[256];
-  uint32_t tableColour;  // the colour and format the table was built for
+  uint32_t tableColour;  // the colour, backdrop, format and mode the table was built for
+  uint32_t tableBackdrop;
   int32_t tableFormat;   // 0: not built
+  int32_t tableMode;
 };
 DrawCtx gCtx;
 
@@ -78,25 +81,19 @@ void BlendConst(uint8_t* dst, int32_t n, uint32_t px, uint32_t a) {
     StorePixel<Fmt>(dst, Blend<Fmt>(LoadPixel<Fmt>(dst), px, a));
 }
 
+// Depth 8: modes 0 and 2 look the pixel up by intensity, mode 1 blends by
+// a = (v * (A + 1)) >> 8.
 template <int Fmt, int Mode>
 void DrawRun8(uint8_t* dst, const uint8_t* pix, int32_t n) {
   const DrawCtx& c = gCtx;
-  if (!pix) {
-    // A solid run: one pixel value (modes 0 and 2) or one alpha (mode 1).
-    const uint32_t a = (255 * (c.alpha + 1)) >> 8;
-    if constexpr (Mode == 0) FillConst<Fmt>(dst, n, c.table[255]);
-    if constexpr (Mode == 1) BlendConst<Fmt>(dst, n, c.colourPx, a);
-    if constexpr (Mode == 2) FillConst<Fmt>(dst, n, Blend<Fmt>(c.backdropPx, c.colourPx, a));
-    return;
-  }
-  for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>) {
-    if constexpr (Mode == 0) {
-      StorePixel<Fmt>(dst, c.table[pix[i]]);
-    } else {
-      // a = (v * (A + 1)) >> 8
+  if constexpr (Mode != 1) {
+    if (!pix) return FillConst<Fmt>(dst, n, c.table[255]);
+    for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>) StorePixel<Fmt>(dst, c.table[pix[i]]);
+  } else {
+    if (!pix) return BlendConst<Fmt>(dst, n, c.colourPx, (255 * (c.alpha + 1)) >> 8);
+    for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>) {
       const uint32_t a = (uint32_t{pix[i]} * (c.alpha + 1)) >> 8;
-      const uint32_t under = Mode == 1 ? LoadPixel<Fmt>(dst) : c.backdropPx;
-      StorePixel<Fmt>(dst, Blend<Fmt>(under, c.colourPx, a));
+      StorePixel<Fmt>(dst, Blend<Fmt>(LoadPixel<Fmt>(dst), c.colourPx, a));
     }
   }
 }
@@ -191,6 +188,32 @@ constexpr const ChrDrawer (*kDrawers[6])[3] = {nullptr,           kRow<kFormat56
                                                kRow<kFormat555>,  kRow<kFormat888>,
                                                kRow<kFormatX888>, kRow<kFormatX888>};
 
+// The pixel of each intensity k at depth 8: mode 0 scales each channel (and
+// the top byte for 32-bit targets) by k / 256; mode 2 blends the colour over
+// the backdrop by a = (k * (A + 1)) >> 8.
+template <int Fmt>
+void FillTable(DrawCtx& c, int32_t mode) {
+  for (uint32_t k = 0; k < 256; ++k) {
+    if (mode == 2) {
+      c.table[k] = Blend<Fmt>(c.backdropPx, c.colourPx, (k * (c.alpha + 1)) >> 8);
+      continue;
+    }
+    uint32_t scaled = 0;
+    for (int s = 0; s < (kBpp<Fmt> == 4 ? 32 : 24); s += 8)
+      scaled |= ((((c.colour >> s) & 0xFF) * k) >> 8) << s;
+    c.table[k] = ToPixel<Fmt>(scaled);
+  }
+}
+
+void BuildTable(DrawCtx& c, int32_t format, int32_t mode) {
+  switch (format) {
+    case kFormat565: return FillTable<kFormat565>(c, mode);
+    case kFormat555: return FillTable<kFormat555>(c, mode);
+    case kFormat888: return FillTable<kFormat888>(c, mode);
+    default: return FillTable<kFormatX888>(c, mode);
+  }
+}
+
 // Builds the call's context; the character drawer, or null when nothing
 // can be drawn.
 ChrDrawer PrepareDraw(const CRF_FontRecord* font, uint32_t colour) {
@@ -205,16 +228,14 @@ ChrDrawer PrepareDraw(const CRF_FontRecord* font, uint32_t colour) {
   c.colourPx = ov_colour::PixelForFormat(colour, format == kFormatA888 ? kFormatX888 : format);
   c.backdropPx =
       ov_colour::PixelForFormat(font->backdropColour, format == kFormatA888 ? kFormatX888 : format);
-  if (font->depth == 8 && mode == 0 && (c.tableFormat != format || c.tableColour != colour)) {
+  if (font->depth == 8 && mode != 1 &&
+      (c.tableFormat != format || c.tableMode != mode || c.tableColour != colour ||
+       (mode == 2 && c.tableBackdrop != font->backdropColour))) {
     c.tableFormat = format;
+    c.tableMode = mode;
     c.tableColour = colour;
-    // Entry k: each channel (and the top byte for 32-bit targets) * k / 256.
-    const bool wide = format >= kFormatX888;
-    for (uint32_t k = 0; k < 256; ++k) {
-      uint32_t scaled = 0;
-      for (int s = 0; s < (wide ? 32 : 24); s += 8) scaled |= ((((colour >> s) & 0xFF) * k) >> 8) << s;
-      c.table[k] = format <= kFormat555 ? ov_colour::RGBForFormat(scaled, format) : scaled;
-    }
+    c.tableBackdrop = font->backdropColour;
+    BuildTable(c, format, mode);
   }
   return kDrawers[format][font->depth == 8 ? 0 : 1][mode];
 }
