@@ -191,6 +191,14 @@ OV_CameraRecord BenchCamera() {
   return c;
 }
 
+// The entries of the last pass, the bank manager closed, the rate.
+void FinishMesh(benchmark::State& state, int32_t entries) {
+  state.counters["entries"] = entries;
+  VM_FreeALLBanks();
+  VM_CloseMemoryManager();
+  ov_bench::SetRate(state, kVertices, 1e6, "Mvertices/s");
+}
+
 void MeshOurs(benchmark::State& state) {
   const MeshBanks m = MakeMesh();
   const OV_CameraRecord cam = BenchCamera();
@@ -199,10 +207,7 @@ void MeshOurs(benchmark::State& state) {
     n = VM_MeshTranslateToVertexCache(m.mesh, &cam);
     benchmark::DoNotOptimize(n);
   }
-  state.counters["entries"] = n;
-  VM_FreeALLBanks();
-  VM_CloseMemoryManager();
-  ov_bench::SetRate(state, kVertices, 1e6, "Mvertices/s");
+  FinishMesh(state, n);
 }
 
 struct Screen {
@@ -262,10 +267,7 @@ void MeshPlain(benchmark::State& state) {
     n = Faces(m.faces, p, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["entries"] = n;
-  VM_FreeALLBanks();
-  VM_CloseMemoryManager();
-  ov_bench::SetRate(state, kVertices, 1e6, "Mvertices/s");
+  FinishMesh(state, n);
 }
 
 #if defined(ORVANE_HAVE_GLM)
@@ -286,10 +288,7 @@ void MeshGlm(benchmark::State& state) {
     n = Faces(m.faces, p, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["entries"] = n;
-  VM_FreeALLBanks();
-  VM_CloseMemoryManager();
-  ov_bench::SetRate(state, kVertices, 1e6, "Mvertices/s");
+  FinishMesh(state, n);
 }
 #endif
 

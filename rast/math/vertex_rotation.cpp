@@ -77,7 +77,7 @@ inline Vec3 Apply(const Columns& c, Vec3 v, Vec3 t) {
 }
 
 // Reads every input float before writing, so src == dst with equal strides
-// works. OutFloats is fixed per loop, so each store is one fixed-size copy.
+// works. OutFloats is fixed per loop.
 template <size_t OutFloats, typename Fn>
 void ForEachVertex(const void* src, int32_t srcStride, void* dst, int32_t dstStride, int64_t count,
                    Fn&& fn) {
@@ -85,12 +85,24 @@ void ForEachVertex(const void* src, int32_t srcStride, void* dst, int32_t dstStr
   const auto* in = static_cast<const unsigned char*>(src);
   auto* out = static_cast<unsigned char*>(dst);
   ptrdiff_t i = 0, o = 0;  // byte offsets of vertex k
+  // A local copy of fn and its captures: nothing the stores write can alias it.
+  const auto f = fn;
   for (int64_t k = 0; k < count; ++k, i += srcStride, o += dstStride) {
     const Vec3 v{Load(in + i), Load(in + i + 4), Load(in + i + 8)};
     float r[OutFloats];
-    fn(v, r);
+    f(v, r);
     for (size_t j = 0; j < OutFloats; ++j) Store(out + o + static_cast<ptrdiff_t>(4 * j), r[j]);
   }
+}
+
+// out = R * v + t for count vertices.
+void RotateAndMove(const Mat3& rotation, Vec3 t, const void* src, int32_t srcStride, void* dst,
+                   int32_t dstStride, int64_t count) {
+  const Columns r = ColumnsOf(rotation);
+  ForEachVertex<3>(src, srcStride, dst, dstStride, count, [=](Vec3 v, float* out) {
+    const Vec3 p = Apply(r, v, t);
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+  });
 }
 
 bool ValidOrder(int32_t order) { return order == 0 || order == 1; }
@@ -150,24 +162,16 @@ OV_RAST_API void RotateVertexListXYZ(const void* src, int32_t srcStride, void* d
                                      int32_t dstStride, float tx, float ty, float tz, float angleX,
                                      float angleY, float angleZ, int32_t count) {
   if (!src || !dst || count <= 0) return;
-  const ovr::Columns r = ovr::ColumnsOf(ovr::RotationXYZ(angleX, angleY, angleZ));
-  const Vec3 t{tx, ty, tz};
-  ovr::ForEachVertex<3>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
-    const Vec3 p = ovr::Apply(r, v, t);
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-  });
+  ovr::RotateAndMove(ovr::RotationXYZ(angleX, angleY, angleZ), {tx, ty, tz}, src, srcStride, dst,
+                     dstStride, count);
 }
 
 OV_RAST_API void RotateVertexListZYX(const void* src, int32_t srcStride, void* dst,
                                      int32_t dstStride, float tx, float ty, float tz, float angleX,
                                      float angleY, float angleZ, int32_t count) {
   if (!src || !dst || count <= 0) return;
-  const ovr::Columns r = ovr::ColumnsOf(ovr::RotationZYX(angleX, angleY, angleZ));
-  const Vec3 t{tx, ty, tz};
-  ovr::ForEachVertex<3>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
-    const Vec3 p = ovr::Apply(r, v, t);
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-  });
+  ovr::RotateAndMove(ovr::RotationZYX(angleX, angleY, angleZ), {tx, ty, tz}, src, srcStride, dst,
+                     dstStride, count);
 }
 
 OV_RAST_API void RotateVertexList(const VertexTransform* transform, const void* src,
@@ -177,16 +181,16 @@ OV_RAST_API void RotateVertexList(const VertexTransform* transform, const void* 
   if (tr.projection != 0 && tr.projection != 1) return;
   const ovr::Columns r = ovr::ColumnsOf(ovr::RotationOf(tr));
   const Vec3 pos{tr.x, tr.y, tr.z};
-  auto place = [&](Vec3 v) {
+  auto place = [=](Vec3 v) {
     return ovr::Apply(r, {tr.scaleX * v.x, tr.scaleY * v.y, tr.scaleZ * v.z}, pos);
   };
   if (tr.projection == 0) {
-    ovr::ForEachVertex<3>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
+    ovr::ForEachVertex<3>(src, srcStride, dst, dstStride, count, [=](Vec3 v, float* out) {
       const Vec3 p = place(v);
       out[0] = p.x, out[1] = p.y, out[2] = p.z;
     });
   } else {
-    ovr::ForEachVertex<5>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
+    ovr::ForEachVertex<5>(src, srcStride, dst, dstStride, count, [=](Vec3 v, float* out) {
       const Vec3 p = place(v);
       out[0] = p.x, out[1] = p.y, out[2] = p.z;
       ovr::Project(p.x, p.y, p.z, tr.projX, tr.projY, &out[3], &out[4]);
@@ -205,7 +209,7 @@ OV_RAST_API void RotateVertexListToCamera(const VertexTransform* camera,
   const ovr::Columns c = ovr::ColumnsOf(ovr::CameraInverse(cam.angleX, cam.angleY, cam.angleZ));
   const Vec3 pos{obj.x, obj.y, obj.z};
   const Vec3 zero{0.0f, 0.0f, 0.0f};
-  ovr::ForEachVertex<5>(src, srcStride, dst, dstStride, count, [&](Vec3 v, float* out) {
+  ovr::ForEachVertex<5>(src, srcStride, dst, dstStride, count, [=](Vec3 v, float* out) {
     const Vec3 s{obj.scaleX * v.x, obj.scaleY * v.y, obj.scaleZ * v.z};
     const Vec3 w = ovr::Apply(r, s, pos);
     const Vec3 d{w.x - cam.x, w.y - cam.y, w.z - cam.z};
