@@ -390,6 +390,7 @@ TEST_F(MeshTest, HostileBanksAreRefused) {
   struct Case {
     const char* what;
     void (*poke)(OV_MeshRecord*, int32_t tooBig);
+    bool faceFault = false;  // the vertex projection alone, reading no faces, still runs
   };
   const Case cases[] = {
       {"more vertices than the bank", [](OV_MeshRecord* r, int32_t) { r->numVertices = 4; }},
@@ -398,11 +399,11 @@ TEST_F(MeshTest, HostileBanksAreRefused) {
        [](OV_MeshRecord* r, int32_t b) { r->vertexBank = b, r->numVertices = 100001; }},
       {"vertex count overflowing 32 bits",
        [](OV_MeshRecord* r, int32_t) { r->numVertices = 0x7FFFFFFF; }},
-      {"more faces than the bank", [](OV_MeshRecord* r, int32_t) { r->numFaces = 3; }},
+      {"more faces than the bank", [](OV_MeshRecord* r, int32_t) { r->numFaces = 3; }, true},
       {"face count overflowing 32 bits",
-       [](OV_MeshRecord* r, int32_t) { r->numFaces = 0x7FFFFFFF; }},
+       [](OV_MeshRecord* r, int32_t) { r->numFaces = 0x7FFFFFFF; }, true},
       {"no vertex bank", [](OV_MeshRecord* r, int32_t) { r->vertexBank = 0; }},
-      {"freed face bank", [](OV_MeshRecord* r, int32_t) { r->faceBank = 999; }},
+      {"freed face bank", [](OV_MeshRecord* r, int32_t) { r->faceBank = 999; }, true},
       {"no faces", [](OV_MeshRecord* r, int32_t) { r->numFaces = 0; }},
   };
   for (const Case& c : cases) {
@@ -412,6 +413,9 @@ TEST_F(MeshTest, HostileBanksAreRefused) {
     EXPECT_EQ(VM_MeshTranslateToVertexCache(mesh, nullptr), 0) << c.what;
     EXPECT_EQ(Projected()[0].screenX, 100.0f) << c.what << ": projected anyway";
     EXPECT_EQ(Cache()[0].screenX, 100.0f) << c.what << ": the cache was rewritten";
+    EXPECT_EQ(VM_MeshProjectVertex(mesh, nullptr, 0), 1) << c.what;
+    EXPECT_EQ(Projected()[0].screenX, c.faceFault ? 7.0f : 100.0f) << c.what;
+    VM_MeshProjectVertex(good, nullptr, 0);
   }
   for (int32_t mesh : {shortRecord, 0, -3, 999, VM_MMCacheSize()}) {
     EXPECT_EQ(VM_MeshProjectVertex(mesh, nullptr, 0), 1);
