@@ -122,12 +122,18 @@ class TexturedPipeline {
                            const uint32_t* texels, uint32_t alpha, uint32_t gap);
   using DirectFn = void (*)(const TextureView& t, uint8_t* p, int64_t u, int64_t v, int64_t du,
                             int64_t dv, int32_t n, uint32_t gap);
+  // A wide form of the direct copy for spans inside the texture: returns the
+  // pixels it copied from the span's start (whole vectors; 0 when the
+  // texture is too large for its lane offsets), the rest left to DirectFn.
+  using GatherFn = int32_t (*)(const TextureView& t, uint8_t* p, int64_t u, int64_t v, int64_t du,
+                               int64_t dv, int32_t n, uint32_t gap);
 
  private:
   TextureView tex_{};
   FetchFn fetch_ = nullptr;
   WriteFn write_ = nullptr;
   DirectFn direct_ = nullptr;
+  GatherFn gather_ = nullptr;
   TexelEffect chain_[TPD_MAX_EFFECTS];  // the first chainLength_ are set
   int32_t chainLength_ = 0;
   bool draws_ = false, gouraud_ = false, fillGouraud_ = false, zeroGouraud_ = false;
@@ -146,6 +152,8 @@ using TexturedWriterSet =
 #if defined(__x86_64__)
 const TexturedWriterSet& TexturedSse2Writers();
 const TexturedWriterSet& TexturedAvx2Writers();
+// The AVX2 direct copies by compressed * 2 + transparent.
+const std::array<TexturedPipeline::GatherFn, 4>& TexturedAvx2Gathers();
 #endif
 // The writer for a destination format (1..5), output effect (1..5) and mode
 // (0..3) in the set of a feature word (Cpu().Features() in use, 0 for the

@@ -361,9 +361,13 @@ TexturedPipeline::TexturedPipeline(const SurfaceDesc& texture, const SpriteDrawM
   }
   // (formats 4 and 5 share their writers, so a format-5 target takes it too)
   if (gDirectPath && tf == kFormatX888 && (df == kFormatX888 || df == kFormatA888) && out == 1 &&
-      !filtered &&
-      chainLength_ == 0)
-    direct_ = kDirect[(compress ? 2u : 0u) + (transparent ? 1u : 0u)];
+      !filtered && chainLength_ == 0) {
+    const size_t which = (compress ? 2u : 0u) + (transparent ? 1u : 0u);
+    direct_ = kDirect[which];
+#if defined(__x86_64__)
+    if (VectorLevel(Cpu().Features()) & 2) gather_ = TexturedAvx2Gathers()[which];
+#endif
+  }
 }
 
 void TexturedPipeline::operator()(const TexturedSpan& s) const {
@@ -371,7 +375,12 @@ void TexturedPipeline::operator()(const TexturedSpan& s) const {
   if (!draws_ || n <= 0) return;
   uint8_t* row = gState.dest.Row(s.y) + static_cast<intptr_t>(s.left) * destBpp_;
   if (direct_) {
-    direct_(tex_, row, s.u, s.v, s.du, s.dv, n, gap_);
+    int32_t done = 0;
+    if (gather_ && SpanInside(tex_, s.u, s.v, s.du, s.dv, n))
+      done = gather_(tex_, row, s.u, s.v, s.du, s.dv, n, gap_);
+    if (done < n)
+      direct_(tex_, row + static_cast<intptr_t>(done) * 4, s.u + done * s.du, s.v + done * s.dv,
+              s.du, s.dv, n - done, gap_);
     return;
   }
   const GouraudWalk walk = WalkSpan(s.leftColour, s.rightColour, n);
