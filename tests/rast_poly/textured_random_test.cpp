@@ -122,6 +122,36 @@ TEST_F(TexturedRandom, MatchesModel) {
   EXPECT_GT(drawn, 600);
 }
 
+// The 1:1 texture draw against the model's spans: rows y .. y + h - 1 and
+// columns x .. x + w - 1 cut by the viewport, u and v the texel offsets.
+TEST_F(TexturedRandom, DrawTextureMatchesModel) {
+  static const uint32_t kMasks[] = {ov_cpu::kAll, ov_cpu::kAvx2, 0};
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
+    std::mt19937 rng(seed);
+    const int32_t tf = Rand(rng, 1, 5), df = Rand(rng, 1, 5);
+    Texture tex(tf, Rand(rng, 1, 70), Rand(rng, 1, 20));
+    FillTexture(tex, rng, true);
+    SpriteDrawMode* m = TPD_Alloc();
+    RandomMode(m, rng);
+    ovr::SetTexturedDirectPath(Rand(rng, 0, 1) == 1);
+    ovr::Cpu().disabled = kMasks[Rand(rng, 0, 2)];
+    Canvas got(96, 32, df), want(96, 32, df);
+    for (size_t i = 0; i < got.bytes.size(); ++i) got.bytes[i] = want.bytes[i] = static_cast<uint8_t>(Word(rng));
+    const ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 6), Rand(rng, 80, 96), Rand(rng, 24, 32)};
+    got.Bind(view.left, view.top, view.right, view.bottom);
+    const int32_t x = Rand(rng, -40, 90), y = Rand(rng, -15, 30);
+    RAST_DrawTexture(&tex.desc, x, y, m);
+    std::vector<tex_test::TexSpan> spans;
+    const int32_t left = std::max(x, view.left), right = std::min(x + tex.w, view.right);
+    for (int32_t row = std::max(y, view.top); row < std::min(y + tex.h, view.bottom) && left < right; ++row)
+      spans.push_back({row, left, right, int64_t{left - x} * 65536, int64_t{row - y} * 65536, 65536, 0, 0, 0});
+    tex_test::RenderTexSpans(want, tex, *m, spans);
+    const std::string diff = FirstDifference(got, want);
+    TPD_Free(m);
+    ASSERT_EQ(diff, "") << "seed " << seed << " texture " << tf << " dest " << df;
+  }
+}
+
 // Spans longer than the pipeline's scratch chunks, and textures wider than
 // 32768 texels, whose 16.16 coordinates need more than 32 bits.
 TEST_F(TexturedRandom, LongSpansAndWideTextures) {

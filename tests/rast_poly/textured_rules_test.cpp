@@ -257,7 +257,7 @@ struct Scene {
   std::vector<uint8_t> background;
 
   Scene(uint32_t seed, int32_t textureFormat, int32_t destFormat, bool maskTexels)
-      : rng(seed), tf(textureFormat), df(destFormat), tex(tf, Rand(rng, 2, 20), Rand(rng, 2, 20)) {
+      : rng(seed), tf(textureFormat), df(destFormat), tex(tf, Rand(rng, 2, 40), Rand(rng, 2, 20)) {
     tex.desc.maskColour = 0x00FF00FF;
     for (int32_t y = 0; y < tex.h; ++y)
       for (int32_t x = 0; x < tex.w; ++x) {
@@ -347,12 +347,25 @@ TEST_F(Textured, MetamorphicChecks) {
   // the direct 32-bit copy equals the general path
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     Scene s(seed, 4, 4, true);
+    // a plain draw mode: copy, no filter, no effects
+    TPD_UpdateSpriteDrawMode(mode, 0, 0xFFFFFF, 0, 0);
+    TPD_SetOutputEffect(mode, 1, 0, 0);
     mode->transparent = Rand(s.rng, 0, 1);
     mode->maskCompression = Rand(s.rng, 0, 1);
     ovr::SetTexturedDirectPath(true);
     const Canvas direct = s.Draw(mode, full);
     ovr::SetTexturedDirectPath(false);
     ASSERT_EQ(FirstDifference(direct, s.Draw(mode, full)), "") << "direct, seed " << seed;
+    // and the 1:1 draw, whose rows the direct path copies whole
+    const int32_t x = Rand(s.rng, -30, 40), y = Rand(s.rng, -10, 40);
+    Canvas rows[2] = {Canvas(48, 48, 4), Canvas(48, 48, 4)};
+    for (int32_t k = 0; k < 2; ++k) {
+      ovr::SetTexturedDirectPath(k == 0);
+      std::copy_n(s.background.begin(), rows[k].bytes.size(), rows[k].bytes.begin());
+      rows[k].Bind();
+      RAST_DrawTexture(&s.tex.desc, x, y, mode);
+    }
+    ASSERT_EQ(FirstDifference(rows[0], rows[1]), "") << "direct 1:1, seed " << seed;
   }
 }
 
