@@ -59,6 +59,20 @@ class FontFile : public FontTest {
     return f;
   }
 
+  // The bytes read into a font whose characters i and j hold one block, the
+  // font's only one: record, info, bitmap array and that block are its banks,
+  // and freeing the font returns all four.
+  void ExpectOneSharedBlock(const std::vector<uint8_t>& b, int32_t i, int32_t j) {
+    const int32_t before = VM_UsedBankQuantity();
+    CRF_FontRecord* g = ReadAt(b, 0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g->bitmaps[i], nullptr);
+    EXPECT_EQ(g->bitmaps[i], g->bitmaps[j]);
+    EXPECT_EQ(VM_UsedBankQuantity(), before + 4);
+    CRF_Free(g);
+    EXPECT_EQ(VM_UsedBankQuantity(), before);
+  }
+
   int32_t name_ = 0;
 };
 
@@ -107,13 +121,7 @@ TEST_F(FontFile, SharedBitmapsAreWrittenOnceAndLoadShared) {
   const int32_t blockSize = Word(f->bitmaps[5], 0);
   ASSERT_EQ(b.size(), size_t(40 + 384 + 44 + blockSize + 24));
   EXPECT_EQ(b[b.size() - 24 + 18], 5);
-  const int32_t before = VM_UsedBankQuantity();
-  CRF_FontRecord* g = ReadAt(b, 0);
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->bitmaps[5], g->bitmaps[9]);
-  EXPECT_EQ(VM_UsedBankQuantity(), before + 4);
-  CRF_Free(g);
-  EXPECT_EQ(VM_UsedBankQuantity(), before);
+  ExpectOneSharedBlock(b, 5, 9);
   CRF_Free(f);
 }
 
@@ -306,13 +314,7 @@ TEST_F(FontFile, ASharedIndexDropsTheBlockTheCharacterCarried) {
   CRF_SetChrBmp(f, 2, Compress(RawImage{1, 1, 8, 0, {2}}));
   std::vector<uint8_t> b = Written(f);
   Put16(b, b.size() - 2, 1);
-  const int32_t banks = VM_UsedBankQuantity();
-  CRF_FontRecord* g = ReadAt(b, 0);
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->bitmaps[2], g->bitmaps[1]);
-  EXPECT_EQ(VM_UsedBankQuantity(), banks + 4);
-  CRF_Free(g);
-  EXPECT_EQ(VM_UsedBankQuantity(), banks);
+  ExpectOneSharedBlock(b, 1, 2);
   CRF_Free(f);
 }
 
