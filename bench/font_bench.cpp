@@ -20,8 +20,9 @@
 #include <pixman.h>
 #endif
 #if defined(ORVANE_HAVE_ALLEGRO)
-#include "allegro_peer.h"
 #include <allegro/internal/aintern.h>
+
+#include "allegro_peer.h"
 #endif
 
 namespace {
@@ -87,7 +88,8 @@ void OursWidth(benchmark::State& state) {
   const Text& t = Strings();
   int64_t sum = 0;
   for (auto _ : state)
-    for (int i = 0; i < kStrings; ++i) sum += CRF_TextWidth(font, &t.chars[size_t(i) * kLength], kLength);
+    for (int i = 0; i < kStrings; ++i)
+      sum += CRF_TextWidth(font, &t.chars[size_t(i) * kLength], kLength);
   benchmark::DoNotOptimize(sum);
   ov_bench::SetRate(state, kStrings, 1e6, "Mstring/s");
   CRF_Free(font);
@@ -116,8 +118,8 @@ void Pixman(benchmark::State& state) {
       std::memcpy(reinterpret_cast<uint8_t*>(bits.data()) + y * stride,
                   c.raw.data() + 16 + size_t(y * c.width), size_t(c.width));
     pixman_image_t* im = pixman_image_create_bits(PIXMAN_a8, c.width, height, bits.data(), stride);
-    glyph[code] = pixman_glyph_cache_insert(cache, nullptr, reinterpret_cast<void*>(uintptr_t{code}),
-                                            0, 0, im);
+    glyph[code] = pixman_glyph_cache_insert(cache, nullptr,
+                                            reinterpret_cast<void*>(uintptr_t{code}), 0, 0, im);
     pixman_image_unref(im);
   }
   pixman_glyph_cache_thaw(cache);
@@ -132,9 +134,9 @@ void Pixman(benchmark::State& state) {
     }
   }
   ov_bench::Frame frame(5);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, ov_bench::kFrameW, ov_bench::kFrameH,
-                                                 reinterpret_cast<uint32_t*>(frame.bytes.data()),
-                                                 frame.pitch);
+  pixman_image_t* dst =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, ov_bench::kFrameW, ov_bench::kFrameH,
+                               reinterpret_cast<uint32_t*>(frame.bytes.data()), frame.pitch);
   const pixman_color_t colour = {0xF0F0, 0xD0D0, 0x8080, 0xFFFF};
   pixman_image_t* src = pixman_image_create_solid_fill(&colour);
   for (auto _ : state) {
@@ -163,7 +165,8 @@ void Allegro(benchmark::State& state) {
     ov_fontmake::Cell c = ov_fontmake::Render(face, code, ascender, height, 8, true);
     if (c.raw.empty()) c = ov_fontmake::Render(face, ' ', ascender, height, 8, true);
     const int rowBytes = (c.width + 7) / 8;
-    auto* g = static_cast<FONT_GLYPH*>(std::calloc(1, sizeof(FONT_GLYPH) + size_t(rowBytes * height)));
+    auto* g =
+        static_cast<FONT_GLYPH*>(std::calloc(1, sizeof(FONT_GLYPH) + size_t(rowBytes * height)));
     g->w = static_cast<short>(c.width);
     g->h = static_cast<short>(height);
     for (int y = 0; y < height; ++y)
@@ -196,8 +199,8 @@ const bool kRegistered = [] {
     const char* name;
     int32_t depth, mode;
     bool solid;
-  } cases[] = {{"glyphs_d8_m0", 8, 0, false},  {"glyphs_d8_m1", 8, 1, false},
-               {"glyphs_d8_m2", 8, 2, false},  {"glyphs_d32_m0", 32, 0, false},
+  } cases[] = {{"glyphs_d8_m0", 8, 0, false},   {"glyphs_d8_m1", 8, 1, false},
+               {"glyphs_d8_m2", 8, 2, false},   {"glyphs_d32_m0", 32, 0, false},
                {"glyphs_d32_m1", 32, 1, false}, {"glyphs_d32_m2", 32, 2, false},
                {"glyphs_solid", 8, 0, true}};
   for (const Case& c : cases)

@@ -55,9 +55,7 @@ Bytes BuildBlock(const uint8_t* image) {
     rowPix.clear();
     uint32_t n = 0;
     for (size_t x = 0; x < cols;) {
-      auto value = [&](size_t i) {
-        return bpp == 1 ? uint32_t{p[i]} : LoadU32(p + 4 * i);
-      };
+      auto value = [&](size_t i) { return bpp == 1 ? uint32_t{p[i]} : LoadU32(p + 4 * i); };
       if (value(x) == key) {
         ++x;
         continue;
@@ -81,9 +79,8 @@ Bytes BuildBlock(const uint8_t* image) {
     top = 0;
     bottom = height;
   }
-  const bool solid = depth == 8 && std::all_of(pix.begin(), pix.end(), [](uint8_t v) {
-    return v == 255;
-  });
+  const bool solid =
+      depth == 8 && std::all_of(pix.begin(), pix.end(), [](uint8_t v) { return v == 255; });
   const bool keepPixels = any && !solid;
   const int64_t tableSize = any ? int64_t{4} * (bottom - top) : 0;
   const int64_t runStart = any ? kBlockHeaderSize : 0;
@@ -121,8 +118,7 @@ extern "C" OV_RAST_API int32_t CRF_CompressChr(const void* image) {
   const auto* raw = static_cast<const uint8_t*>(image);
   const int32_t width = ovr::LoadI32(raw), height = ovr::LoadI32(raw + 4);
   const int32_t depth = ovr::LoadI32(raw + 8);
-  if ((depth != 8 && depth != 32) || width < 0 || height < 0 || width > ovr::kMaxChrWidth)
-    return 0;
+  if ((depth != 8 && depth != 32) || width < 0 || height < 0 || width > ovr::kMaxChrWidth) return 0;
   // The run table alone must fit the largest block.
   if (ovr::kBlockHeaderSize + int64_t{8} * height > ovr::kMaxBlockSize) return 0;
   try {

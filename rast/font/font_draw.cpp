@@ -2,15 +2,15 @@
 // characters drawn run by run into the destination target, clipped to the
 // viewport, in the draw modes 0 (replace), 1 (blend over the destination)
 // and 2 (blend over the backdrop colour).
+#include "rast/font/font_draw.h"
+
 #include <algorithm>
 #include <limits>
-
 
 #include "common/colour_word.h"
 #include "rast/core/render_state.h"
 #include "rast/core/span_fill_pixel.h"
 #include "rast/font/font.h"
-#include "rast/font/font_draw.h"
 
 namespace ovr {
 
@@ -31,7 +31,7 @@ struct DrawCtx {
   uint32_t table[256];
   uint32_t tableColour;  // the colour, backdrop, format and mode the table was built for
   uint32_t tableBackdrop;
-  int32_t tableFormat;   // 0: not built
+  int32_t tableFormat;  // 0: not built
   int32_t tableMode;
 };
 DrawCtx gCtx;
@@ -164,8 +164,8 @@ void DrawChr(const uint8_t* b, int64_t x, int64_t y) {
   if (top < 0 || bottom < 0 || BlockWord(b, kBlockRuns) == 0 || x >= v.right ||
       x + BlockWord(b, kBlockWidth) < v.left)
     return;
-  const bool inside = x >= v.left && x + BlockWord(b, kBlockWidth) <= v.right &&
-                      y + top >= v.top && y + bottom <= v.bottom;
+  const bool inside = x >= v.left && x + BlockWord(b, kBlockWidth) <= v.right && y + top >= v.top &&
+                      y + bottom <= v.bottom;
   if (inside && gFontFastPath) {
     DrawRows<Draw, Bpp, false>(b, x, y);
   } else {
@@ -207,10 +207,14 @@ void FillTable(DrawCtx& c, int32_t mode) {
 
 void BuildTable(DrawCtx& c, int32_t format, int32_t mode) {
   switch (format) {
-    case kFormat565: return FillTable<kFormat565>(c, mode);
-    case kFormat555: return FillTable<kFormat555>(c, mode);
-    case kFormat888: return FillTable<kFormat888>(c, mode);
-    default: return FillTable<kFormatX888>(c, mode);
+    case kFormat565:
+      return FillTable<kFormat565>(c, mode);
+    case kFormat555:
+      return FillTable<kFormat555>(c, mode);
+    case kFormat888:
+      return FillTable<kFormat888>(c, mode);
+    default:
+      return FillTable<kFormatX888>(c, mode);
   }
 }
 

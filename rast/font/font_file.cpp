@@ -30,7 +30,8 @@ uint8_t* ReadBlock(void* file, int32_t n, int32_t depth) try {
   StoreI32(bytes.data(), n);
   while (bytes.size() < static_cast<size_t>(n)) {
     const size_t have = bytes.size();
-    const auto step = static_cast<int32_t>(std::min<size_t>(kReadChunk, static_cast<size_t>(n) - have));
+    const auto step =
+        static_cast<int32_t>(std::min<size_t>(kReadChunk, static_cast<size_t>(n) - have));
     bytes.resize(have + static_cast<size_t>(step));
     if (!ReadExact(file, bytes.data() + have, step)) return nullptr;
   }
@@ -137,8 +138,8 @@ extern "C" OV_RAST_API void CRF_Write(CRF_FontRecord* font, void* file) {
   s.VM_FileWriteMem(file, -1, ovr::kMagic, ovr::kMagic + 8);
   const int32_t p0 = s.VM_FilePos(file);
   const int32_t header[ovr::kHeaderWords] = {
-      0,           ovr::kVersion,  font->maxWidth, font->maxHeight, font->depth,
-      font->count, font->drawMode, static_cast<int32_t>(font->backdropColour)};
+      0,           ovr::kVersion, font->maxWidth, font->maxHeight,
+      font->depth, font->count,   font->drawMode, static_cast<int32_t>(font->backdropColour)};
   for (int32_t v : header) s.VM_FileWriteL(file, -1, v);
   const auto* info = reinterpret_cast<const uint8_t*>(font->info);
   s.VM_FileWriteMem(file, -1, info, info + int64_t{font->count} * 32);
@@ -155,7 +156,8 @@ extern "C" OV_RAST_API void CRF_Write(CRF_FontRecord* font, void* file) {
     }
     s.VM_FileWriteMem(file, -1, block, block + ovr::BlockWord(block, ovr::kBlockSize));
   }
-  for (int32_t i = 0; i < font->count; ++i) s.VM_FileWriteW(file, -1, table ? table[i] & 0xFFFF : 0);
+  for (int32_t i = 0; i < font->count; ++i)
+    s.VM_FileWriteW(file, -1, table ? table[i] & 0xFFFF : 0);
   if (tableBank > 0) s.VM_Free(tableBank);
   s.VM_FileWriteL(file, p0, s.VM_FilePos(file) - p0);
 }

@@ -73,7 +73,8 @@ extern "C" OV_RAST_API CRF_FontRecord* CRF_Alloc(int32_t count) {
   count = std::min(count, ovr::kMaxFontChars);
   auto* font = static_cast<CRF_FontRecord*>(ovr::AllocBank(sizeof(CRF_FontRecord)));
   auto* info = static_cast<CRF_ChrInfo*>(ovr::AllocBank(int64_t{count} * 32));
-  auto* bitmaps = static_cast<uint8_t**>(ovr::AllocBank(int64_t{count} * int64_t{sizeof(uint8_t*)}));
+  auto* bitmaps =
+      static_cast<uint8_t**>(ovr::AllocBank(int64_t{count} * int64_t{sizeof(uint8_t*)}));
   if (!font || !info || !bitmaps) {
     ovr::FreeBank(bitmaps);
     ovr::FreeBank(info);
@@ -121,13 +122,12 @@ extern "C" OV_RAST_API CRF_ChrInfo* CRF_GetChrInfoPtr(CRF_FontRecord* font, int3
   X(UnderHang, underHang)  \
   X(Width, width)          \
   X(OverHang, overHang)
-#define OVR_RFCI_ACCESSORS(Name, field)                                                     \
-  extern "C" OV_RAST_API int32_t RFCI_GetChr##Name(const CRF_ChrInfo* info, int32_t index) { \
-    return info ? info[index].field : 0;                                                    \
-  }                                                                                         \
-  extern "C" OV_RAST_API void RFCI_SetChr##Name(CRF_ChrInfo* info, int32_t index,            \
-                                                int32_t value) {                            \
-    if (info) info[index].field = value;                                                    \
+#define OVR_RFCI_ACCESSORS(Name, field)                                                            \
+  extern "C" OV_RAST_API int32_t RFCI_GetChr##Name(const CRF_ChrInfo* info, int32_t index) {       \
+    return info ? info[index].field : 0;                                                           \
+  }                                                                                                \
+  extern "C" OV_RAST_API void RFCI_SetChr##Name(CRF_ChrInfo* info, int32_t index, int32_t value) { \
+    if (info) info[index].field = value;                                                           \
   }
 OVR_RFCI_FIELDS(OVR_RFCI_ACCESSORS)
 #undef OVR_RFCI_ACCESSORS
@@ -137,8 +137,7 @@ extern "C" OV_RAST_API void CRF_SetChrDepth(CRF_FontRecord* font, int32_t depth)
   if (font) font->depth = depth;
 }
 
-extern "C" OV_RAST_API void CRF_SetMaxChrSize(CRF_FontRecord* font, int32_t width,
-                                              int32_t height) {
+extern "C" OV_RAST_API void CRF_SetMaxChrSize(CRF_FontRecord* font, int32_t width, int32_t height) {
   if (!font) return;
   font->maxWidth = width;
   font->maxHeight = height;
@@ -165,8 +164,7 @@ extern "C" OV_RAST_API uint32_t CRF_GetBackdropColour(CRF_FontRecord* font) {
   return font ? font->backdropColour : 0;
 }
 
-extern "C" OV_RAST_API void CRF_Find_Duplicate_Chr_Buffers(CRF_FontRecord* font,
-                                                           int32_t* table) {
+extern "C" OV_RAST_API void CRF_Find_Duplicate_Chr_Buffers(CRF_FontRecord* font, int32_t* table) {
   if (!font || !font->bitmaps || !table) return;
   // A character already marked equals an earlier one, which has marked
   // everything it equals, so it is passed over.

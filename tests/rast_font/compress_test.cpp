@@ -10,7 +10,8 @@ using CompressChr = FontTest;
 std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
   std::vector<uint8_t> out;
   for (int32_t w : words)
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> s));
+    for (int s = 0; s < 32; s += 8)
+      out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> s));
   return out;
 }
 
@@ -54,9 +55,9 @@ TEST_F(CompressChr, EmptyImageIsAHeaderOnly) {
 
 TEST_F(CompressChr, RefusesWhatItCannotStore) {
   const int32_t before = VM_UsedBankQuantity();
-  for (RawImage im : {RawImage{1, 1, 16, 0, {}}, RawImage{1, 1, 0, 0, {}},
-                      RawImage{65536, 0, 8, 0, {}}, RawImage{-1, 1, 8, 0, {}},
-                      RawImage{1, -2, 8, 0, {}}, RawImage{0, 0x10000000, 8, 0, {}}}) {
+  for (RawImage im :
+       {RawImage{1, 1, 16, 0, {}}, RawImage{1, 1, 0, 0, {}}, RawImage{65536, 0, 8, 0, {}},
+        RawImage{-1, 1, 8, 0, {}}, RawImage{1, -2, 8, 0, {}}, RawImage{0, 0x10000000, 8, 0, {}}}) {
     const std::vector<uint8_t> raw = im.Bytes();
     EXPECT_EQ(CRF_CompressChr(raw.data()), 0) << im.width << "x" << im.height << " d" << im.depth;
   }

@@ -44,8 +44,8 @@ Fields Load(const uint8_t* p, int format) {
 
 void Store(uint8_t* p, const Fields& f, int format) {
   if (format <= 2) {
-    const int v = format == 1 ? f.v[0] << 11 | f.v[1] << 5 | f.v[2]
-                              : f.v[0] << 10 | f.v[1] << 5 | f.v[2];
+    const int v =
+        format == 1 ? f.v[0] << 11 | f.v[1] << 5 | f.v[2] : f.v[0] << 10 | f.v[1] << 5 | f.v[2];
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
   } else if (format == 3) {
@@ -152,8 +152,10 @@ class FontDraw : public FontTest {
                       small ? static_cast<int32_t>(rng() % 14) : 14);
     s.glyphs.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-      s.font->info[i] = {static_cast<int32_t>(rng() % 7) - 3, static_cast<int32_t>(rng() % 14),
-                         static_cast<int32_t>(rng() % 7) - 4, {}};
+      s.font->info[i] = {static_cast<int32_t>(rng() % 7) - 3,
+                         static_cast<int32_t>(rng() % 14),
+                         static_cast<int32_t>(rng() % 7) - 4,
+                         {}};
       if (rng() % 6 == 0) continue;
       Glyph& g = s.glyphs[size_t(i)];
       g.otherDepth = rng() % 15 == 0;
@@ -256,9 +258,9 @@ TEST_F(FontDraw, WidthAndHeightMeasures) {
     std::vector<uint8_t> s;
     int32_t width, which1, which0;
   } cases[] = {
-      {{1, 2}, 10, 7, 0},         // both advances; bottoms 7 and 3; tops not below 0
+      {{1, 2}, 10, 7, 0},  // both advances; bottoms 7 and 3; tops not below 0
       {{2, 1}, 10, 7, 0},
-      {{0, 200, 0}, 0, 5, 0},     // no bitmaps, bytes beyond the count
+      {{0, 200, 0}, 0, 5, 0},        // no bitmaps, bytes beyond the count
       {{3, 3, 3}, INT32_MAX, 5, 0},  // saturated
   };
   for (const Case& c : cases) {

@@ -78,9 +78,10 @@ class FontFile : public FontTest {
 
 std::vector<uint8_t> SmallFontBytes() {
   std::vector<uint8_t> b = {'O', 'R', 'V', 'A', 'C', 'R', 'F', 0};
-  for (uint32_t v : {164u, 1u, 3u, 2u, 8u, 2u, 1u, 0xFF000000u, 0u, 3u, 1u, 7u, 8u, 9u, 10u, 11u,
-                     0xFFFFFFFFu, 4u, 2u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu, 0u,
-                     60u, 3u, 2u, 8u, 0u, 2u, 32u, 50u, 8u, 8u})
+  for (uint32_t v :
+       {164u, 1u,  3u,  2u,  8u,          2u, 1u, 0xFF000000u, 0u,  3u, 1u, 7u,
+        8u,   9u,  10u, 11u, 0xFFFFFFFFu, 4u, 2u, 0u,          0u,  0u, 0u, 0xFFFFFFFFu,
+        0u,   60u, 3u,  2u,  8u,          0u, 2u, 32u,         50u, 8u, 8u})
     Add32(b, v);
   for (int v : {2, 0, 0, 0, 1, 0, 2, 0, 1, 0, 8, 0, 0, 0, 8, 0, 0, 0, 10, 20, 0, 0, 0, 0})
     b.push_back(static_cast<uint8_t>(v));
@@ -186,7 +187,8 @@ TEST_F(FontFile, SeededRoundTripsAtAnOffsetAndBackToBack) {
       EXPECT_EQ(read->maxHeight, orig->maxHeight);
       EXPECT_EQ(read->drawMode, orig->drawMode);
       EXPECT_EQ(read->backdropColour, orig->backdropColour);
-      EXPECT_EQ(std::memcmp(read->info, orig->info, size_t(orig->count) * 32), 0) << "seed " << seed;
+      EXPECT_EQ(std::memcmp(read->info, orig->info, size_t(orig->count) * 32), 0)
+          << "seed " << seed;
       std::vector<int32_t> table(size_t(orig->count), 0);
       CRF_Find_Duplicate_Chr_Buffers(orig, table.data());
       for (int32_t i = 0; i < orig->count; ++i) {
@@ -222,7 +224,8 @@ TEST_F(FontFile, TruncatedAtEveryByteFailsCleanly) {
   const int32_t banks = VM_UsedBankQuantity();
   for (size_t n = 3; n < whole.size(); ++n) {
     int32_t pos = -1;
-    CRF_FontRecord* g = ReadAt(std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)), 3, &pos);
+    CRF_FontRecord* g =
+        ReadAt(std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)), 3, &pos);
     EXPECT_EQ(g, nullptr) << "cut at " << n;
     EXPECT_EQ(pos, 3) << "cut at " << n;
     EXPECT_EQ(VM_UsedBankQuantity(), banks) << "cut at " << n;

@@ -16,7 +16,9 @@
 
 namespace ov_fontmake {
 
-inline void Put(std::vector<uint8_t>& raw, size_t at, uint32_t v) { std::memcpy(raw.data() + at, &v, 4); }
+inline void Put(std::vector<uint8_t>& raw, size_t at, uint32_t v) {
+  std::memcpy(raw.data() + at, &v, 4);
+}
 
 // One character: its raw image and its pen advance; an empty image when the
 // font has no glyph for the code. A depth-8 image holds the coverage; a
@@ -51,7 +53,8 @@ inline Cell Render(FT_Face face, uint32_t code, int32_t ascender, int32_t height
       const uint8_t v = bm.buffer[y * bm.pitch + x];
       if (v == 0 || (solid && v < 128)) continue;
       const size_t at = 16 + (static_cast<size_t>(row) * static_cast<size_t>(c.width) +
-                              static_cast<size_t>(left + x)) * bpp;
+                              static_cast<size_t>(left + x)) *
+                                 bpp;
       if (depth == 8) {
         c.raw[at] = solid ? 255 : v;
       } else {
@@ -61,7 +64,6 @@ inline Cell Render(FT_Face face, uint32_t code, int32_t ascender, int32_t height
   }
   return c;
 }
-
 
 // A font of the codes 32 to 126 and 160 to 255 of the face at its set pixel
 // size, compressed with CRF_CompressChr; solid glyphs are the coverage
