@@ -20,9 +20,9 @@
 #include <pixman.h>
 #endif
 #if defined(ORVANE_HAVE_ALLEGRO)
-#include <allegro/internal/aintern.h>
-
 #include "allegro_peer.h"
+// The mono font record, after allegro.h.
+#include <allegro/internal/aintern.h>
 #endif
 
 namespace {
