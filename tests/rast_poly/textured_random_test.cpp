@@ -82,6 +82,36 @@ TexPoly RandomQuad(std::mt19937& rng, const Texture& t, int32_t w, int32_t h) {
   return p;
 }
 
+// A seeded texture of random format and size with a random draw mode, and
+// a random destination format.
+struct RandomSetup {
+  int32_t tf, df;
+  Texture tex;
+  SpriteDrawMode* m;
+  RandomSetup(std::mt19937& rng, int32_t maxW, int32_t maxH)
+      : tf(Rand(rng, 1, 5)), df(Rand(rng, 1, 5)), tex(tf, Rand(rng, 1, maxW), Rand(rng, 1, maxH)),
+        m(TPD_Alloc()) {
+    FillTexture(tex, rng, true);
+    RandomMode(m, rng);
+  }
+  ~RandomSetup() { TPD_Free(m); }
+  RandomSetup(const RandomSetup&) = delete;
+  RandomSetup& operator=(const RandomSetup&) = delete;
+};
+
+// The plain, SSE2 or AVX2 writers (as the processor has them), with or
+// without the direct path.
+void RandomPaths(std::mt19937& rng) {
+  static const uint32_t kMasks[] = {ov_cpu::kAll, ov_cpu::kAvx2, 0};
+  ovr::SetTexturedDirectPath(Rand(rng, 0, 1) == 1);
+  ovr::Cpu().disabled = kMasks[Rand(rng, 0, 2)];
+}
+
+// Both canvases filled with the same random bytes.
+void RandomBackground(std::mt19937& rng, Canvas& a, Canvas& b) {
+  for (size_t i = 0; i < a.bytes.size(); ++i) a.bytes[i] = b.bytes[i] = static_cast<uint8_t>(Word(rng));
+}
+
 class TexturedRandom : public ::testing::Test {
  protected:
   void SetUp() override { RAST_Init_Lib(); }
@@ -96,28 +126,20 @@ TEST_F(TexturedRandom, MatchesModel) {
   int32_t drawn = 0;  // cases that changed the canvas: the comparison is not vacuous
   for (uint32_t seed = 1; seed <= 1500; ++seed) {
     std::mt19937 rng(seed);
-    const int32_t tf = Rand(rng, 1, 5), df = Rand(rng, 1, 5);
-    Texture tex(tf, Rand(rng, 1, 24), Rand(rng, 1, 24));
-    FillTexture(tex, rng, true);
-    SpriteDrawMode* m = TPD_Alloc();
-    RandomMode(m, rng);
-    ovr::SetTexturedDirectPath(Rand(rng, 0, 1) == 1);
-    // plain, SSE2 or AVX2 writers, as the processor has them
-    static const uint32_t kMasks[] = {ov_cpu::kAll, ov_cpu::kAvx2, 0};
-    ovr::Cpu().disabled = kMasks[Rand(rng, 0, 2)];
-    Canvas got(kW, kH, df), want(kW, kH, df);
-    for (size_t i = 0; i < got.bytes.size(); ++i) got.bytes[i] = want.bytes[i] = static_cast<uint8_t>(Word(rng));
+    RandomSetup r(rng, 24, 24);
+    const Texture& tex = r.tex;
+    RandomPaths(rng);
+    Canvas got(kW, kH, r.df), want(kW, kH, r.df);
+    RandomBackground(rng, got, want);
     ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 10), Rand(rng, kW - 10, kW), Rand(rng, kH - 10, kH)};
     got.Bind(view.left, view.top, view.right, view.bottom);
     const int32_t kind = Rand(rng, 0, 2);
     const TexPoly p = kind == 0 ? RandomQuad(rng, tex, kW, kH) : RandomPoly(rng, kind + 2, tex, kW, kH);
     tex_test::LoadTexPoly(p);
-    RAST_DrawTexturedPoly(&tex.desc, static_cast<int32_t>(p.x.size()), m);
+    RAST_DrawTexturedPoly(&tex.desc, static_cast<int32_t>(p.x.size()), r.m);
     drawn += got.bytes != want.bytes;
-    tex_test::RenderTexSpans(want, tex, *m, tex_test::ModelTexSpans(tex_test::Clamped(p, tex), view));
-    const std::string diff = FirstDifference(got, want);
-    TPD_Free(m);
-    ASSERT_EQ(diff, "") << "seed " << seed << " texture " << tf << " dest " << df;
+    tex_test::RenderTexSpans(want, tex, *r.m, tex_test::ModelTexSpans(tex_test::Clamped(p, tex), view));
+    ASSERT_EQ(FirstDifference(got, want), "") << "seed " << seed << " texture " << r.tf << " dest " << r.df;
   }
   EXPECT_GT(drawn, 600);
 }
@@ -125,30 +147,23 @@ TEST_F(TexturedRandom, MatchesModel) {
 // The 1:1 texture draw against the model's spans: rows y .. y + h - 1 and
 // columns x .. x + w - 1 cut by the viewport, u and v the texel offsets.
 TEST_F(TexturedRandom, DrawTextureMatchesModel) {
-  static const uint32_t kMasks[] = {ov_cpu::kAll, ov_cpu::kAvx2, 0};
   for (uint32_t seed = 1; seed <= 600; ++seed) {
     std::mt19937 rng(seed);
-    const int32_t tf = Rand(rng, 1, 5), df = Rand(rng, 1, 5);
-    Texture tex(tf, Rand(rng, 1, 70), Rand(rng, 1, 20));
-    FillTexture(tex, rng, true);
-    SpriteDrawMode* m = TPD_Alloc();
-    RandomMode(m, rng);
-    ovr::SetTexturedDirectPath(Rand(rng, 0, 1) == 1);
-    ovr::Cpu().disabled = kMasks[Rand(rng, 0, 2)];
-    Canvas got(96, 32, df), want(96, 32, df);
-    for (size_t i = 0; i < got.bytes.size(); ++i) got.bytes[i] = want.bytes[i] = static_cast<uint8_t>(Word(rng));
+    RandomSetup r(rng, 70, 20);
+    const Texture& tex = r.tex;
+    RandomPaths(rng);
+    Canvas got(96, 32, r.df), want(96, 32, r.df);
+    RandomBackground(rng, got, want);
     const ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 6), Rand(rng, 80, 96), Rand(rng, 24, 32)};
     got.Bind(view.left, view.top, view.right, view.bottom);
     const int32_t x = Rand(rng, -40, 90), y = Rand(rng, -15, 30);
-    RAST_DrawTexture(&tex.desc, x, y, m);
+    RAST_DrawTexture(&tex.desc, x, y, r.m);
     std::vector<tex_test::TexSpan> spans;
     const int32_t left = std::max(x, view.left), right = std::min(x + tex.w, view.right);
     for (int32_t row = std::max(y, view.top); row < std::min(y + tex.h, view.bottom) && left < right; ++row)
       spans.push_back({row, left, right, int64_t{left - x} * 65536, int64_t{row - y} * 65536, 65536, 0, 0, 0});
-    tex_test::RenderTexSpans(want, tex, *m, spans);
-    const std::string diff = FirstDifference(got, want);
-    TPD_Free(m);
-    ASSERT_EQ(diff, "") << "seed " << seed << " texture " << tf << " dest " << df;
+    tex_test::RenderTexSpans(want, tex, *r.m, spans);
+    ASSERT_EQ(FirstDifference(got, want), "") << "seed " << seed << " texture " << r.tf << " dest " << r.df;
   }
 }
 
@@ -185,17 +200,14 @@ TEST_F(TexturedRandom, WideWritersEqualPlain) {
   static const uint32_t kMasks[] = {ov_cpu::kAll, ov_cpu::kAvx2, 0};
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
-    const int32_t tf = Rand(rng, 1, 5), df = Rand(rng, 1, 5);
-    Texture tex(tf, Rand(rng, 1, 64), Rand(rng, 1, 32));
-    FillTexture(tex, rng, true);
-    SpriteDrawMode* m = TPD_Alloc();
-    RandomMode(m, rng);
+    RandomSetup r(rng, 64, 32);
+    const Texture& tex = r.tex;
     const TexPoly p = Rand(rng, 0, 1) ? RandomQuad(rng, tex, 200, 40) : RandomPoly(rng, 4, tex, 200, 40);
     std::vector<uint8_t> start;
     std::string first;
     for (uint32_t mask : kMasks) {
       ovr::Cpu().disabled = mask;
-      Canvas c(200, 40, df);
+      Canvas c(200, 40, r.df);
       if (start.empty()) {
         start.resize(c.bytes.size());
         for (auto& b : start) b = static_cast<uint8_t>(Word(rng));
@@ -203,13 +215,12 @@ TEST_F(TexturedRandom, WideWritersEqualPlain) {
       c.bytes = start;
       c.Bind();
       tex_test::LoadTexPoly(p);
-      RAST_DrawTexturedPoly(&tex.desc, static_cast<int32_t>(p.x.size()), m);
+      RAST_DrawTexturedPoly(&tex.desc, static_cast<int32_t>(p.x.size()), r.m);
       const std::string bytes(c.bytes.begin(), c.bytes.end());
       if (mask == ov_cpu::kAll) first = bytes;
-      ASSERT_TRUE(bytes == first) << "seed " << seed << " mask " << mask << " texture " << tf
-                                  << " dest " << df;
+      ASSERT_TRUE(bytes == first) << "seed " << seed << " mask " << mask << " texture " << r.tf
+                                  << " dest " << r.df;
     }
-    TPD_Free(m);
   }
 }
 
