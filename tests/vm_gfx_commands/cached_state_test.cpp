@@ -69,7 +69,8 @@ class CachedState : public GfxTest {
     w.image = MakeFXImage(w.screen, kW, kH);
     w.other = MakeFXImage(w.screen, kW, kH);
     w.sprite = MakeFXImage(w.screen, 8, 6);
-    Paint(w.sprite, [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x1111 * (x + y + 1)); });
+    Paint(w.sprite,
+          [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x1111 * (x + y + 1)); });
     w.spare = VM_Alloc(VM_BankSize(Image(w.image)->fx.fxBank));
     OV_SetCurrentSurface(w.image);
     return w;
@@ -101,8 +102,10 @@ class CachedState : public GfxTest {
         if (bytes[i] == it->second[i]) continue;
         *changed = true;
         const int64_t row = pitch > 0 ? static_cast<int64_t>(i) / pitch : -1;
-        const int64_t col = pitch > 0 ? static_cast<int64_t>(i) % pitch / BytesPerPixel(kFormat) : -1;
-        const bool inside = n == bank && row >= v.top && row < v.bottom && col >= v.left && col < v.right;
+        const int64_t col =
+            pitch > 0 ? static_cast<int64_t>(i) % pitch / BytesPerPixel(kFormat) : -1;
+        const bool inside =
+            n == bank && row >= v.top && row < v.bottom && col >= v.left && col < v.right;
         if (!inside) {
           return ::testing::AssertionFailure() << "bank " << n << " byte " << i << " (row " << row
                                                << ", pixel " << col << ") written";
@@ -111,7 +114,8 @@ class CachedState : public GfxTest {
     }
     return ::testing::AssertionSuccess();
   }
-  static ::testing::AssertionResult Unchanged(const std::map<int32_t, std::vector<uint8_t>>& before) {
+  static ::testing::AssertionResult Unchanged(
+      const std::map<int32_t, std::vector<uint8_t>>& before) {
     bool changed = false;
     return ChangedOnlyInside(before, 0, 0, {}, &changed);
   }
@@ -134,8 +138,8 @@ const Change kChanges[] = {
     {"current bank resized", [](const World& w) { VM_Resize(w.image, 4096); }, false, false},
     {"current bank swapped with another image",
      [](const World& w) { VM_SwapBankPtrs(w.image, w.other); }, false, false},
-    {"image no longer marked created",
-     [](const World& w) { Img(w.image)->created = 0; }, false, false},
+    {"image no longer marked created", [](const World& w) { Img(w.image)->created = 0; }, false,
+     false},
     {"kind written to video, which it does not own",
      [](const World& w) { Img(w.image)->type.kind = OV_KIND_VIDEO; }, false, false},
     {"FX bank freed", [](const World& w) { VM_Free(Img(w.image)->fx.fxBank); }, false, false},
@@ -146,29 +150,39 @@ const Change kChanges[] = {
     {"FX pitch shorter than a row", [](const World& w) { Img(w.image)->fx.fxPitch = 40; }, false,
      false},
     {"FX pitch negative", [](const World& w) { Img(w.image)->fx.fxPitch = -72; }, false, false},
-    {"FX pixels moved into the bank", [](const World& w) {
+    {"FX pixels moved into the bank",
+     [](const World& w) {
        OV_FXBlock& fx = Img(w.image)->fx;
        fx.fxPixels = static_cast<uint8_t*>(fx.fxPixels) + 8;
-     }, false, false},
+     },
+     false, false},
     {"image taller than its FX bank", [](const World& w) { Img(w.image)->size.height = kH + 1; },
      false, false},
-    {"lock format wider than the pitch",
-     [](const World& w) { Img(w.image)->lock.format = 5; }, false, false},
-    {"FX format wider than the pitch", [](const World& w) { Img(w.image)->fx.fxFormat = 4; },
+    {"lock format wider than the pitch", [](const World& w) { Img(w.image)->lock.format = 5; },
      false, false},
+    {"FX format wider than the pitch", [](const World& w) { Img(w.image)->fx.fxFormat = 4; }, false,
+     false},
     // Still drawable: the viewport and size are read afresh, and an FX
     // block pointed at another sound bank is drawn there (a lock taken on
     // the old buffer no longer names it).
-    {"viewport written by the host", [](const World& w) { *OV_GetViewportPtr(w.image) = {4, 2, 12, 6}; },
+    {"viewport written by the host",
+     [](const World& w) {
+       *OV_GetViewportPtr(w.image) = {4, 2, 12, 6};
+     },
      true, true},
     {"viewport written beyond the surface",
-     [](const World& w) { *OV_GetViewportPtr(w.image) = {-50, 3, 500, 500}; }, true, true},
+     [](const World& w) {
+       *OV_GetViewportPtr(w.image) = {-50, 3, 500, 500};
+     },
+     true, true},
     {"image made narrower", [](const World& w) { Img(w.image)->size.width = 8; }, true, true},
-    {"FX block pointed at another bank", [](const World& w) {
+    {"FX block pointed at another bank",
+     [](const World& w) {
        OV_FXBlock& fx = Img(w.image)->fx;
        fx.fxBank = w.spare;
        fx.fxPixels = VM_BankPtr(w.spare);
-     }, true, false},
+     },
+     true, false},
 };
 
 TEST_F(CachedState, EveryChangeBetweenTwoCommandsIsSeen) {
@@ -231,14 +245,16 @@ TEST_F(CachedState, TheHostPointingTheRasteriserElsewhereMovesNoCommand) {
     const auto before = Banks();
     bool changed = false;
     std::vector<Command> commands(std::begin(kCommands), std::end(kCommands));
-    if (locked) commands.insert(commands.end(), std::begin(kLockedCommands), std::end(kLockedCommands));
+    if (locked)
+      commands.insert(commands.end(), std::begin(kLockedCommands), std::end(kLockedCommands));
     for (const Command& command : commands) {
       // Between two commands: the host's own buffer and a viewport beyond
       // the surface.
       RAST_SetBuffer(host.data(), 256, 4);
       RAST_SetBufferViewPort(-1000, -1000, 1000, 1000);
       command.run(w);
-      ASSERT_TRUE(ChangedOnlyInside(before, img.fx.fxBank, img.fx.fxPitch, {4, 2, 20, 10}, &changed))
+      ASSERT_TRUE(
+          ChangedOnlyInside(before, img.fx.fxBank, img.fx.fxPitch, {4, 2, 20, 10}, &changed))
           << command.what;
       ASSERT_EQ(std::count(host.begin(), host.end(), 0x5A), static_cast<ptrdiff_t>(host.size()))
           << command.what << " drew into the host's buffer";
@@ -319,7 +335,7 @@ TEST_F(CachedState, DisplaySurfaceWithoutOperationsRefusesFillsAndBlits) {
   OV_Cls(0x00FFFFFF);
   OV_Box(0, 0, 10, 10, 0x00FFFFFF, 2);
   OV_Box(0, 0, 10, 10, 0x00FFFFFF, 0);
-  EXPECT_EQ(OV_ImageBlt(video, 2, 2, 0), 1);   // the fast display blit
+  EXPECT_EQ(OV_ImageBlt(video, 2, 2, 0), 1);    // the fast display blit
   EXPECT_EQ(OV_ImageBlt(video, -2, -2, 1), 1);  // the clipped one
   EXPECT_EQ(OV_LockSurface(screen), 0);
   EXPECT_EQ(Count(), before);

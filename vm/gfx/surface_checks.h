@@ -12,9 +12,11 @@ namespace ovm::gfx {
 // The display surface a surface draws to: a screen's back surface, an
 // image's video surface (kind 1) or texture (kind 4) while it owns it.
 inline OV_DisplaySurface* DrawSurfaceOf(const ImageRecord& image) {
-  if (image.type.kind == OV_KIND_VIDEO) return image.videoPresent == 1 ? image.videoSurface : nullptr;
-  if (image.type.kind == OV_KIND_TEXTURE) return image.texturePresent == 1 ? image.texture : nullptr;
-  return nullptr;
+  switch (image.type.kind) {
+    case OV_KIND_VIDEO: return image.videoPresent == 1 ? image.videoSurface : nullptr;
+    case OV_KIND_TEXTURE: return image.texturePresent == 1 ? image.texture : nullptr;
+    default: return nullptr;
+  }
 }
 inline OV_DisplaySurface* DrawSurfaceOf(const SurfaceView& view) {
   if (view.screen) return view.screen->backSurface;
@@ -45,8 +47,7 @@ inline bool LockStillHeld(const SurfaceView& view) {
   switch (view.type->kind) {
     case OV_KIND_VIDEO:
     case OV_KIND_TEXTURE: return DrawSurfaceOf(view) != nullptr;
-    case OV_KIND_FX:
-      return view.image && FXBufferSound(*view.image) && FXLockMatches(*view.image);
+    case OV_KIND_FX: return view.image && FXBufferSound(*view.image) && FXLockMatches(*view.image);
     default: return false;
   }
 }
