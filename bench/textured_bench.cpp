@@ -37,7 +37,9 @@ struct Tri {
 // mapping a corner triangle of the texture.
 std::vector<Tri> MakeTriangles(int side) {
   std::mt19937 rng(static_cast<uint32_t>(side));
-  auto pick = [&rng](int range) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(range)); };
+  auto pick = [&rng](int range) {
+    return static_cast<int32_t>(rng() % static_cast<uint32_t>(range));
+  };
   std::vector<Tri> tris(kTriangles);
   for (Tri& t : tris) {
     const int32_t x = pick(kW - 2 * side), y = pick(kH - 2 * side);
@@ -54,7 +56,8 @@ std::vector<Tri> MakeTriangles(int side) {
 std::vector<uint32_t> MakeTexels() {
   std::vector<uint32_t> texels(kTex * kTex);
   for (int i = 0; i < kTex * kTex; ++i)
-    texels[static_cast<size_t>(i)] = i % 8 == 3 ? kMask : (0x10203 * static_cast<uint32_t>(i)) & 0xFFFFFF;
+    texels[static_cast<size_t>(i)] =
+        i % 8 == 3 ? kMask : (0x10203 * static_cast<uint32_t>(i)) & 0xFFFFFF;
   return texels;
 }
 
@@ -62,8 +65,8 @@ enum Kind { kOpaque, kMasked, kLit, kBlend };
 const char* const kKindNames[] = {"opaque", "mask", "lit", "trans"};
 
 SpriteDrawMode* ModeFor(Kind kind) {
-  SpriteDrawMode* m = TPD_BuildSpriteDrawMode(kind == kMasked ? 1 : (kind == kLit ? 0x80 : 0),
-                                              0xFFFFFF, 0, 255);
+  SpriteDrawMode* m =
+      TPD_BuildSpriteDrawMode(kind == kMasked ? 1 : (kind == kLit ? 0x80 : 0), 0xFFFFFF, 0, 255);
   if (kind == kLit) m->effects[0].p0 = 0;  // the Gouraud colours multiply the texels
   if (kind == kBlend) TPD_SetOutputEffect(m, 2, 0, 128);
   if (kind == kOpaque) TPD_SetMaskCompression(m, 0);  // every texel drawn as it is
@@ -90,7 +93,8 @@ SpanSet CaptureSpans(const std::vector<Tri>& tris, const SurfaceDesc* tex) {
     const int32_t x0 = std::min({t.x[0], t.x[1], t.x[2]}), x1 = std::max({t.x[0], t.x[1], t.x[2]});
     const int32_t y0 = std::min({t.y[0], t.y[1], t.y[2]}), y1 = std::max({t.y[0], t.y[1], t.y[2]});
     for (int32_t y = y0; y <= y1; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(scratch.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(scratch.pitch));
+      uint32_t* row = reinterpret_cast<uint32_t*>(
+          scratch.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(scratch.pitch));
       int32_t l = x0;
       while (l <= x1 && row[l] == 0) ++l;
       int32_t r = l;
@@ -141,7 +145,9 @@ void RegisterSpanCopy(const std::string& name, const SpanSet& set) {
     Frame frame(5);
     for (auto _ : state) {
       for (size_t i = 0; i < set.rows.size(); ++i) {
-        uint8_t* dst = frame.bytes.data() + static_cast<size_t>(set.rows[i]) * static_cast<size_t>(frame.pitch) + static_cast<size_t>(set.lefts[i]) * 4;
+        uint8_t* dst = frame.bytes.data() +
+                       static_cast<size_t>(set.rows[i]) * static_cast<size_t>(frame.pitch) +
+                       static_cast<size_t>(set.lefts[i]) * 4;
         // a row of the texture, repeated as far as the span goes
         for (int32_t x = set.lefts[i]; x < set.rights[i]; x += kTex, dst += 4 * kTex)
           std::memcpy(dst, texels.data() + static_cast<size_t>(i % kTex) * kTex,
@@ -177,7 +183,8 @@ void RegisterSprites(Kind kind) {
     std::mt19937 rng(5);
     std::vector<int32_t> xs, ys;
     for (int i = 0; i < kTriangles; ++i)
-      xs.push_back(static_cast<int32_t>(rng() % (kW - kTex))), ys.push_back(static_cast<int32_t>(rng() % (kH - kTex)));
+      xs.push_back(static_cast<int32_t>(rng() % (kW - kTex))),
+          ys.push_back(static_cast<int32_t>(rng() % (kH - kTex)));
     for (auto _ : state) {
       for (size_t i = 0; i < xs.size(); ++i) RAST_DrawTexture(tex.desc, xs[i], ys[i], m);
       benchmark::ClobberMemory();
@@ -194,12 +201,16 @@ void RegisterSprites(Kind kind) {
     std::mt19937 rng(5);
     std::vector<int> xs, ys;
     for (int i = 0; i < kTriangles; ++i)
-      xs.push_back(static_cast<int>(rng() % (kW - kTex))), ys.push_back(static_cast<int>(rng() % (kH - kTex)));
+      xs.push_back(static_cast<int>(rng() % (kW - kTex))),
+          ys.push_back(static_cast<int>(rng() % (kH - kTex)));
     for (auto _ : state) {
       for (size_t i = 0; i < xs.size(); ++i) {
-        if (kind == kOpaque) blit(sprite, frame.bmp, 0, 0, xs[i], ys[i], kTex, kTex);
-        else if (kind == kMasked) draw_sprite(frame.bmp, sprite, xs[i], ys[i]);
-        else draw_trans_sprite(frame.bmp, sprite, xs[i], ys[i]);
+        if (kind == kOpaque)
+          blit(sprite, frame.bmp, 0, 0, xs[i], ys[i], kTex, kTex);
+        else if (kind == kMasked)
+          draw_sprite(frame.bmp, sprite, xs[i], ys[i]);
+        else
+          draw_trans_sprite(frame.bmp, sprite, xs[i], ys[i]);
       }
       benchmark::ClobberMemory();
     }

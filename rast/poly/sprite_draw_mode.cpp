@@ -15,9 +15,12 @@ void Reset(SpriteDrawMode* m) {
 
 int32_t ArgValue(SpriteArg arg, uint32_t colour, int32_t level) {
   switch (arg) {
-    case kArgColour: return static_cast<int32_t>(colour);
-    case kArgLevel: return level;
-    default: return 0;
+    case kArgColour:
+      return static_cast<int32_t>(colour);
+    case kArgLevel:
+      return level;
+    default:
+      return 0;
   }
 }
 
@@ -93,27 +96,28 @@ OV_RAST_API int32_t TPD_UpdateSpriteDrawMode(SpriteDrawMode* mode, uint32_t flag
   mode->gouraud = 0;
   mode->effectCount = 0;
   // Every colour bit counts: only a white tint leaves the texels alone.
-  if ((tint & 0xFFFFFF) != 0xFFFFFF) AddEntry(mode, 1, TPD_ROW_TEXELS, static_cast<int32_t>(tint), 0, 0);
+  if ((tint & 0xFFFFFF) != 0xFFFFFF)
+    AddEntry(mode, 1, TPD_ROW_TEXELS, static_cast<int32_t>(tint), 0, 0);
   if ((flags & kSpriteEffectBits) == 0) return 1;
-#define OVR_X(flag, rule, id, source, a0, a1, a2, sets)                                      \
-  if (flags & (flag)) {                                                                      \
-    if ((rule) != kRuleBlendBelowFull)                                                       \
-      AddEntry(mode, id, source, ArgValue(a0, colour, level), ArgValue(a1, colour, level),   \
-               ArgValue(a2, colour, level));                                                 \
-    else if (level <= 0)                                                                     \
-      AddEntry(mode, 10, source, static_cast<int32_t>(colour), 0, 0);                        \
-    else if (level < 255)                                                                    \
-      AddEntry(mode, id, source, ArgValue(a0, colour, level), ArgValue(a1, colour, level),   \
-               ArgValue(a2, colour, level));                                                 \
-    if (sets) mode->gouraud = 1;                                                             \
+#define OVR_X(flag, rule, id, source, a0, a1, a2, sets)                                    \
+  if (flags & (flag)) {                                                                    \
+    if ((rule) != kRuleBlendBelowFull)                                                     \
+      AddEntry(mode, id, source, ArgValue(a0, colour, level), ArgValue(a1, colour, level), \
+               ArgValue(a2, colour, level));                                               \
+    else if (level <= 0)                                                                   \
+      AddEntry(mode, 10, source, static_cast<int32_t>(colour), 0, 0);                      \
+    else if (level < 255)                                                                  \
+      AddEntry(mode, id, source, ArgValue(a0, colour, level), ArgValue(a1, colour, level), \
+               ArgValue(a2, colour, level));                                               \
+    if (sets) mode->gouraud = 1;                                                           \
   }
   OVR_SPRITE_FLAG_EFFECTS(OVR_X)
 #undef OVR_X
   return 1;
 }
 
-OV_RAST_API SpriteDrawMode* TPD_BuildSpriteDrawMode(uint32_t flags, uint32_t tint,
-                                                    uint32_t colour, int32_t level) {
+OV_RAST_API SpriteDrawMode* TPD_BuildSpriteDrawMode(uint32_t flags, uint32_t tint, uint32_t colour,
+                                                    int32_t level) {
   SpriteDrawMode* mode = TPD_Alloc();
   TPD_UpdateSpriteDrawMode(mode, flags, tint, colour, level);
   return mode;

@@ -18,17 +18,17 @@ enum SpriteRule : int32_t { kRuleAlways, kRuleBlendBelowFull };
 // The flag bits with their effect entries, in the order they are appended:
 // flag, rule, effect id, source row, p0, p1, p2, Gouraud switch. Every entry
 // writes the texel row.
-#define OVR_SPRITE_FLAG_EFFECTS(X)                                                   \
-  X(0x40, kRuleAlways, 1, TPD_ROW_TEXELS, kArgLevel, kArgZero, kArgZero, 0)          \
-  X(0x400, kRuleAlways, 10, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)       \
+#define OVR_SPRITE_FLAG_EFFECTS(X)                                                     \
+  X(0x40, kRuleAlways, 1, TPD_ROW_TEXELS, kArgLevel, kArgZero, kArgZero, 0)            \
+  X(0x400, kRuleAlways, 10, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)         \
   X(0x800, kRuleBlendBelowFull, 4, TPD_ROW_TEXELS, kArgColour, kArgLevel, kArgZero, 0) \
-  X(0x1000, kRuleAlways, 2, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)      \
-  X(0x2000, kRuleAlways, 3, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)      \
-  X(0x10000, kRuleAlways, 11, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)    \
-  X(0x20000, kRuleAlways, 12, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)    \
-  X(0x4000, kRuleAlways, 15, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgLevel, 0)    \
-  X(0x80, kRuleAlways, 7, TPD_ROW_GOURAUD, kArgColour, kArgZero, kArgLevel, 1)      \
-  X(0x100, kRuleAlways, 5, TPD_ROW_GOURAUD, kArgColour, kArgZero, kArgLevel, 1)     \
+  X(0x1000, kRuleAlways, 2, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)         \
+  X(0x2000, kRuleAlways, 3, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)         \
+  X(0x10000, kRuleAlways, 11, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)       \
+  X(0x20000, kRuleAlways, 12, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgZero, 0)       \
+  X(0x4000, kRuleAlways, 15, TPD_ROW_TEXELS, kArgColour, kArgZero, kArgLevel, 0)       \
+  X(0x80, kRuleAlways, 7, TPD_ROW_GOURAUD, kArgColour, kArgZero, kArgLevel, 1)         \
+  X(0x100, kRuleAlways, 5, TPD_ROW_GOURAUD, kArgColour, kArgZero, kArgLevel, 1)        \
   X(0x200, kRuleAlways, 6, TPD_ROW_GOURAUD, kArgColour, kArgZero, kArgLevel, 1)
 
 // Flags bit 0: transparent; bit 31: filtered.

@@ -147,8 +147,7 @@ inline constexpr int32_t kTexturedChunk = 512;
 
 // Writers by destination format, output effect and mode; the wide sets hold
 // null where the plain writer serves.
-using TexturedWriterSet =
-    std::array<std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>, 6>;
+using TexturedWriterSet = std::array<std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>, 6>;
 #if defined(__x86_64__)
 const TexturedWriterSet& TexturedSse2Writers();
 const TexturedWriterSet& TexturedAvx2Writers();

@@ -42,9 +42,8 @@ using ovr::SetTexturedVertex;
 extern "C" {
 
 OV_RAST_API void RAST_TriT(const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0,
-                           int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
-                           int32_t x2, int32_t y2, int32_t u2, int32_t v2,
-                           const SpriteDrawMode* mode) {
+                           int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1, int32_t x2,
+                           int32_t y2, int32_t u2, int32_t v2, const SpriteDrawMode* mode) {
   SetTexturedVertex(0, x0, y0, u0, v0);
   SetTexturedVertex(1, x1, y1, u1, v1);
   SetTexturedVertex(2, x2, y2, u2, v2);
@@ -52,9 +51,9 @@ OV_RAST_API void RAST_TriT(const SurfaceDesc* texture, int32_t x0, int32_t y0, i
 }
 
 OV_RAST_API void RAST_QuadT(const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0,
-                            int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
-                            int32_t x2, int32_t y2, int32_t u2, int32_t v2, int32_t x3,
-                            int32_t y3, int32_t u3, int32_t v3, const SpriteDrawMode* mode) {
+                            int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1, int32_t x2,
+                            int32_t y2, int32_t u2, int32_t v2, int32_t x3, int32_t y3, int32_t u3,
+                            int32_t v3, const SpriteDrawMode* mode) {
   SetTexturedVertex(0, x0, y0, u0, v0);
   SetTexturedVertex(1, x1, y1, u1, v1);
   SetTexturedVertex(2, x2, y2, u2, v2);

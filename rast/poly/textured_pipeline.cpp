@@ -96,7 +96,8 @@ int32_t FetchLoop(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_
                   uint32_t* out, Run* runs, int32_t* runCount) {
   uint32_t texel;
   if constexpr (!kCompress) {
-    for (int32_t i = 0; i < n; ++i, u += du, v += dv) out[i] = Sample<Fmt, kFiltered, kClamp>(t, u, v, &texel);
+    for (int32_t i = 0; i < n; ++i, u += du, v += dv)
+      out[i] = Sample<Fmt, kFiltered, kClamp>(t, u, v, &texel);
     runs[0] = Run{0, n};
     *runCount = 1;
     return n;
@@ -137,10 +138,14 @@ int32_t Fetch(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv
 // A colour word as a destination pixel word (alpha kept on 32-bit formats).
 template <int Fmt>
 inline uint32_t ToDest(uint32_t c) {
-  if constexpr (Fmt == kFormat565) return To565(c);
-  else if constexpr (Fmt == kFormat555) return To555(c);
-  else if constexpr (Fmt == kFormat888) return c & 0xFFFFFF;
-  else return c;
+  if constexpr (Fmt == kFormat565)
+    return To565(c);
+  else if constexpr (Fmt == kFormat555)
+    return To555(c);
+  else if constexpr (Fmt == kFormat888)
+    return c & 0xFFFFFF;
+  else
+    return c;
 }
 
 // Destination word d combined with the texel's pixel word c by an output
@@ -150,11 +155,16 @@ inline uint32_t ToDest(uint32_t c) {
 template <int Fmt, int Out>
 inline uint32_t Output(uint32_t d, uint32_t c, uint32_t alpha) {
   constexpr int kWord = Fmt == kFormat888 ? kFormatX888 : Fmt;
-  if constexpr (Out == 1) return c;
-  else if constexpr (Out == 2) return Combine<kWord, kOpAlpha, false>(d, c, alpha);
-  else if constexpr (Out == 3) return Combine<kWord, kOpHalf, false>(d, c, 0);
-  else if constexpr (Out == 4) return Combine<kWord, kOpAdd, false>(d, c, 0);
-  else return Combine<kWord, kOpSub, false>(d, c, 0);
+  if constexpr (Out == 1)
+    return c;
+  else if constexpr (Out == 2)
+    return Combine<kWord, kOpAlpha, false>(d, c, alpha);
+  else if constexpr (Out == 3)
+    return Combine<kWord, kOpHalf, false>(d, c, 0);
+  else if constexpr (Out == 4)
+    return Combine<kWord, kOpAdd, false>(d, c, 0);
+  else
+    return Combine<kWord, kOpSub, false>(d, c, 0);
 }
 
 // Writes a chunk's runs at p (the chunk's first pixel). Modes 0 and 2 fill
@@ -241,9 +251,12 @@ constexpr FetchSet FetchersFor() {
   return {&Fetch<Fmt, false, false>, &Fetch<Fmt, false, true>, &Fetch<Fmt, true, false>,
           &Fetch<Fmt, true, true>};
 }
-constinit const std::array<FetchSet, 6> kFetchers = {
-    FetchSet{},          FetchersFor<kFormat565>(),  FetchersFor<kFormat555>(),
-    FetchersFor<kFormat888>(), FetchersFor<kFormatX888>(), FetchersFor<kFormatA888>()};
+constinit const std::array<FetchSet, 6> kFetchers = {FetchSet{},
+                                                     FetchersFor<kFormat565>(),
+                                                     FetchersFor<kFormat555>(),
+                                                     FetchersFor<kFormat888>(),
+                                                     FetchersFor<kFormatX888>(),
+                                                     FetchersFor<kFormatA888>()};
 
 // Writers by destination format (4 and 5 share one), output effect 1..5 and
 // mode 0..3.
@@ -256,17 +269,24 @@ constexpr ModeSet WritersFor() {
 }
 template <int Fmt>
 constexpr OutputSet WritersFor() {
-  return {ModeSet{},         WritersFor<Fmt, 1>(), WritersFor<Fmt, 2>(),
-          WritersFor<Fmt, 3>(), WritersFor<Fmt, 4>(), WritersFor<Fmt, 5>()};
+  return {ModeSet{},
+          WritersFor<Fmt, 1>(),
+          WritersFor<Fmt, 2>(),
+          WritersFor<Fmt, 3>(),
+          WritersFor<Fmt, 4>(),
+          WritersFor<Fmt, 5>()};
 }
-constinit const TexturedWriterSet kWriters = {
-    OutputSet{},               WritersFor<kFormat565>(),  WritersFor<kFormat555>(),
-    WritersFor<kFormat888>(), WritersFor<kFormatX888>(), WritersFor<kFormatX888>()};
+constinit const TexturedWriterSet kWriters = {OutputSet{},
+                                              WritersFor<kFormat565>(),
+                                              WritersFor<kFormat555>(),
+                                              WritersFor<kFormat888>(),
+                                              WritersFor<kFormatX888>(),
+                                              WritersFor<kFormatX888>()};
 
 // Direct copies by compressed * 2 + transparent.
-constinit const std::array<DirectFn, 4> kDirect = {&DirectCopy<false, false>,
-                                                   &DirectCopy<false, true>,
-                                                   &DirectCopy<true, false>, &DirectCopy<true, true>};
+constinit const std::array<DirectFn, 4> kDirect = {
+    &DirectCopy<false, false>, &DirectCopy<false, true>, &DirectCopy<true, false>,
+    &DirectCopy<true, true>};
 
 // The scratch row of an effect entry's row code, or null for an unknown code.
 uint32_t* RowOf(int32_t code) {
@@ -354,10 +374,18 @@ TexturedPipeline::TexturedPipeline(const SurfaceDesc& texture, const SpriteDrawM
   write_ = TexturedWriterFor(Cpu().Features(), df, out, writerMode);
   // The mask colour as a destination pixel word, for the gaps of modes 0, 2.
   switch (df) {
-    case kFormat565: gap_ = ToDest<kFormat565>(tex_.mask); break;
-    case kFormat555: gap_ = ToDest<kFormat555>(tex_.mask); break;
-    case kFormat888: gap_ = ToDest<kFormat888>(tex_.mask); break;
-    default: gap_ = tex_.mask; break;
+    case kFormat565:
+      gap_ = ToDest<kFormat565>(tex_.mask);
+      break;
+    case kFormat555:
+      gap_ = ToDest<kFormat555>(tex_.mask);
+      break;
+    case kFormat888:
+      gap_ = ToDest<kFormat888>(tex_.mask);
+      break;
+    default:
+      gap_ = tex_.mask;
+      break;
   }
   // (formats 4 and 5 share their writers, so a format-5 target takes it too)
   if (gDirectPath && tf == kFormatX888 && (df == kFormatX888 || df == kFormatA888) && out == 1 &&
@@ -391,8 +419,7 @@ void TexturedPipeline::operator()(const TexturedSpan& s) const {
                                    gTexels, gRuns, &runCount);
     if (fillGouraud_) FillGouraud(walk, first, gRuns, runCount, gGouraud);
     if (zeroGouraud_) std::memset(gGouraud, 0, sizeof(uint32_t) * static_cast<size_t>(fetched));
-    for (int32_t e = 0; e < chainLength_; ++e)
-      gTexelEffects[chain_[e].code](&chain_[e], fetched);
+    for (int32_t e = 0; e < chainLength_; ++e) gTexelEffects[chain_[e].code](&chain_[e], fetched);
     write_(row + static_cast<intptr_t>(first) * destBpp_, gRuns, runCount, len, gTexels, alpha_,
            gap_);
   }

@@ -54,7 +54,8 @@ void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCou
   const uint8_t* converted = reinterpret_cast<const uint8_t*>(texels);
   if constexpr (kB == 2) {
     for (int32_t k = 0; k < fetched; ++k) {
-      const uint16_t px = static_cast<uint16_t>(Fmt == kFormat565 ? To565(texels[k]) : To555(texels[k]));
+      const uint16_t px =
+          static_cast<uint16_t>(Fmt == kFormat565 ? To565(texels[k]) : To555(texels[k]));
       std::memcpy(gConverted + 2 * k, &px, 2);
     }
     converted = gConverted;
@@ -72,8 +73,8 @@ void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCou
   };
   auto fill = [&](int32_t from, int32_t to) {
     if (kFillGaps && to > from)
-      SpanBody<V, Fmt, Out == 1 ? kOpCopy : OpOfOutput(Out), false, FlatColours>(p + from * kB,
-                                                                                 to - from, gap, alpha);
+      SpanBody<V, Fmt, Out == 1 ? kOpCopy : OpOfOutput(Out), false, FlatColours>(
+          p + from * kB, to - from, gap, alpha);
   };
   int32_t at = 0, k = 0;
   for (int32_t r = 0; r < runCount; ++r) {
@@ -93,15 +94,22 @@ constexpr std::array<TexturedPipeline::WriteFn, 4> WideModes() {
 
 template <class V, int Fmt>
 constexpr std::array<std::array<TexturedPipeline::WriteFn, 4>, 6> WideOutputs() {
-  return {std::array<TexturedPipeline::WriteFn, 4>{}, WideModes<V, Fmt, 1>(), WideModes<V, Fmt, 2>(),
-          WideModes<V, Fmt, 3>(), WideModes<V, Fmt, 4>(), WideModes<V, Fmt, 5>()};
+  return {std::array<TexturedPipeline::WriteFn, 4>{},
+          WideModes<V, Fmt, 1>(),
+          WideModes<V, Fmt, 2>(),
+          WideModes<V, Fmt, 3>(),
+          WideModes<V, Fmt, 4>(),
+          WideModes<V, Fmt, 5>()};
 }
 
 template <class V>
 constexpr TexturedWriterSet WideWriterSet() {
-  return {std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>{}, WideOutputs<V, kFormat565>(),
-          WideOutputs<V, kFormat555>(), std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>{},
-          WideOutputs<V, kFormatX888>(), WideOutputs<V, kFormatX888>()};
+  return {std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>{},
+          WideOutputs<V, kFormat565>(),
+          WideOutputs<V, kFormat555>(),
+          std::array<std::array<TexturedPipeline::WriteFn, 4>, 6>{},
+          WideOutputs<V, kFormatX888>(),
+          WideOutputs<V, kFormatX888>()};
 }
 
 }  // namespace

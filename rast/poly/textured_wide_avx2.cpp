@@ -14,7 +14,6 @@
 
 #include "rast/core/avx2_begin.h"
 #include "rast/core/simd_vec.h"
-
 #include "rast/poly/textured_wide.h"
 
 namespace ovr {
@@ -33,11 +32,11 @@ inline void StoreTexels(uint8_t* p, __m256i texels, __m256i mask, __m256i bits, 
   if constexpr (!kCompress) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), texels);
   } else {
-    const __m256i isMask = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(texels, mask), bits),
-                                              _mm256_setzero_si256());
+    const __m256i isMask = _mm256_cmpeq_epi32(
+        _mm256_and_si256(_mm256_xor_si256(texels, mask), bits), _mm256_setzero_si256());
     if constexpr (kTransparent)
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(p), _mm256_xor_si256(isMask, _mm256_set1_epi32(-1)),
-                             texels);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(p),
+                             _mm256_xor_si256(isMask, _mm256_set1_epi32(-1)), texels);
     else
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(texels, gap, isMask));
   }
@@ -68,10 +67,12 @@ int32_t GatherCopy(const TexturedPipeline::TextureView& t, uint8_t* p, int64_t u
   if ((t.h - 1) * stride + t.w > INT32_MAX) return 0;
   if (du <= -kLaneLimit || du >= kLaneLimit || dv <= -kLaneLimit || dv >= kLaneLimit) return 0;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
-                                _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(du))));
-  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
-                                _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(dv))));
+  __m256i uu =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                       _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(du))));
+  __m256i vv =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                       _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(dv))));
   const __m256i stepU = _mm256_set1_epi32(static_cast<int32_t>(8 * du));
   const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
   const __m256i rowStride = _mm256_set1_epi32(static_cast<int32_t>(stride));

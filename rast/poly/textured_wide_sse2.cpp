@@ -3,7 +3,6 @@
 
 #if defined(__x86_64__)
 #include "rast/core/simd_vec.h"
-
 #include "rast/poly/textured_wide.h"
 
 namespace ovr {

@@ -1,11 +1,12 @@
 // Sprite draw-mode descriptors: defaults, entries, the output effect rules
 // and the builder from sprite draw-mode flags, driven by the flag list.
+#include "rast/poly/sprite_draw_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "orvane/ov_rast.h"
-#include "rast/poly/sprite_draw_mode.h"
 
 namespace {
 
@@ -64,13 +65,14 @@ TEST(SpriteDrawMode, OutputEffectRules) {
   struct Case {
     int32_t effect, alpha, result, stored, storedAlpha;
   } cases[] = {
-      {1, 99, 1, 1, 0},   {2, 0, 1, 0, 0},   {2, 1, 1, 2, 1},   {2, 253, 1, 2, 253},
-      {2, 254, 1, 1, 0},  {2, 255, 1, 1, 0}, {3, 50, 1, 3, 0},  {4, 50, 1, 4, 0},
-      {5, 50, 1, 5, 0},   {0, 50, 0, 0, 0},  {6, 50, 0, 0, 0},  {-1, 50, 0, 0, 0},
+      {1, 99, 1, 1, 0},  {2, 0, 1, 0, 0},   {2, 1, 1, 2, 1},  {2, 253, 1, 2, 253},
+      {2, 254, 1, 1, 0}, {2, 255, 1, 1, 0}, {3, 50, 1, 3, 0}, {4, 50, 1, 4, 0},
+      {5, 50, 1, 5, 0},  {0, 50, 0, 0, 0},  {6, 50, 0, 0, 0}, {-1, 50, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SpriteDrawMode* m = TPD_Alloc();
-    EXPECT_EQ(TPD_SetOutputEffect(m, c.effect, 77, c.alpha), c.result) << c.effect << "/" << c.alpha;
+    EXPECT_EQ(TPD_SetOutputEffect(m, c.effect, 77, c.alpha), c.result)
+        << c.effect << "/" << c.alpha;
     EXPECT_EQ(m->outputEffect, c.stored) << c.effect << "/" << c.alpha;
     EXPECT_EQ(m->outputAlpha, c.storedAlpha) << c.effect << "/" << c.alpha;
     EXPECT_EQ(m->outputParameter, 77);
@@ -86,19 +88,21 @@ TEST(SpriteDrawMode, FlagsAddTheirEffectsInListOrder) {
   std::vector<Entry> all;
   uint32_t allFlags = 0;
   bool anyGouraud = false;
-#define OVR_X(flag, rule, id, source, a0, a1, a2, sets)                                      \
-  {                                                                                        \
-    auto arg = [&](ovr::SpriteArg a) {                                                     \
-      return a == ovr::kArgColour ? static_cast<int32_t>(colour) : a == ovr::kArgLevel ? level : 0; \
-    };                                                                                     \
-    const Entry e{id, source, arg(a0), arg(a1), arg(a2)};                                  \
-    SpriteDrawMode* m = TPD_BuildSpriteDrawMode(flag, 0xFFFFFF, colour, level);            \
-    EXPECT_EQ(EntriesOf(m), std::vector<Entry>{e}) << "flag " << (flag);                  \
-    EXPECT_EQ(TPD_GetGouruaudState(m), sets) << "flag " << (flag);                         \
-    TPD_Free(m);                                                                           \
-    all.push_back(e);                                                                      \
-    allFlags |= (flag);                                                                    \
-    anyGouraud = anyGouraud || (sets);                                                     \
+#define OVR_X(flag, rule, id, source, a0, a1, a2, sets)                         \
+  {                                                                             \
+    auto arg = [&](ovr::SpriteArg a) {                                          \
+      return a == ovr::kArgColour  ? static_cast<int32_t>(colour)               \
+             : a == ovr::kArgLevel ? level                                      \
+                                   : 0;                                         \
+    };                                                                          \
+    const Entry e{id, source, arg(a0), arg(a1), arg(a2)};                       \
+    SpriteDrawMode* m = TPD_BuildSpriteDrawMode(flag, 0xFFFFFF, colour, level); \
+    EXPECT_EQ(EntriesOf(m), std::vector<Entry>{e}) << "flag " << (flag);        \
+    EXPECT_EQ(TPD_GetGouruaudState(m), sets) << "flag " << (flag);              \
+    TPD_Free(m);                                                                \
+    all.push_back(e);                                                           \
+    allFlags |= (flag);                                                         \
+    anyGouraud = anyGouraud || (sets);                                          \
   }
   OVR_SPRITE_FLAG_EFFECTS(OVR_X)
 #undef OVR_X

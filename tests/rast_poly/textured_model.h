@@ -38,7 +38,11 @@ struct Texture {
   SurfaceDesc desc{};
 
   Texture(int32_t format_, int32_t w_, int32_t h_, int32_t border_ = 0, uint32_t sentinel = 0)
-      : format(format_), w(w_), h(h_), bpp(ovr::BytesPerPixel(format_)), border(border_),
+      : format(format_),
+        w(w_),
+        h(h_),
+        bpp(ovr::BytesPerPixel(format_)),
+        border(border_),
         pitch((w_ + 2 * border_) * bpp),
         bytes(new uint8_t[static_cast<size_t>(pitch) * static_cast<size_t>(h_ + 2 * border_)]) {
     for (int32_t y = -border; y < h + border; ++y)
@@ -64,7 +68,9 @@ struct Texture {
 // A pixel word of `format` as a colour word: 5- and 6-bit fields at the top
 // of their bytes, 24-bit pixels as 0xRRGGBB, 32-bit words unchanged.
 inline uint32_t Widen(uint32_t p, int32_t format) {
-  auto field = [p](int shift, int bits) { return ((p >> shift) & ((1u << bits) - 1)) << (8 - bits); };
+  auto field = [p](int shift, int bits) {
+    return ((p >> shift) & ((1u << bits) - 1)) << (8 - bits);
+  };
   if (format == 1) return (field(11, 5) << 16) | (field(5, 6) << 8) | field(0, 5);
   if (format == 2) return (field(10, 5) << 16) | (field(5, 5) << 8) | field(0, 5);
   return p;
@@ -218,20 +224,41 @@ inline void ModelEffect(const TPD_EffectEntry& e, uint32_t* t, uint32_t* g) {
     return r;
   };
   switch (e.id) {
-    case 1: x = bytes([](uint32_t sb, uint32_t, uint32_t k) { return sb * k / 256; }); break;
-    case 2: x = bytes([](uint32_t sb, uint32_t, uint32_t k) { return std::min(255u, sb + k); }); break;
-    case 3: x = bytes([](uint32_t sb, uint32_t, uint32_t k) { return sb > k ? sb - k : 0; }); break;
+    case 1:
+      x = bytes([](uint32_t sb, uint32_t, uint32_t k) { return sb * k / 256; });
+      break;
+    case 2:
+      x = bytes([](uint32_t sb, uint32_t, uint32_t k) { return std::min(255u, sb + k); });
+      break;
+    case 3:
+      x = bytes([](uint32_t sb, uint32_t, uint32_t k) { return sb > k ? sb - k : 0; });
+      break;
     case 4:
       x = bytes([a](uint32_t sb, uint32_t, uint32_t k) { return (sb * a + k * (256 - a)) / 256; });
       break;
-    case 5: x = bytes([](uint32_t sb, uint32_t xb, uint32_t) { return sb / 2 + xb / 2; }); break;
-    case 6: x = bytes([](uint32_t sb, uint32_t xb, uint32_t) { return std::min(255u, sb + xb); }); break;
-    case 7: x = bytes([](uint32_t sb, uint32_t xb, uint32_t) { return sb * xb / 256; }); break;
-    case 10: x = p0; break;
-    case 11: x = s & p0; break;
-    case 12: x = s | p0; break;
-    case 15: x = s == p0 ? static_cast<uint32_t>(e.p2) : s; break;
-    default: break;
+    case 5:
+      x = bytes([](uint32_t sb, uint32_t xb, uint32_t) { return sb / 2 + xb / 2; });
+      break;
+    case 6:
+      x = bytes([](uint32_t sb, uint32_t xb, uint32_t) { return std::min(255u, sb + xb); });
+      break;
+    case 7:
+      x = bytes([](uint32_t sb, uint32_t xb, uint32_t) { return sb * xb / 256; });
+      break;
+    case 10:
+      x = p0;
+      break;
+    case 11:
+      x = s & p0;
+      break;
+    case 12:
+      x = s | p0;
+      break;
+    case 15:
+      x = s == p0 ? static_cast<uint32_t>(e.p2) : s;
+      break;
+    default:
+      break;
   }
 }
 
@@ -269,11 +296,17 @@ inline uint32_t BlendChannels(uint32_t d, uint32_t c, int32_t format, int32_t a)
 // The output effect on destination word d and texel pixel word c.
 inline uint32_t ModelOutput(int32_t out, uint32_t d, uint32_t c, int32_t format, int32_t alpha) {
   switch (out) {
-    case 1: return c;
-    case 2: return BlendChannels(d, c, format, alpha);
-    case 3: return PerChannel(d, c, format, [](int32_t dv, int32_t cv, int32_t) { return dv / 2 + cv / 2; });
-    case 4: return PerChannel(d, c, format, [](int32_t dv, int32_t cv, int32_t) { return dv + cv; });
-    default: return PerChannel(d, c, format, [](int32_t dv, int32_t cv, int32_t) { return dv - cv; });
+    case 1:
+      return c;
+    case 2:
+      return BlendChannels(d, c, format, alpha);
+    case 3:
+      return PerChannel(d, c, format,
+                        [](int32_t dv, int32_t cv, int32_t) { return dv / 2 + cv / 2; });
+    case 4:
+      return PerChannel(d, c, format, [](int32_t dv, int32_t cv, int32_t) { return dv + cv; });
+    default:
+      return PerChannel(d, c, format, [](int32_t dv, int32_t cv, int32_t) { return dv - cv; });
   }
 }
 
@@ -293,7 +326,8 @@ inline uint32_t ModelSample(const Texture& t, bool filtered, int64_t u, int64_t 
   const uint32_t q[4] = {at(x, y), at(x + 1, y), at(x, y + 1), at(x + 1, y + 1)};
   for (uint32_t c : q)
     if (IsMask(c, t)) return 0;
-  const uint32_t fx = static_cast<uint32_t>((u >> 8) & 0xFF), fy = static_cast<uint32_t>((v >> 8) & 0xFF);
+  const uint32_t fx = static_cast<uint32_t>((u >> 8) & 0xFF),
+                 fy = static_cast<uint32_t>((v >> 8) & 0xFF);
   uint32_t out = 0;
   for (int sh = 0; sh < 32; sh += 8) {
     auto b = [&](int i) { return (q[i] >> sh) & 0xFF; };

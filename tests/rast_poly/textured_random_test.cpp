@@ -11,15 +11,15 @@
 #include "common/cpu_features.h"
 #include "rast/core/cpu.h"
 #include "rast/poly/textured.h"
-#include "tests/rast_poly/textured_model.h"
 #include "rast/poly/vertex_buffer.h"
+#include "tests/rast_poly/textured_model.h"
 
 namespace {
 
 using poly_test::Canvas;
 using poly_test::FirstDifference;
-using tex_test::Texture;
 using tex_test::TexPoly;
+using tex_test::Texture;
 
 using tex_test::Rand;
 using tex_test::Word;
@@ -35,7 +35,8 @@ void FillTexture(Texture& t, std::mt19937& rng, bool withMask) {
   for (int32_t y = 0; y < t.h; ++y)
     for (int32_t x = 0; x < t.w; ++x) {
       uint32_t v = Word(rng);
-      if (t.format == 5 && Rand(rng, 0, 3) == 0) v = (v & 0xFFFFFF) | (Rand(rng, 0, 1) ? 0xFF000000u : 0);
+      if (t.format == 5 && Rand(rng, 0, 3) == 0)
+        v = (v & 0xFFFFFF) | (Rand(rng, 0, 1) ? 0xFF000000u : 0);
       t.Set(x, y, withMask && Rand(rng, 0, 4) == 0 ? maskPixel : v);
     }
 }
@@ -51,7 +52,8 @@ void RandomMode(SpriteDrawMode* m, std::mt19937& rng) {
   for (int32_t i = 0; i < effects; ++i) {
     const int32_t id = kIds[Rand(rng, 0, 10)];
     TPD_AddTexelEffect(m, id, Rand(rng, 0, 1), Rand(rng, 0, 3) == 0 ? 1 : 0,
-                       static_cast<int32_t>(Word(rng)), Rand(rng, 0, 255), static_cast<int32_t>(Word(rng)), 0);
+                       static_cast<int32_t>(Word(rng)), Rand(rng, 0, 255),
+                       static_cast<int32_t>(Word(rng)), 0);
   }
   TPD_SetOutputEffect(m, Rand(rng, 0, 5), 0, Rand(rng, 0, 255));
 }
@@ -89,7 +91,9 @@ struct RandomSetup {
   Texture tex;
   SpriteDrawMode* m;
   RandomSetup(std::mt19937& rng, int32_t maxW, int32_t maxH)
-      : tf(Rand(rng, 1, 5)), df(Rand(rng, 1, 5)), tex(tf, Rand(rng, 1, maxW), Rand(rng, 1, maxH)),
+      : tf(Rand(rng, 1, 5)),
+        df(Rand(rng, 1, 5)),
+        tex(tf, Rand(rng, 1, maxW), Rand(rng, 1, maxH)),
         m(TPD_Alloc()) {
     FillTexture(tex, rng, true);
     RandomMode(m, rng);
@@ -109,7 +113,8 @@ void RandomPaths(std::mt19937& rng) {
 
 // Both canvases filled with the same random bytes.
 void RandomBackground(std::mt19937& rng, Canvas& a, Canvas& b) {
-  for (size_t i = 0; i < a.bytes.size(); ++i) a.bytes[i] = b.bytes[i] = static_cast<uint8_t>(Word(rng));
+  for (size_t i = 0; i < a.bytes.size(); ++i)
+    a.bytes[i] = b.bytes[i] = static_cast<uint8_t>(Word(rng));
 }
 
 class TexturedRandom : public ::testing::Test {
@@ -131,15 +136,19 @@ TEST_F(TexturedRandom, MatchesModel) {
     RandomPaths(rng);
     Canvas got(kW, kH, r.df), want(kW, kH, r.df);
     RandomBackground(rng, got, want);
-    ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 10), Rand(rng, kW - 10, kW), Rand(rng, kH - 10, kH)};
+    ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 10), Rand(rng, kW - 10, kW),
+                       Rand(rng, kH - 10, kH)};
     got.Bind(view.left, view.top, view.right, view.bottom);
     const int32_t kind = Rand(rng, 0, 2);
-    const TexPoly p = kind == 0 ? RandomQuad(rng, tex, kW, kH) : RandomPoly(rng, kind + 2, tex, kW, kH);
+    const TexPoly p =
+        kind == 0 ? RandomQuad(rng, tex, kW, kH) : RandomPoly(rng, kind + 2, tex, kW, kH);
     tex_test::LoadTexPoly(p);
     RAST_DrawTexturedPoly(&tex.desc, static_cast<int32_t>(p.x.size()), r.m);
     drawn += got.bytes != want.bytes;
-    tex_test::RenderTexSpans(want, tex, *r.m, tex_test::ModelTexSpans(tex_test::Clamped(p, tex), view));
-    ASSERT_EQ(FirstDifference(got, want), "") << "seed " << seed << " texture " << r.tf << " dest " << r.df;
+    tex_test::RenderTexSpans(want, tex, *r.m,
+                             tex_test::ModelTexSpans(tex_test::Clamped(p, tex), view));
+    ASSERT_EQ(FirstDifference(got, want), "")
+        << "seed " << seed << " texture " << r.tf << " dest " << r.df;
   }
   EXPECT_GT(drawn, 600);
 }
@@ -154,16 +163,20 @@ TEST_F(TexturedRandom, DrawTextureMatchesModel) {
     RandomPaths(rng);
     Canvas got(96, 32, r.df), want(96, 32, r.df);
     RandomBackground(rng, got, want);
-    const ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 6), Rand(rng, 80, 96), Rand(rng, 24, 32)};
+    const ovr::Viewport view{Rand(rng, 0, 10), Rand(rng, 0, 6), Rand(rng, 80, 96),
+                             Rand(rng, 24, 32)};
     got.Bind(view.left, view.top, view.right, view.bottom);
     const int32_t x = Rand(rng, -40, 90), y = Rand(rng, -15, 30);
     RAST_DrawTexture(&tex.desc, x, y, r.m);
     std::vector<tex_test::TexSpan> spans;
     const int32_t left = std::max(x, view.left), right = std::min(x + tex.w, view.right);
-    for (int32_t row = std::max(y, view.top); row < std::min(y + tex.h, view.bottom) && left < right; ++row)
-      spans.push_back({row, left, right, int64_t{left - x} * 65536, int64_t{row - y} * 65536, 65536, 0, 0, 0});
+    for (int32_t row = std::max(y, view.top);
+         row < std::min(y + tex.h, view.bottom) && left < right; ++row)
+      spans.push_back(
+          {row, left, right, int64_t{left - x} * 65536, int64_t{row - y} * 65536, 65536, 0, 0, 0});
     tex_test::RenderTexSpans(want, tex, *r.m, spans);
-    ASSERT_EQ(FirstDifference(got, want), "") << "seed " << seed << " texture " << r.tf << " dest " << r.df;
+    ASSERT_EQ(FirstDifference(got, want), "")
+        << "seed " << seed << " texture " << r.tf << " dest " << r.df;
   }
 }
 
@@ -187,7 +200,8 @@ TEST_F(TexturedRandom, LongSpansAndWideTextures) {
     p.colour = {0x102030, 0xFFEEDD, 0x00FF00, 0xFF00FF};
     tex_test::LoadTexPoly(p);
     RAST_DrawTexturedPoly(&tex.desc, 4, m);
-    tex_test::RenderTexSpans(want, tex, *m, tex_test::ModelTexSpans(p, ovr::Viewport{0, 0, 1500, 12}));
+    tex_test::RenderTexSpans(want, tex, *m,
+                             tex_test::ModelTexSpans(p, ovr::Viewport{0, 0, 1500, 12}));
     const std::string diff = FirstDifference(got, want);
     TPD_Free(m);
     ASSERT_EQ(diff, "") << "seed " << seed;
@@ -202,7 +216,8 @@ TEST_F(TexturedRandom, WideWritersEqualPlain) {
     std::mt19937 rng(seed);
     RandomSetup r(rng, 64, 32);
     const Texture& tex = r.tex;
-    const TexPoly p = Rand(rng, 0, 1) ? RandomQuad(rng, tex, 200, 40) : RandomPoly(rng, 4, tex, 200, 40);
+    const TexPoly p =
+        Rand(rng, 0, 1) ? RandomQuad(rng, tex, 200, 40) : RandomPoly(rng, 4, tex, 200, 40);
     std::vector<uint8_t> start;
     std::string first;
     for (uint32_t mask : kMasks) {
@@ -244,7 +259,8 @@ TEST_F(TexturedRandom, ImageScaleQuad) {
         p.u = {0, 12, 12, 0};
         p.v = {0, 0, 8, 8};
         p.colour = {0, 0, 0, 0};
-        tex_test::RenderTexSpans(want, tex, *m, tex_test::ModelTexSpans(p, ovr::Viewport{0, 0, 40, 30}));
+        tex_test::RenderTexSpans(want, tex, *m,
+                                 tex_test::ModelTexSpans(p, ovr::Viewport{0, 0, 40, 30}));
         TPD_Free(m);
         ASSERT_EQ(FirstDifference(got, want), "") << "texture " << tf << " dest " << df;
         // the bottom row of the quad is drawn, the one below is not

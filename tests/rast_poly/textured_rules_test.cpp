@@ -40,7 +40,10 @@ int32_t RowsDrawn(const Canvas& c, int32_t x) {
 
 class Textured : public ::testing::Test {
  protected:
-  void SetUp() override { RAST_Init_Lib(); mode = TPD_Alloc(); }
+  void SetUp() override {
+    RAST_Init_Lib();
+    mode = TPD_Alloc();
+  }
   void TearDown() override {
     TPD_Free(mode);
     ovr::SetTexturedDirectPath(true);
@@ -54,7 +57,7 @@ TEST_F(Textured, BottomRowOfQuadsOnly) {
     Canvas c(32, 32, 4);
     c.Bind();
     RAST_QuadT(&t.desc, 4, 4, 0, 0, 14, 4, 7, 0, 14, 14, 7, 7, 4, 14, 0, 7, mode);
-    EXPECT_EQ(RowsDrawn(c, 8), 11);  // rows 4..14: one more than a flat quad
+    EXPECT_EQ(RowsDrawn(c, 8), 11);     // rows 4..14: one more than a flat quad
     EXPECT_EQ(c.Get(4, 14), 0x80001u);  // the extra row reads the last texture row
     EXPECT_EQ(c.Get(3, 10), 0u);
     EXPECT_EQ(c.Get(14, 10), 0u);
@@ -182,8 +185,8 @@ TEST_F(Textured, CallsThatDrawNothing) {
   expectNothing("null texture", [&] { quad(nullptr, mode); });
   expectNothing("null mode", [&] { quad(&t.desc, nullptr); });
   for (auto bad : {+[](SurfaceDesc& d) { d.width = 0; }, +[](SurfaceDesc& d) { d.height = -1; },
-                   +[](SurfaceDesc& d) { d.pixels = nullptr; }, +[](SurfaceDesc& d) { d.format = 0; },
-                   +[](SurfaceDesc& d) { d.format = 6; }}) {
+                   +[](SurfaceDesc& d) { d.pixels = nullptr; },
+                   +[](SurfaceDesc& d) { d.format = 0; }, +[](SurfaceDesc& d) { d.format = 6; }}) {
     SurfaceDesc d = t.desc;
     bad(d);
     expectNothing("bad texture", [&] { quad(&d, mode); });
@@ -219,8 +222,9 @@ TEST_F(Textured, ReadsStayInsideTheTexture) {
     // red 0x80, green 0x40, blue 0x20 and a sentinel of full channels, exact in every format
     const uint32_t inside = 0x804020, sentinel = 0xF8FCF8;
     auto pixel = [format](uint32_t c) {
-      return format == 1 ? static_cast<uint32_t>(RGBto565(c))
-             : format == 2 ? static_cast<uint32_t>(RGBto555(c)) : c;
+      return format == 1   ? static_cast<uint32_t>(RGBto565(c))
+             : format == 2 ? static_cast<uint32_t>(RGBto555(c))
+                           : c;
     };
     for (int32_t size : {1, 2, 5}) {
       Texture t(format, size, size + 1, 3, pixel(sentinel));
@@ -233,8 +237,9 @@ TEST_F(Textured, ReadsStayInsideTheTexture) {
         c.Bind(Rand(rng, 0, 8), Rand(rng, 0, 8), 40, 40);
         const int32_t x0 = Rand(rng, -10, 30), y0 = Rand(rng, -10, 30);
         const int32_t w = Rand(rng, 2, 30), h = Rand(rng, 2, 30);
-        RAST_QuadT(&t.desc, x0, y0, Rand(rng, -9, 9), Rand(rng, -9, 9), x0 + w, y0, Rand(rng, -9, 9),
-                   Rand(rng, -9, 9), x0 + w, y0 + h, 99, 99, x0, y0 + h, -5, 99, mode);
+        RAST_QuadT(&t.desc, x0, y0, Rand(rng, -9, 9), Rand(rng, -9, 9), x0 + w, y0,
+                   Rand(rng, -9, 9), Rand(rng, -9, 9), x0 + w, y0 + h, 99, 99, x0, y0 + h, -5, 99,
+                   mode);
         RAST_DrawTexture(&t.desc, Rand(rng, -5, 35), Rand(rng, -5, 35), mode);
         for (int32_t y = 0; y < 40; ++y)
           for (int32_t x = 0; x < 40; ++x) {
@@ -309,7 +314,8 @@ struct Scene {
 TEST_F(Textured, MetamorphicChecks) {
   const ovr::Viewport full{0, 0, 48, 48};
   for (uint32_t seed = 1; seed <= 400; ++seed) {
-    const int32_t tf = static_cast<int32_t>(seed % 5) + 1, df = static_cast<int32_t>(seed / 5 % 5) + 1;
+    const int32_t tf = static_cast<int32_t>(seed % 5) + 1,
+                  df = static_cast<int32_t>(seed / 5 % 5) + 1;
     {
       // compression changes nothing where no texel is transparent
       Scene s(seed, tf, df, false);
@@ -338,7 +344,8 @@ TEST_F(Textured, MetamorphicChecks) {
       const Canvas base = s.Draw(nullptr, full);
       for (int32_t y = -4; y < 52; ++y)
         for (int32_t x = -4; x < 52; ++x) {
-          const bool in = x >= window.left && x < window.right && y >= window.top && y < window.bottom;
+          const bool in =
+              x >= window.left && x < window.right && y >= window.top && y < window.bottom;
           ASSERT_EQ(clipped.Get(x, y), (in ? whole : base).Get(x, y))
               << "clipped, seed " << seed << " at (" << x << ", " << y << ")";
         }
@@ -387,7 +394,8 @@ TEST_F(Textured, ConstantTextureEqualsFillInks) {
         t.desc.maskColour = ~colour & 0xFFFFFF;
         TPD_SetOutputEffect(mode, k.output, 0, alpha);
         Canvas got(32, 24, df), want(32, 24, df);
-        for (size_t b = 0; b < got.bytes.size(); ++b) got.bytes[b] = want.bytes[b] = static_cast<uint8_t>(Word(rng));
+        for (size_t b = 0; b < got.bytes.size(); ++b)
+          got.bytes[b] = want.bytes[b] = static_cast<uint8_t>(Word(rng));
         RAST_SetInkAlpha(alpha);
         RAST_SetMMXState(0);
         got.Bind();
@@ -425,7 +433,8 @@ TEST_F(Textured, HostWrittenEntries) {
     s.Draw(lit, full);
     lit->gouraud = 0;
     SpriteDrawMode* plain = TPD_Alloc();
-    ASSERT_EQ(FirstDifference(s.Draw(plain, full), s.Draw(lit, full)), "") << "zeros, seed " << seed;
+    ASSERT_EQ(FirstDifference(s.Draw(plain, full), s.Draw(lit, full)), "")
+        << "zeros, seed " << seed;
     TPD_Free(lit);
     TPD_Free(plain);
     TPD_Free(clean);
