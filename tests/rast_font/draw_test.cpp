@@ -212,6 +212,35 @@ TEST_F(FontDraw, MatchesThePerPixelModelEverywhere) {
   EXPECT_GT(drawn, cases / 3);
 }
 
+TEST_F(FontDraw, IntensityTablesFollowColourFormatAndBackdrop) {
+  // Depth-8 modes 0 and 2 keep their per-intensity table between calls;
+  // each change of colour, format, mode or backdrop must rebuild it.
+  std::mt19937 rng(11);
+  Scene s = MakeScene(rng, 8, 0);
+  const uint8_t str[] = {40, 41, 42, 43, 44, 45};
+  const int32_t view[4] = {0, 0, kW, kH};
+  struct Step {
+    int format, mode;
+    uint32_t colour, backdrop;
+  } steps[] = {{5, 0, 0xFF80C040, 0},          {3, 0, 0xFF80C040, 0},
+               {1, 0, 0xFF80C040, 0},          {2, 0, 0xFF80C040, 0},
+               {2, 2, 0xFF80C040, 0x11223344}, {2, 2, 0xFF80C040, 0x55667788},
+               {4, 2, 0xFF80C040, 0x55667788}, {4, 2, 0x7F80C040, 0x55667788},
+               {4, 0, 0x7F80C040, 0}};
+  for (const Step& st : steps) {
+    CRF_DrawMode(s.font, st.mode);
+    CRF_BackdropColour(s.font, st.backdrop);
+    const int pitch = kW * Bpp(st.format);
+    std::vector<uint8_t> buf(size_t(pitch * kH), 0x33), model = buf;
+    RAST_SetBuffer(buf.data(), pitch, st.format);
+    RAST_SetBufferViewPort(0, 0, kW, kH);
+    CRF_Draw(s.font, str, 6, 1, 2, st.colour);
+    ModelDraw(s, model, pitch, st.format, str, 6, 1, 2, st.colour, view);
+    EXPECT_EQ(buf, model) << "format " << st.format << " mode " << st.mode;
+  }
+  CRF_Free(s.font);
+}
+
 TEST_F(FontDraw, ZeroTerminatedStringsAndUnusableInput) {
   std::mt19937 rng(3);
   Scene s = MakeScene(rng, 8, 1);
