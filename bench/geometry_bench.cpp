@@ -210,8 +210,10 @@ void MeshOurs(benchmark::State& state) {
   FinishMesh(state, n);
 }
 
+// A projected vertex as ours holds it: 32 bytes with the vertex's words.
 struct Screen {
-  float x, y, depth;
+  float x, y, viewX, viewY, depth;
+  int32_t attrib[3];
 };
 struct CacheEntry {
   float x, y, z, rhw;
@@ -263,6 +265,7 @@ void MeshPlain(benchmark::State& state) {
       s.x = cam.scaleX * x / z + cam.centreX;
       s.y = cam.scaleY * y / z + cam.centreY;
       s.depth = z;
+      std::memcpy(s.attrib, v.attrib, sizeof s.attrib);
     }
     n = Faces(m.faces, p, out);
     benchmark::DoNotOptimize(out.data());
@@ -283,7 +286,9 @@ void MeshGlm(benchmark::State& state) {
     for (int32_t i = 0; i < kVertices; ++i) {
       const OV_MeshVertex& v = m.vertices[static_cast<size_t>(i)];
       const glm::vec3 w = glm::project(glm::vec3(v.x, v.y, v.z), view, proj, viewport);
-      p[static_cast<size_t>(i)] = {w.x, w.y, w.z * 1000};
+      Screen& s = p[static_cast<size_t>(i)];
+      s.x = w.x, s.y = w.y, s.depth = w.z * 1000;
+      std::memcpy(s.attrib, v.attrib, sizeof s.attrib);
     }
     n = Faces(m.faces, p, out);
     benchmark::DoNotOptimize(out.data());

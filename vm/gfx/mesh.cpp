@@ -156,21 +156,25 @@ bool Clockwise(const OV_ProjectedVertex& p0, const OV_ProjectedVertex& p1,
   return turn > 0.0f;
 }
 
-// The face's corners' projected vertices, when every index lies in the mesh
-// and every screen position is finite.
-bool Corners(const OV_MeshFace& f, int32_t n, int32_t numVertices, const OV_ProjectedVertex** p) {
-  for (int32_t k = 0; k < n; ++k) {
+// The face's N corners' projected vertices, when every index lies in the
+// mesh, every screen position is finite (x - x is 0 only for a finite x) and
+// every depth passes the near limit and, for a triangle, the far limit, the
+// tests written so that NaN fails them. One branch for all the float tests.
+template <int N>
+bool Corners(const OV_MeshFace& f, int32_t numVertices, const OV_ProjectedVertex** p) {
+  unsigned kept = 1;
+  for (int k = 0; k < N; ++k) {
     const int32_t index = f.corner[k].index;
     if (index < 0 || index >= numVertices) return false;
-    p[k] = &g_projectedVertices[index];
-    if (!std::isfinite(p[k]->screenX) || !std::isfinite(p[k]->screenY)) return false;
+    const OV_ProjectedVertex& q = g_projectedVertices[index];
+    p[k] = &q;
+    kept &= static_cast<unsigned>(q.screenX - q.screenX == 0.0f) &
+            static_cast<unsigned>(q.screenY - q.screenY == 0.0f) &
+            static_cast<unsigned>(q.depth >= kNearDepth);
+    if constexpr (N == 3) kept &= static_cast<unsigned>(q.depth < kFarDepth);
   }
-  return true;
+  return kept != 0;
 }
-
-// Depth tests written so that a NaN depth fails them.
-bool Near(const OV_ProjectedVertex& p) { return !(p.depth >= kNearDepth); }
-bool Far(const OV_ProjectedVertex& p) { return !(p.depth < kFarDepth); }
 
 // The vertex cache as it fills: whole triangles only, up to its capacity.
 class CacheWriter {
@@ -201,18 +205,12 @@ bool WriteFace(const OV_MeshFace& f, int32_t numVertices, bool cull, const Bound
                CacheWriter* out) {
   const OV_ProjectedVertex* p[4];
   if (f.corners == 3) {
-    if (!Corners(f, 3, numVertices, p)) return true;
-    for (int k = 0; k < 3; ++k) {
-      if (Near(*p[k]) || Far(*p[k])) return true;
-    }
+    if (!Corners<3>(f, numVertices, p)) return true;
     if (Beside(b, *p[0], *p[1], *p[2]) || (cull && Clockwise(*p[0], *p[1], *p[2]))) return true;
     if (!out->Room()) return false;
     out->Triangle(f, p, 0, 1, 2);
   } else if (f.corners == 4) {
-    if (!Corners(f, 4, numVertices, p)) return true;
-    for (int k = 0; k < 4; ++k) {
-      if (Near(*p[k])) return true;
-    }
+    if (!Corners<4>(f, numVertices, p)) return true;
     if ((cull && Clockwise(*p[0], *p[1], *p[2])) || Beside(b, *p[0], *p[1], *p[2])) return true;
     if (!out->Room()) return false;
     out->Triangle(f, p, 0, 1, 2);
