@@ -269,7 +269,9 @@ TEST_F(ImageTest, DeleteFreesTheFXBankOnlyWhileItHoldsTheBuffer) {
   const int32_t image = MakeFXImage(screen, 8, 8);
   const int32_t fxBank = Image(image)->fx.fxBank;
   VM_Free(fxBank);
-  const int32_t other = VM_Alloc(4096);
+  // Large enough to be served away from the freed block, so only the number
+  // is shared: the case where the bank's address alone tells them apart.
+  const int32_t other = VM_Alloc(1 << 20);
   ASSERT_EQ(other, fxBank);
   EXPECT_EQ(OV_ImageDelete(image), 1);
   EXPECT_EQ(VM_BankExist(other), 1);
