@@ -28,6 +28,21 @@ void AddEntry(SpriteDrawMode* m, int32_t id, int32_t source, int32_t p0, int32_t
   TPD_AddTexelEffect(m, id, source, TPD_ROW_TEXELS, p0, p1, p2, 0);
 }
 
+// The entry of one flag. The blend towards the colour adds nothing at a full
+// level and becomes a fill with the colour (a silhouette) at level 0 or less.
+void AddFlagEntry(SpriteDrawMode* m, SpriteRule rule, int32_t id, int32_t source, SpriteArg a0,
+                  SpriteArg a1, SpriteArg a2, uint32_t colour, int32_t level) {
+  if (rule == kRuleBlendBelowFull) {
+    if (level >= 255) return;
+    if (level <= 0) {
+      AddEntry(m, 10, source, static_cast<int32_t>(colour), 0, 0);
+      return;
+    }
+  }
+  AddEntry(m, id, source, ArgValue(a0, colour, level), ArgValue(a1, colour, level),
+           ArgValue(a2, colour, level));
+}
+
 }  // namespace
 }  // namespace ovr
 
@@ -99,17 +114,10 @@ OV_RAST_API int32_t TPD_UpdateSpriteDrawMode(SpriteDrawMode* mode, uint32_t flag
   if ((tint & 0xFFFFFF) != 0xFFFFFF)
     AddEntry(mode, 1, TPD_ROW_TEXELS, static_cast<int32_t>(tint), 0, 0);
   if ((flags & kSpriteEffectBits) == 0) return 1;
-#define OVR_X(flag, rule, id, source, a0, a1, a2, sets)                                    \
-  if (flags & (flag)) {                                                                    \
-    if ((rule) != kRuleBlendBelowFull)                                                     \
-      AddEntry(mode, id, source, ArgValue(a0, colour, level), ArgValue(a1, colour, level), \
-               ArgValue(a2, colour, level));                                               \
-    else if (level <= 0)                                                                   \
-      AddEntry(mode, 10, source, static_cast<int32_t>(colour), 0, 0);                      \
-    else if (level < 255)                                                                  \
-      AddEntry(mode, id, source, ArgValue(a0, colour, level), ArgValue(a1, colour, level), \
-               ArgValue(a2, colour, level));                                               \
-    if (sets) mode->gouraud = 1;                                                           \
+#define OVR_X(flag, rule, id, source, a0, a1, a2, sets)              \
+  if (flags & (flag)) {                                              \
+    AddFlagEntry(mode, rule, id, source, a0, a1, a2, colour, level); \
+    if (sets) mode->gouraud = 1;                                     \
   }
   OVR_SPRITE_FLAG_EFFECTS(OVR_X)
 #undef OVR_X

@@ -180,7 +180,7 @@ void WriteRuns(uint8_t* p, const Run* runs, int32_t runCount, int32_t n, const u
   auto fillTo = [&](int32_t from, int32_t to) {
     if constexpr (kFillGaps) {
       for (int32_t i = from; i < to; ++i) {
-        uint8_t* q = p + i * kB;
+        uint8_t* q = p + static_cast<intptr_t>(i) * kB;
         StorePixel<Fmt>(q, Output<Fmt, Out>(LoadPixel<Fmt>(q), gap, alpha));
       }
     }
@@ -188,7 +188,7 @@ void WriteRuns(uint8_t* p, const Run* runs, int32_t runCount, int32_t n, const u
   int32_t at = 0, k = 0;
   for (int32_t r = 0; r < runCount; ++r) {
     fillTo(at, runs[r].start);
-    uint8_t* q = p + runs[r].start * kB;
+    uint8_t* q = p + static_cast<intptr_t>(runs[r].start) * kB;
     for (int32_t j = 0; j < runs[r].length; ++j, q += kB) {
       const uint32_t t = texels[k++];
       const uint32_t d = LoadPixel<Fmt>(q);
@@ -226,7 +226,7 @@ void DirectCopy(const TextureView& t, uint8_t* p, int64_t u, int64_t v, int64_t 
       std::memcpy(p, src, 4 * static_cast<size_t>(n));
       return;
     }
-    for (int32_t i = 0; i < n; ++i) put(p + 4 * i, LoadPixel<kFormatX888>(src + 4 * i));
+    for (intptr_t i = 0; i < n; ++i) put(p + 4 * i, LoadPixel<kFormatX888>(src + 4 * i));
     return;
   }
   auto copy = [&](auto clamp) {

@@ -56,7 +56,7 @@ void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCou
     for (int32_t k = 0; k < fetched; ++k) {
       const uint16_t px =
           static_cast<uint16_t>(Fmt == kFormat565 ? To565(texels[k]) : To555(texels[k]));
-      std::memcpy(gConverted + 2 * k, &px, 2);
+      std::memcpy(gConverted + 2 * static_cast<intptr_t>(k), &px, 2);
     }
     converted = gConverted;
   } else {
@@ -74,12 +74,13 @@ void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCou
   auto fill = [&](int32_t from, int32_t to) {
     if (kFillGaps && to > from)
       SpanBody<V, Fmt, Out == 1 ? kOpCopy : OpOfOutput(Out), false, FlatColours>(
-          p + from * kB, to - from, gap, alpha);
+          p + static_cast<intptr_t>(from) * kB, to - from, gap, alpha);
   };
   int32_t at = 0, k = 0;
   for (int32_t r = 0; r < runCount; ++r) {
     fill(at, runs[r].start);
-    span(p + runs[r].start * kB, runs[r].length, converted + k * kB);
+    span(p + static_cast<intptr_t>(runs[r].start) * kB, runs[r].length,
+         converted + static_cast<intptr_t>(k) * kB);
     k += runs[r].length;
     at = runs[r].start + runs[r].length;
   }
