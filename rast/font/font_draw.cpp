@@ -5,6 +5,7 @@
 #include "rast/font/font_draw.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "common/colour_word.h"
@@ -109,7 +110,7 @@ void DrawRun32(uint8_t* dst, const uint8_t* pix, int32_t n) {
     return;
   }
   for (int32_t i = 0; i < n; ++i, dst += kBpp<Fmt>) {
-    const uint32_t m = Tint(LoadU32(pix + 4 * i), c.colour);
+    const uint32_t m = Tint(LoadU32(pix + 4 * ptrdiff_t{i}), c.colour);
     if constexpr (Mode == 0) {
       StorePixel<Fmt>(dst, ToPixel<Fmt>(m));
     } else {
@@ -138,8 +139,8 @@ void DrawRows(const uint8_t* b, int64_t x, int64_t y) {
     uint8_t* row = gState.dest.Row(static_cast<int32_t>(y + r));
     const int32_t n = LoadU16(run);
     for (int32_t i = 0; i < n; ++i) {
-      int64_t sx = x + LoadU16(run + 2 + 4 * i);
-      const int32_t len = LoadU16(run + 4 + 4 * i);
+      int64_t sx = x + LoadU16(run + 2 + 4 * ptrdiff_t{i});
+      const int32_t len = LoadU16(run + 4 + 4 * ptrdiff_t{i});
       int64_t ex = sx + len;
       const uint8_t* p = pix;
       if (pix) pix += static_cast<int64_t>(len) * Bpp;

@@ -1,6 +1,7 @@
 // The font file: CRF_Write, CRF_Read (which takes untrusted files: every
 // count, size and offset is checked before use), CRF_Save and CRF_Load.
 #include <algorithm>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -73,7 +74,7 @@ CRF_FontRecord* ReadBody(void* file, const int32_t (&h)[kHeaderWords]) {
     std::vector<uint8_t> shares(static_cast<size_t>(count) * 2);
     ok = ok && ReadExact(file, shares.data(), count * 2);
     for (int32_t i = 0; ok && i < count; ++i) {
-      const uint16_t d = LoadU16(shares.data() + 2 * i);
+      const uint16_t d = LoadU16(shares.data() + 2 * ptrdiff_t{i});
       if (d == 0) continue;
       ok = d < count;
       if (ok) CRF_SetChrBmp(font, i, font->bitmaps[d]);
@@ -174,7 +175,7 @@ extern "C" OV_RAST_API CRF_FontRecord* CRF_Read(void* file) {
     return nullptr;
   }
   int32_t h[ovr::kHeaderWords];
-  for (int32_t i = 0; i < ovr::kHeaderWords; ++i) h[i] = ovr::LoadI32(words + 4 * i);
+  for (int32_t i = 0; i < ovr::kHeaderWords; ++i) h[i] = ovr::LoadI32(words + 4 * ptrdiff_t{i});
   // A header of another version leaves the position after it.
   if (h[1] != ovr::kVersion) return nullptr;
   CRF_FontRecord* font = nullptr;
