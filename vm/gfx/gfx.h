@@ -59,12 +59,12 @@ namespace ovm::gfx {
     (SurfaceDesc * desc, int32_t cx, int32_t cy, float intensity, float falloff,              \
      int32_t spare))                                                                          \
   X(RAST_MirrorRect, PENDING, void, (const int32_t* rect, int32_t horizontal, int32_t vertical)) \
-  X(RAST_QuadT, PENDING, void,                                                                \
+  X(RAST_QuadT, DECLARED, void,                                                               \
     (const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1,  \
      int32_t y1, int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,      \
-     int32_t x3, int32_t y3, int32_t u3, int32_t v3, void* drawMode))                         \
-  X(TPD_Alloc, PENDING, void*, (void))                                                        \
-  X(TPD_Free, PENDING, int32_t, (void* drawMode))                                             \
+     int32_t x3, int32_t y3, int32_t u3, int32_t v3, const SpriteDrawMode* drawMode))         \
+  X(TPD_Alloc, DECLARED, SpriteDrawMode*, (void))                                             \
+  X(TPD_Free, DECLARED, int32_t, (SpriteDrawMode * drawMode))                                 \
   X(RAST_Blit, DECLARED, void,                                                                \
     (int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy,                  \
      int32_t maskColour, int32_t mode))                                                       \
