@@ -198,18 +198,28 @@ Step ImageNew(Call& c) {
   return Step::kNext;
 }
 
+// The file named by operand k, relative to the program's folder, as an
+// OV_VM string; 0 with the reason (the command's name first) in s.error.
+int32_t ProgramFileName(Call& c, std::size_t k, const char* command, fs::path& path) {
+  const std::string name = c.Text(k);
+  path = fs::path(name).is_absolute() ? fs::path(name) : fs::path(c.s.programDir) / name;
+  std::error_code ec;
+  if (name.empty() || name.find('\0') != std::string::npos || !fs::is_regular_file(path, ec)) {
+    c.s.error = std::string(command) + ": no such file: " + path.string();
+    return 0;
+  }
+  const int32_t text = c.s.lib.VM_NewStrFromPtr(path.c_str());
+  if (text <= 0) c.s.error = std::string(command) + ": no bank for the file name";
+  return text > 0 ? text : 0;
+}
+
 // Loads the file into a bank, then copies it into a new FX image of the
 // screen's format with a solid rasteriser blit.
 Step ImageLoad(Call& c) {
   Session& s = c.s;
-  const std::string name = c.Text(1);
-  const fs::path path =
-      fs::path(name).is_absolute() ? fs::path(name) : fs::path(s.programDir) / name;
-  std::error_code ec;
-  if (name.empty() || name.find('\0') != std::string::npos || !fs::is_regular_file(path, ec))
-    return c.Fail("imgload: no such file: " + path.string());
-  const int32_t text = s.lib.VM_NewStrFromPtr(path.c_str());
-  if (text <= 0) return c.Fail("imgload: no bank for the file name");
+  fs::path path;
+  const int32_t text = ProgramFileName(c, 1, "imgload", path);
+  if (text == 0) return Step::kFail;
   const int32_t bank = s.lib.VM_Image_Load(text);
   s.lib.VM_Free(text);
   if (bank <= 0)
@@ -315,6 +325,15 @@ Step WindowSize(Call& c) {
   return Step::kNext;
 }
 
+// Locks the surface and makes its pixels the rasteriser's target, for the
+// raw drawing calls; the caller unlocks it. False when it does not lock.
+bool LockAsTarget(Session& s, int32_t surface) {
+  if (s.lib.OV_LockSurface(surface) != 1) return false;
+  s.lib.RAST_SetBuffer(s.lib.OV_SurfacePTR(surface), s.lib.OV_SurfacePitch(surface),
+                       s.lib.OV_SurfaceFormat(surface));
+  return true;
+}
+
 // ---- Meshes ---------------------------------------------------------------
 
 // A host mesh: the mesh record, its vertex and face banks, and the model's
@@ -397,9 +416,7 @@ Step MeshDraw(Call& c) {
   const int32_t entries = s.lib.VM_MeshTranslateToVertexCache(mesh, &camera);
   const auto* cache = static_cast<const OV_CacheVertex*>(s.lib.VM_MeshVertexCache().entries);
 
-  if (s.lib.OV_LockSurface(surface) != 1) return c.Fail("meshdraw: cannot lock the surface");
-  s.lib.RAST_SetBuffer(s.lib.OV_SurfacePTR(surface), s.lib.OV_SurfacePitch(surface),
-                       s.lib.OV_SurfaceFormat(surface));
+  if (!LockAsTarget(s, surface)) return c.Fail("meshdraw: cannot lock the surface");
   // Screen positions are finite; far outside the surface they only need to stay outside.
   const auto px = [](float v) {
     return static_cast<int32_t>(std::lround(std::clamp(v, -1e6f, 1e6f)));
@@ -411,6 +428,62 @@ Step MeshDraw(Call& c) {
                    c.Int(5));
   }
   s.lib.OV_UnLockSurface(surface);
+  return Step::kNext;
+}
+
+// ---- Fonts ------------------------------------------------------------------
+
+Step FontLoad(Call& c) {
+  Session& s = c.s;
+  fs::path path;
+  const int32_t name = ProgramFileName(c, 1, "font", path);
+  if (name == 0) return Step::kFail;
+  CRF_FontRecord* font = s.lib.CRF_Load(name);
+  s.lib.VM_Free(name);
+  if (font == nullptr) return c.Fail("font: " + path.string() + " is not a font file that loads");
+  s.fonts.push_back(font);
+  c.SetInt(0, static_cast<int32_t>(s.fonts.size()));
+  return Step::kNext;
+}
+
+// The font operand k names, or null with the reason in s.error.
+CRF_FontRecord* FontOperand(Call& c, std::size_t k, const char* command) {
+  const int32_t n = c.Int(k);
+  if (n >= 1 && static_cast<std::size_t>(n) <= c.s.fonts.size())
+    return c.s.fonts[static_cast<std::size_t>(n) - 1];
+  c.s.error = std::string(command) + ": " + std::to_string(n) + " is not a font loaded by font";
+  return nullptr;
+}
+
+// The text's bytes, at most INT32_MAX of them.
+int32_t TextLength(const std::string& text) {
+  return static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+}
+
+// CRF_Draw writes through the rasteriser's target: the current surface,
+// locked for the drawing; its viewport is already the rasteriser's.
+Step DrawText(Call& c) {
+  Session& s = c.s;
+  CRF_FontRecord* font = FontOperand(c, 0, "text");
+  if (font == nullptr) return Step::kFail;
+  const int32_t mode = c.Int(5);
+  if (mode < 0 || mode > 2)
+    return c.Fail("text: draw mode " + std::to_string(mode) + " is not 0, 1 or 2");
+  const std::string text = c.Text(3);
+  if (text.empty()) return Step::kNext;
+  const int32_t surface = s.lib.OV_GetCurrentSurface();
+  if (!LockAsTarget(s, surface)) return c.Fail("text: cannot lock the surface");
+  s.lib.CRF_DrawMode(font, mode);
+  s.lib.CRF_Draw(font, text.data(), TextLength(text), c.Int(1), c.Int(2), c.Colour(4));
+  s.lib.OV_UnLockSurface(surface);
+  return Step::kNext;
+}
+
+Step MeasureText(Call& c) {
+  CRF_FontRecord* font = FontOperand(c, 1, "textwidth");
+  if (font == nullptr) return Step::kFail;
+  const std::string text = c.Text(2);
+  c.SetInt(0, text.empty() ? 0 : c.s.lib.CRF_TextWidth(font, text.data(), TextLength(text)));
   return Step::kNext;
 }
 

@@ -71,7 +71,15 @@ namespace ov_host {
   X(meshdraw, 2051, "vvvvvv", MeshDraw, "mesh ax ay az distance mode",                         \
     "turns the mesh by the angles (degrees, about z, then y, then x), puts it distance in "     \
     "front of the eye, projects its faces that face the eye and fills them as triangles in "   \
-    "mode's ink")
+    "mode's ink")                                                                              \
+  X(font, 2060, "vs", FontLoad, "v \"file\"",                                                   \
+    "v = a font from a font file (a path relative to the program's folder)")                  \
+  X(text, 2061, "vvvsvv", DrawText, "font x y \"text\" colour mode",                                \
+    "draws the text with its top left at (x, y); colour 0xAARRGGBB, its alpha scaling the "   \
+    "glyphs' coverage (0xFF opaque); mode 0 writes the colour scaled by the coverage, 1 "   \
+    "blends it over the surface, 2 over the font's backdrop colour")                                                               \
+  X(textwidth, 2062, "vvs", MeasureText, "v font \"text\"",                                     \
+    "v = the text's width in pixels, the sum of its characters' advances")
 
 // The commands' codes, as CMD_<name>.
 enum : int32_t {

@@ -39,6 +39,8 @@ enum Library : int { kLibVM, kLibRast, kLibMemDisplay, kLibraryCount };
   X(kLibRast, RAST_Init_Lib) X(kLibRast, GCF_Retrieve) X(kLibRast, RAST_SetBuffer)             \
   X(kLibRast, RAST_SetSrcBuffer) X(kLibRast, RAST_SetBufferViewPort) X(kLibRast, RAST_Blit)    \
   X(kLibRast, OV_RGB) X(kLibRast, OV_Sin) X(kLibRast, OV_Cos)                                  \
+  X(kLibRast, CRF_Load) X(kLibRast, CRF_DrawMode) X(kLibRast, CRF_Draw)                        \
+  X(kLibRast, CRF_TextWidth)                                                                   \
   X(kLibMemDisplay, OVMD_CreateDevice) X(kLibMemDisplay, OVMD_DestroyDevice)                   \
   X(kLibMemDisplay, OVMD_CreateSurface) X(kLibMemDisplay, OVMD_Pixels)                         \
   X(kLibMemDisplay, OVMD_DescribeFormat) X(kLibMemDisplay, OVMD_CreateTextureDevice)           \
