@@ -97,6 +97,41 @@ void DrawOrbitFrame(DirectScreen& d, int32_t ball, int32_t t, MouseAt m) {
   if (m.buttons & 2) L.OV_Circle(m.x, m.y, Int(r), 0xFFFFFF, 1);
 }
 
+// CRF_Draw on the screen, locked and made the rasteriser's target, as the
+// host's text command draws.
+void DrawText(DirectScreen& d, CRF_FontRecord* font, int32_t x, int32_t y, const std::string& text,
+              uint32_t colour, int32_t mode) {
+  const ov_host::Imports& L = d.lib;
+  ASSERT_EQ(L.OV_LockSurface(d.screen), 1);
+  L.RAST_SetBuffer(L.OV_SurfacePTR(d.screen), L.OV_SurfacePitch(d.screen),
+                   L.OV_SurfaceFormat(d.screen));
+  L.CRF_DrawMode(font, mode);
+  L.CRF_Draw(font, text.data(), static_cast<int32_t>(text.size()), x, y, colour);
+  L.OV_UnLockSurface(d.screen);
+}
+
+// One frame of examples/text.ovs with the mouse at (mx, my).
+void DrawTextFrame(DirectScreen& d, CRF_FontRecord* font, int32_t mx, int32_t my) {
+  const ov_host::Imports& L = d.lib;
+  const std::string title = "Orvane: text drawn from a font file";
+  const std::string label = "the mouse is here";
+  L.OV_Cls(0x182030);
+  DrawText(d, font, 20, 20, title, 0xFFFFFFFF, 1);
+  L.OV_Box(20, 42, 20 + L.CRF_TextWidth(font, title.data(), static_cast<int32_t>(title.size())),
+           44, 0xFFFFD040, 2);
+  L.OV_ShadeBox(20, 90, 620, 200, 0x402868, 0xC06020, 0x20A060, 0x104080, 2, 0);
+  DrawText(d, font, 20, 100, "mode 0: the colour scaled by each pixel's coverage", 0xFFFFD040, 0);
+  DrawText(d, font, 20, 130, "mode 1: blended over what lies under it", 0xFFFFD040, 1);
+  DrawText(d, font, 20, 160, "mode 2: blended over the font's backdrop colour", 0xFFFFD040, 2);
+  DrawText(d, font, 20, 240, "White at half alpha, blended: 0123456789 (+-*/=)", 0x80FFFFFF, 1);
+  DrawText(d, font, 20, 264, "Sky blue, opaque: the quick brown fox jumps over the lazy dog",
+           0xFF60C0FF, 1);
+  const int32_t w = L.CRF_TextWidth(font, label.data(), static_cast<int32_t>(label.size()));
+  const int32_t x = mx - w / 2, y = my - 8;
+  L.OV_Box(x, y, x + w, y + 16, 0x182030, 34);
+  DrawText(d, font, x, y, label, 0xFFFFFFFF, 1);
+}
+
 class HostEndToEnd : public ::testing::Test {
  protected:
   void Open(int32_t format = 4) {
@@ -177,6 +212,50 @@ TEST_F(HostEndToEnd, FixedFrameTimeRepeatsRuns) {
   EXPECT_NE(ov_e2e::FirstDifference(ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(c, 2)), a2), "");
 }
 
+// The text demo on every screen format: each frame equals the same strings
+// drawn here from the committed font file, and the text is really there
+// (glyph pixels between the background's and the ink's colours).
+TEST(HostText, TextFramesEqualTheDirectFontCallsOnEveryFormat) {
+  const std::pair<int32_t, int32_t> mouse[] = {{200, 300}, {500, 120}};
+  for (int32_t format = 1; format <= 5; ++format) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    const auto dir = ov_e2e::Scratch("text" + std::to_string(format));
+    const auto run = ov_e2e::RunHost(
+        {"--headless", "--format", std::to_string(format), "--frames", "2", "--mouse",
+         "200,300 500,120", "--out", dir.string(), Example("text.ovs")},
+        dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    DirectScreen direct;
+    std::string error;
+    ASSERT_TRUE(direct.Open(640, 480, format, error)) << error;
+    const int32_t name = direct.lib.VM_NewStrFromPtr(Example("dejavu16.crf").c_str());
+    CRF_FontRecord* font = direct.lib.CRF_Load(name);
+    direct.lib.VM_Free(name);
+    ASSERT_NE(font, nullptr);
+    for (int32_t frame = 0; frame < 2; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      DrawTextFrame(direct, font, mouse[frame].first, mouse[frame].second);
+      const Picture want = direct.Shot();
+      EXPECT_EQ(ov_e2e::FirstDifference(ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(dir, frame)), want),
+                "");
+      // The title's row holds glyph cores near white and edge pixels between
+      // them and the background.
+      const uint32_t back = want.At(5, 5);
+      int32_t cores = 0, edges = 0;
+      for (int32_t y = 20; y < 40; ++y)
+        for (int32_t x = 20; x < 300; ++x) {
+          const uint32_t p = want.At(x, y);
+          const bool core = (p >> 16) >= 0xE0 && ((p >> 8) & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0;
+          cores += core;
+          edges += !core && p != back;
+        }
+      EXPECT_GT(cores, 100);
+      EXPECT_GT(edges, 100);
+    }
+  }
+}
+
 // Every failure is a message on standard error and exit code 1 (2 for the
 // command line), never a signal.
 TEST(HostFailures, EndWithAMessageAndAnExitCode) {
@@ -208,11 +287,24 @@ TEST(HostFailures, EndWithAMessageAndAnExitCode) {
       {"unknown_option", "present\n", {"--bogus"}, 2, "unknown option --bogus"},
       {"bad_mouse", "present\n", {"--mouse", "1,2,3,4"}, 1, "is not x,y or x,y,buttons"},
       {"no_libraries", "present\n", {"--lib-dir", "/nonexistent"}, 1, "cannot load"},
+      {"no_font_file", "font i:0 \"nowhere.crf\"\n", {}, 1, "font: no such file"},
+      {"bad_font", "font i:0 \"bad.crf\"\n", {}, 1, "is not a font file that loads"},
+      {"png_as_font", "font i:0 \"bad.png\"\n", {}, 1, "is not a font file that loads"},
+      {"no_font", "let i:0 3\ntext i:0 i:1 i:1 \"a\" i:1 i:1\n", {}, 1,
+       "text: 3 is not a font loaded by font"},
+      {"no_font_width", "textwidth i:1 i:0 \"a\"\n", {}, 1, "textwidth: 0 is not a font"},
+      {"bad_text_mode", "font i:0 \"font.crf\"\nlet i:1 3\ntext i:0 i:2 i:2 \"a\" i:2 i:1\n",
+       {}, 1, "draw mode 3 is not 0, 1 or 2"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     const auto dir = ov_e2e::Scratch(std::string("fail_") + r.name);
     { std::ofstream(dir / "bad.png") << "\x89PNG\r\n\x1a\nnot really"; }
+    // A real font and the same file cut short inside its first character.
+    const std::string font = ov_e2e::Slurp(Example("dejavu16.crf"));
+    ASSERT_GT(font.size(), 300u);
+    { std::ofstream(dir / "font.crf", std::ios::binary) << font; }
+    { std::ofstream(dir / "bad.crf", std::ios::binary) << font.substr(0, 300); }
     const auto program = dir / "program.ovs";
     if (r.program) std::ofstream(program) << r.program;
     std::vector<std::string> args = {"--headless", "--out", (dir / "frames").string()};
