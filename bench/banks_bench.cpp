@@ -44,13 +44,16 @@ void RegisterChurn(int live) {
   const std::string name = "bank_churn_1M_live" + std::to_string(live);
   ov_bench::Row(name, "ours", [live](benchmark::State& state) {
     VM_OpenMemoryManager(1000);
-    Churn(state, live, [](int32_t size) { return VM_Alloc(size); }, [](int32_t bank) { VM_Free(bank); });
+    Churn(
+        state, live, [](int32_t size) { return VM_Alloc(size); },
+        [](int32_t bank) { VM_Free(bank); });
     VM_FreeALLBanks();
     VM_CloseMemoryManager();
   })->Unit(benchmark::kMillisecond);
   ov_bench::Row(name, "malloc", [live](benchmark::State& state) {
-    Churn(state, live, [](int32_t size) { return std::calloc(static_cast<size_t>(size) + 8, 1); },
-          [](void* p) { std::free(p); });
+    Churn(
+        state, live, [](int32_t size) { return std::calloc(static_cast<size_t>(size) + 8, 1); },
+        [](void* p) { std::free(p); });
   })->Unit(benchmark::kMillisecond);
 }
 
@@ -71,8 +74,12 @@ std::vector<T> SortInput(Input input) {
           v[i] = static_cast<int32_t>(rng());
         }
         break;
-      case Input::kSorted: v[i] = static_cast<T>(static_cast<int64_t>(i) - 5000000); break;
-      case Input::kEqual: v[i] = static_cast<T>(7); break;
+      case Input::kSorted:
+        v[i] = static_cast<T>(static_cast<int64_t>(i) - 5000000);
+        break;
+      case Input::kEqual:
+        v[i] = static_cast<T>(7);
+        break;
     }
   }
   return v;
@@ -102,7 +109,8 @@ void RegisterSorts() {
   } inputs[] = {{"random", Input::kRandom}, {"sorted", Input::kSorted}, {"equal", Input::kEqual}};
   for (const auto& in : inputs) {
     const std::string i = std::string("sort_int_") + in.name + "_10M";
-    SortRow<int32_t>(i, "ours", in.input, [](int32_t* a, int32_t n) { VM_SortArrayI(a, 0, n - 1); });
+    SortRow<int32_t>(i, "ours", in.input,
+                     [](int32_t* a, int32_t n) { VM_SortArrayI(a, 0, n - 1); });
     SortRow<int32_t>(i, "std_sort", in.input, [](int32_t* a, int32_t n) { std::sort(a, a + n); });
     const std::string f = std::string("sort_float_") + in.name + "_10M";
     SortRow<float>(f, "ours", in.input, [](float* a, int32_t n) { VM_SortArrayF(a, 0, n - 1); });

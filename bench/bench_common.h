@@ -17,9 +17,9 @@ namespace ov_bench {
 // e.g. SetRate(state, width * height, 1e6, "Mpix/s").
 inline void SetRate(benchmark::State& state, double units_per_iteration, double scale,
                     const char* unit) {
-  state.counters["rate"] = benchmark::Counter(
-      units_per_iteration * static_cast<double>(state.iterations()) / scale,
-      benchmark::Counter::kIsRate);
+  state.counters["rate"] =
+      benchmark::Counter(units_per_iteration * static_cast<double>(state.iterations()) / scale,
+                         benchmark::Counter::kIsRate);
   state.SetLabel(unit);
 }
 

@@ -29,7 +29,10 @@ struct Buffer {
   int format, w, h, pitch;
   std::vector<uint8_t> bytes;
   Buffer(int f, int width, int height)
-      : format(f), w(width), h(height), pitch(width * ovr::BytesPerPixel(f)),
+      : format(f),
+        w(width),
+        h(height),
+        pitch(width * ovr::BytesPerPixel(f)),
         bytes(static_cast<size_t>(pitch) * static_cast<size_t>(height)) {
     std::mt19937 rng(static_cast<uint32_t>(f * 131 + width));
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
@@ -50,12 +53,15 @@ Job MakeJob(bool sprites) {
   }
   std::mt19937 rng(1);
   for (int i = 0; i < kSpritesPerFrame; ++i) {
-    job.places.push_back({static_cast<int>(rng() % (kFrameW - kSprite)), static_cast<int>(rng() % (kFrameH - kSprite))});
+    job.places.push_back({static_cast<int>(rng() % (kFrameW - kSprite)),
+                          static_cast<int>(rng() % (kFrameH - kSprite))});
   }
   return job;
 }
 
-double Pixels(const Job& job) { return static_cast<double>(job.w) * job.h * static_cast<double>(job.places.size()); }
+double Pixels(const Job& job) {
+  return static_cast<double>(job.w) * job.h * static_cast<double>(job.places.size());
+}
 
 // The timed loop of every row: blit(x, y) at each place of the job, the
 // rate in megapixels per second.
@@ -80,8 +86,8 @@ void MakeAlphas(Buffer& b) {
 struct Case {
   std::string name;
   int dst, src;
-  int mode;         // RAST_Blit mode; -1 for an effect
-  int fxMode = 0;   // RAST_BlitFX effect
+  int mode;        // RAST_Blit mode; -1 for an effect
+  int fxMode = 0;  // RAST_BlitFX effect
   bool keyed = false, alpha = false;
 };
 
@@ -99,78 +105,90 @@ void RegisterRow(const Case& c, bool sprites, const char* impl, Time time) {
 }
 
 void RegisterOurs(const Case& c, bool sprites) {
-  RegisterRow(c, sprites, "ours", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
-    Buffer blend(c.src, job.w, job.h);
-    ovr::gState.mmx = 1;
-    RAST_SetBuffer(dst.bytes.data(), dst.pitch, dst.format);
-    RAST_SetSrcBuffer(src.bytes.data(), src.pitch, src.format);
-    RAST_SetSrcBlendBuffer(blend.bytes.data(), blend.pitch, blend.format);
-    RAST_SetBufferViewPort(0, 0, kFrameW, kFrameH);
-    const int32_t key = static_cast<int32_t>(c.src == 1 ? 0xFF00FF : 0xFFFF00FFu);
-    TimePlaces(state, job, dst, [&](int x, int y) {
-      if (c.mode >= 0) {
-        RAST_Blit(0, 0, job.w, job.h, x, y, key, c.mode);
-      } else {
-        RAST_BlitFX(0, 0, job.w, job.h, x, y, 0, 0, c.fxMode, 0x808080, 1, 0);
-      }
-    });
-  });
+  RegisterRow(c, sprites, "ours",
+              [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+                Buffer blend(c.src, job.w, job.h);
+                ovr::gState.mmx = 1;
+                RAST_SetBuffer(dst.bytes.data(), dst.pitch, dst.format);
+                RAST_SetSrcBuffer(src.bytes.data(), src.pitch, src.format);
+                RAST_SetSrcBlendBuffer(blend.bytes.data(), blend.pitch, blend.format);
+                RAST_SetBufferViewPort(0, 0, kFrameW, kFrameH);
+                const int32_t key = static_cast<int32_t>(c.src == 1 ? 0xFF00FF : 0xFFFF00FFu);
+                TimePlaces(state, job, dst, [&](int x, int y) {
+                  if (c.mode >= 0) {
+                    RAST_Blit(0, 0, job.w, job.h, x, y, key, c.mode);
+                  } else {
+                    RAST_BlitFX(0, 0, job.w, job.h, x, y, 0, 0, c.fxMode, 0x808080, 1, 0);
+                  }
+                });
+              });
 }
 
 void RegisterMemcpy(const Case& c, bool sprites) {
-  RegisterRow(c, sprites, "memcpy", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
-    const size_t rowBytes = static_cast<size_t>(job.w) * static_cast<size_t>(ovr::BytesPerPixel(c.src));
-    TimePlaces(state, job, dst, [&](int x, int y) {
-      for (int r = 0; r < job.h; ++r) {
-        std::memcpy(dst.bytes.data() + (y + r) * dst.pitch + x * ovr::BytesPerPixel(c.dst),
-                    src.bytes.data() + r * src.pitch, rowBytes);
-      }
-    });
-  });
+  RegisterRow(
+      c, sprites, "memcpy", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+        const size_t rowBytes =
+            static_cast<size_t>(job.w) * static_cast<size_t>(ovr::BytesPerPixel(c.src));
+        TimePlaces(state, job, dst, [&](int x, int y) {
+          for (int r = 0; r < job.h; ++r) {
+            std::memcpy(dst.bytes.data() + (y + r) * dst.pitch + x * ovr::BytesPerPixel(c.dst),
+                        src.bytes.data() + r * src.pitch, rowBytes);
+          }
+        });
+      });
 }
 
 #if defined(ORVANE_HAVE_SDL2)
 uint32_t SdlFormat(int f) {
   switch (f) {
-    case 1: return SDL_PIXELFORMAT_RGB565;
-    case 3: return SDL_PIXELFORMAT_RGB24;
-    case 4: return SDL_PIXELFORMAT_RGB888;
-    default: return SDL_PIXELFORMAT_ARGB8888;
+    case 1:
+      return SDL_PIXELFORMAT_RGB565;
+    case 3:
+      return SDL_PIXELFORMAT_RGB24;
+    case 4:
+      return SDL_PIXELFORMAT_RGB888;
+    default:
+      return SDL_PIXELFORMAT_ARGB8888;
   }
 }
 
 SDL_Surface* SdlSurface(Buffer& b) {
-  return SDL_CreateRGBSurfaceWithFormatFrom(b.bytes.data(), b.w, b.h, 8 * ovr::BytesPerPixel(b.format),
-                                            b.pitch, SdlFormat(b.format));
+  return SDL_CreateRGBSurfaceWithFormatFrom(
+      b.bytes.data(), b.w, b.h, 8 * ovr::BytesPerPixel(b.format), b.pitch, SdlFormat(b.format));
 }
 
 void RegisterSdl(const Case& c, bool sprites) {
-  RegisterRow(c, sprites, "sdl2", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
-    SDL_Surface* d = SdlSurface(dst);
-    SDL_Surface* s = SdlSurface(src);
-    if (!d || !s) {
-      state.SkipWithError("SDL surfaces not available");
-      return;
-    }
-    SDL_SetSurfaceBlendMode(s, c.alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    if (c.keyed) SDL_SetColorKey(s, SDL_TRUE, c.src == 1 ? 0xF81F : 0xFFFF00FFu);
-    TimePlaces(state, job, dst, [&](int x, int y) {
-      SDL_Rect to{x, y, job.w, job.h};
-      SDL_BlitSurface(s, nullptr, d, &to);
-    });
-    SDL_FreeSurface(s);
-    SDL_FreeSurface(d);
-  });
+  RegisterRow(c, sprites, "sdl2",
+              [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+                SDL_Surface* d = SdlSurface(dst);
+                SDL_Surface* s = SdlSurface(src);
+                if (!d || !s) {
+                  state.SkipWithError("SDL surfaces not available");
+                  return;
+                }
+                SDL_SetSurfaceBlendMode(s, c.alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                if (c.keyed) SDL_SetColorKey(s, SDL_TRUE, c.src == 1 ? 0xF81F : 0xFFFF00FFu);
+                TimePlaces(state, job, dst, [&](int x, int y) {
+                  SDL_Rect to{x, y, job.w, job.h};
+                  SDL_BlitSurface(s, nullptr, d, &to);
+                });
+                SDL_FreeSurface(s);
+                SDL_FreeSurface(d);
+              });
 }
 #endif
 
 #if defined(ORVANE_HAVE_PIXMAN_1)
 pixman_format_code_t PixmanFormat(int f) {
   switch (f) {
-    case 1: return PIXMAN_r5g6b5;
-    case 3: return PIXMAN_b8g8r8;  // bytes red, green, blue in memory
-    case 4: return PIXMAN_x8r8g8b8;
-    default: return PIXMAN_a8r8g8b8;
+    case 1:
+      return PIXMAN_r5g6b5;
+    case 3:
+      return PIXMAN_b8g8r8;  // bytes red, green, blue in memory
+    case 4:
+      return PIXMAN_x8r8g8b8;
+    default:
+      return PIXMAN_a8r8g8b8;
   }
 }
 
@@ -180,16 +198,17 @@ pixman_image_t* PixmanImage(Buffer& b) {
 }
 
 void RegisterPixman(const Case& c, bool sprites) {
-  RegisterRow(c, sprites, "pixman", [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
-    pixman_image_t* d = PixmanImage(dst);
-    pixman_image_t* s = PixmanImage(src);
-    const pixman_op_t op = c.alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
-    TimePlaces(state, job, dst, [&](int x, int y) {
-      pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, x, y, job.w, job.h);
-    });
-    pixman_image_unref(s);
-    pixman_image_unref(d);
-  });
+  RegisterRow(c, sprites, "pixman",
+              [c](benchmark::State& state, const Job& job, Buffer& dst, Buffer& src) {
+                pixman_image_t* d = PixmanImage(dst);
+                pixman_image_t* s = PixmanImage(src);
+                const pixman_op_t op = c.alpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
+                TimePlaces(state, job, dst, [&](int x, int y) {
+                  pixman_image_composite32(op, s, nullptr, d, 0, 0, 0, 0, x, y, job.w, job.h);
+                });
+                pixman_image_unref(s);
+                pixman_image_unref(d);
+              });
 }
 #endif
 

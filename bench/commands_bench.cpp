@@ -87,13 +87,18 @@ double PixelsOf(const Case& c, const std::vector<Shape>& shapes) {
   switch (c.kind) {
     case Kind::kDot:
     case Kind::kDot2:
-    case Kind::kFastDot: return kShapes;
-    case Kind::kBox: return double(kShapes) * c.size * c.size;
-    case Kind::kDisc: return kShapes * 3.14159 * c.size * c.size;
+    case Kind::kFastDot:
+      return kShapes;
+    case Kind::kBox:
+      return double(kShapes) * c.size * c.size;
+    case Kind::kDisc:
+      return kShapes * 3.14159 * c.size * c.size;
     case Kind::kSprite:
-    case Kind::kKeyedSprite: return double(kShapes) * kSpriteSide * kSpriteSide;
+    case Kind::kKeyedSprite:
+      return double(kShapes) * kSpriteSide * kSpriteSide;
     case Kind::kClear:
-    case Kind::kCopy: return double(kW) * kH;
+    case Kind::kCopy:
+      return double(kW) * kH;
     case Kind::kLine: {
       double n = 0;
       for (const Shape& s : shapes) n += std::max(std::abs(s.x2 - s.x1), std::abs(s.y2 - s.y1)) + 1;
@@ -128,7 +133,8 @@ uint8_t* FXPixels(int32_t image, int32_t* pitch) {
 template <class Put>
 void SpritePattern(Put&& put) {
   for (int y = 0; y < kSpriteSide; ++y)
-    for (int x = 0; x < kSpriteSide; ++x) put(x, y, (x + y) % 4 == 0 ? kKey : 0x10000u * uint32_t(x * 8) + uint32_t(y * 8));
+    for (int x = 0; x < kSpriteSide; ++x)
+      put(x, y, (x + y) % 4 == 0 ? kKey : 0x10000u * uint32_t(x * 8) + uint32_t(y * 8));
 }
 
 void PokeColour(uint8_t* pixels, int32_t pitch, int32_t format, int x, int y, uint32_t colour) {
@@ -194,7 +200,8 @@ void RegisterOurs(const std::string& name, const char* impl, const Case& c,
       if (direct) {
         RAST_SetBuffer(frame, pitch, c.format);
         RAST_SetBufferViewPort(0, 0, kW, kH);
-        if (c.kind == Kind::kSprite || c.kind == Kind::kKeyedSprite) RAST_SetSrcBuffer(sprite, spritePitch, c.format);
+        if (c.kind == Kind::kSprite || c.kind == Kind::kKeyedSprite)
+          RAST_SetSrcBuffer(sprite, spritePitch, c.format);
         if (c.kind == Kind::kCopy) RAST_SetSrcBuffer(source, sourcePitch, c.format);
       }
       for (const Shape& s : shapes) {
@@ -209,7 +216,8 @@ void RegisterOurs(const std::string& name, const char* impl, const Case& c,
             direct ? RAST_FastDot(s.x1, s.y1, s.colour, 1) : OV_FastDot(s.x1, s.y1, s.colour, 1);
             break;
           case Kind::kBox:
-            direct ? RAST_Box(s.x1, s.y1, s.x2, s.y2, s.colour, 2) : OV_Box(s.x1, s.y1, s.x2, s.y2, s.colour, 2);
+            direct ? RAST_Box(s.x1, s.y1, s.x2, s.y2, s.colour, 2)
+                   : OV_Box(s.x1, s.y1, s.x2, s.y2, s.colour, 2);
             break;
           case Kind::kLine:
             if (direct) {
@@ -220,7 +228,8 @@ void RegisterOurs(const std::string& name, const char* impl, const Case& c,
             }
             break;
           case Kind::kDisc:
-            direct ? RAST_Circle(s.x1, s.y1, s.x2, s.colour, 0) : OV_Circle(s.x1, s.y1, s.x2, s.colour, 0);
+            direct ? RAST_Circle(s.x1, s.y1, s.x2, s.colour, 0)
+                   : OV_Circle(s.x1, s.y1, s.x2, s.colour, 0);
             break;
           case Kind::kSprite:
           case Kind::kKeyedSprite: {
@@ -236,7 +245,8 @@ void RegisterOurs(const std::string& name, const char* impl, const Case& c,
             direct ? RAST_Box(0, 0, kW, kH, s.colour, 2) : OV_Cls(s.colour);
             break;
           case Kind::kCopy:
-            direct ? RAST_Blit(0, 0, kW, kH, 0, 0, 0, 0) : static_cast<void>(OV_ImageBlt(w.source, 0, 0, 0));
+            direct ? RAST_Blit(0, 0, kW, kH, 0, 0, 0, 0)
+                   : static_cast<void>(OV_ImageBlt(w.source, 0, 0, 0));
             break;
         }
       }
@@ -273,8 +283,9 @@ void RegisterMemory(const std::string& name, const Case& c, const std::vector<Sh
 
 #if defined(ORVANE_HAVE_SDL2)
 SDL_Surface* SdlSurface(int32_t format, int w, int h) {
-  return SDL_CreateRGBSurfaceWithFormat(0, w, h, format == 1 ? 16 : 32,
-                                        format == 1 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888);
+  return SDL_CreateRGBSurfaceWithFormat(
+      0, w, h, format == 1 ? 16 : 32,
+      format == 1 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888);
 }
 
 // SDL_FillRect for boxes and the clear; SDL_BlitSurface for sprites (the
@@ -294,18 +305,29 @@ void RegisterSdl(const std::string& name, const Case& c, const std::vector<Shape
       });
       SDL_UnlockSurface(source);
     }
-    if (c.kind == Kind::kKeyedSprite) SDL_SetColorKey(source, SDL_TRUE, SDL_MapRGB(source->format, 0xFF, 0, 0xFF));
+    if (c.kind == Kind::kKeyedSprite)
+      SDL_SetColorKey(source, SDL_TRUE, SDL_MapRGB(source->format, 0xFF, 0, 0xFF));
     std::vector<Uint32> colours;
-    for (const Shape& s : shapes) colours.push_back(SDL_MapRGB(frame->format, s.colour >> 16 & 0xFF, s.colour >> 8 & 0xFF, s.colour & 0xFF));
+    for (const Shape& s : shapes)
+      colours.push_back(
+          SDL_MapRGB(frame->format, s.colour >> 16 & 0xFF, s.colour >> 8 & 0xFF, s.colour & 0xFF));
     for (auto _ : state) {
       for (size_t i = 0; i < shapes.size(); ++i) {
         const Shape& s = shapes[i];
         SDL_Rect to{s.x1, s.y1, s.x2 - s.x1, s.y2 - s.y1};
         switch (c.kind) {
-          case Kind::kBox: SDL_FillRect(frame, &to, colours[i]); break;
-          case Kind::kClear: SDL_FillRect(frame, nullptr, colours[i]); break;
-          case Kind::kCopy: SDL_BlitSurface(source, nullptr, frame, nullptr); break;
-          default: SDL_BlitSurface(source, nullptr, frame, &to); break;
+          case Kind::kBox:
+            SDL_FillRect(frame, &to, colours[i]);
+            break;
+          case Kind::kClear:
+            SDL_FillRect(frame, nullptr, colours[i]);
+            break;
+          case Kind::kCopy:
+            SDL_BlitSurface(source, nullptr, frame, nullptr);
+            break;
+          default:
+            SDL_BlitSurface(source, nullptr, frame, &to);
+            break;
         }
       }
       benchmark::ClobberMemory();
@@ -331,9 +353,17 @@ void RegisterSdlGfx(const std::string& name, const Case& c, const std::vector<Sh
       for (const Shape& s : shapes) {
         const Uint8 r = s.colour >> 16 & 0xFF, g = s.colour >> 8 & 0xFF, b = s.colour & 0xFF;
         switch (c.kind) {
-          case Kind::kBox: boxRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2 - 1), Sint16(s.y2 - 1), r, g, b, 255); break;
-          case Kind::kLine: lineRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), Sint16(s.y2), r, g, b, 255); break;
-          default: filledCircleRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), r, g, b, 255); break;
+          case Kind::kBox:
+            boxRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2 - 1), Sint16(s.y2 - 1), r, g,
+                    b, 255);
+            break;
+          case Kind::kLine:
+            lineRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), Sint16(s.y2), r, g, b,
+                     255);
+            break;
+          default:
+            filledCircleRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), r, g, b, 255);
+            break;
         }
       }
       SDL_RenderFlush(renderer);
@@ -351,12 +381,14 @@ void RegisterAllegro(const std::string& name, const Case& c, const std::vector<S
   ov_bench::Row(name, "allegro", [c, shapes](benchmark::State& state) {
     if (!ov_bench::AllegroReady()) return state.SkipWithError("allegro did not start");
     ov_bench::AllegroFrame frame(c.format, kW, kH);
-    ov_bench::AllegroFrame source(c.format, c.kind == Kind::kCopy ? kW : kSpriteSide, c.kind == Kind::kCopy ? kH : kSpriteSide);
+    ov_bench::AllegroFrame source(c.format, c.kind == Kind::kCopy ? kW : kSpriteSide,
+                                  c.kind == Kind::kCopy ? kH : kSpriteSide);
     if (!frame.bmp || !source.bmp) return state.SkipWithError("no allegro bitmap");
     if (c.kind != Kind::kCopy) {
       SpritePattern([&](int x, int y, uint32_t colour) {
         // The mask colour is Allegro's own (magic pink) at either depth.
-        putpixel(source.bmp, x, y, colour == kKey ? bitmap_mask_color(source.bmp) : source.Colour(colour));
+        putpixel(source.bmp, x, y,
+                 colour == kKey ? bitmap_mask_color(source.bmp) : source.Colour(colour));
       });
     }
     std::vector<int> colours;
@@ -368,14 +400,30 @@ void RegisterAllegro(const std::string& name, const Case& c, const std::vector<S
         switch (c.kind) {
           case Kind::kDot:
           case Kind::kDot2:
-          case Kind::kFastDot: putpixel(bmp, s.x1, s.y1, colours[i]); break;
-          case Kind::kBox: rectfill(bmp, s.x1, s.y1, s.x2 - 1, s.y2 - 1, colours[i]); break;
-          case Kind::kLine: line(bmp, s.x1, s.y1, s.x2, s.y2, colours[i]); break;
-          case Kind::kDisc: circlefill(bmp, s.x1, s.y1, s.x2, colours[i]); break;
-          case Kind::kSprite: blit(source.bmp, bmp, 0, 0, s.x1, s.y1, kSpriteSide, kSpriteSide); break;
-          case Kind::kKeyedSprite: draw_sprite(bmp, source.bmp, s.x1, s.y1); break;
-          case Kind::kClear: clear_to_color(bmp, colours[i]); break;
-          case Kind::kCopy: blit(source.bmp, bmp, 0, 0, 0, 0, kW, kH); break;
+          case Kind::kFastDot:
+            putpixel(bmp, s.x1, s.y1, colours[i]);
+            break;
+          case Kind::kBox:
+            rectfill(bmp, s.x1, s.y1, s.x2 - 1, s.y2 - 1, colours[i]);
+            break;
+          case Kind::kLine:
+            line(bmp, s.x1, s.y1, s.x2, s.y2, colours[i]);
+            break;
+          case Kind::kDisc:
+            circlefill(bmp, s.x1, s.y1, s.x2, colours[i]);
+            break;
+          case Kind::kSprite:
+            blit(source.bmp, bmp, 0, 0, s.x1, s.y1, kSpriteSide, kSpriteSide);
+            break;
+          case Kind::kKeyedSprite:
+            draw_sprite(bmp, source.bmp, s.x1, s.y1);
+            break;
+          case Kind::kClear:
+            clear_to_color(bmp, colours[i]);
+            break;
+          case Kind::kCopy:
+            blit(source.bmp, bmp, 0, 0, 0, 0, kW, kH);
+            break;
         }
       }
       benchmark::ClobberMemory();

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kBytes = 1 << 20;     // bytes per iteration of the byte loop
-constexpr int kLines = 20000;       // lines of 40 characters
+constexpr int kBytes = 1 << 20;  // bytes per iteration of the byte loop
+constexpr int kLines = 20000;    // lines of 40 characters
 constexpr int kLineChars = 40;
-constexpr int kLongs = 1 << 18;     // 32-bit values
+constexpr int kLongs = 1 << 18;  // 32-bit values
 
 std::string TempPath(const char* name) {
   return (std::filesystem::temp_directory_path() /

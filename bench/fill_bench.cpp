@@ -25,7 +25,8 @@ struct Format {
   uint32_t value;  // a mid-grey in the format
 };
 const Format kFormats[] = {
-    {1, "565", 0x8410}, {2, "555", 0x4210}, {3, "888", 0x808080}, {4, "x888", 0x80808080}, {5, "a888", 0x80808080},
+    {1, "565", 0x8410},      {2, "555", 0x4210},      {3, "888", 0x808080},
+    {4, "x888", 0x80808080}, {5, "a888", 0x80808080},
 };
 
 struct Mode {
@@ -41,11 +42,14 @@ const Mode kModes[] = {
 struct Buffer {
   std::vector<uint8_t> bytes;
   int32_t pitch;
-  explicit Buffer(int bpp) : bytes(static_cast<size_t>(kWidth * bpp) * kHeight + 64, 0x40), pitch(kWidth * bpp) {}
+  explicit Buffer(int bpp)
+      : bytes(static_cast<size_t>(kWidth * bpp) * kHeight + 64, 0x40), pitch(kWidth * bpp) {}
   uint8_t* Pixels() { return bytes.data(); }
 };
 
-std::string CaseName(const Format& f, const Mode& m) { return std::string("fill_") + f.name + "_" + m.name; }
+std::string CaseName(const Format& f, const Mode& m) {
+  return std::string("fill_") + f.name + "_" + m.name;
+}
 
 void RegisterOurs(const Format& f, const Mode& m) {
   ov_bench::Row(CaseName(f, m), "ours", [f, m](benchmark::State& state) {
@@ -54,7 +58,9 @@ void RegisterOurs(const Format& f, const Mode& m) {
     Buffer buf(bpp);
     std::vector<ovr::SpanRecord> spans(kHeight);
     for (int32_t y = 0; y < kHeight; ++y)
-      spans[static_cast<size_t>(y)] = {y, 0, static_cast<int32_t>(0x000000 + y), 0, 0, kWidth, static_cast<int32_t>(0xFFFFFF - y), 0, 0};
+      spans[static_cast<size_t>(y)] = {y, 0,      static_cast<int32_t>(0x000000 + y), 0,
+                                       0, kWidth, static_cast<int32_t>(0xFFFFFF - y), 0,
+                                       0};
     ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};
     ovr::gState.mmx = 1;
     ovr::gState.inkAlpha = 128;
@@ -77,7 +83,8 @@ void RegisterMemset(const Format& f, const Mode& m) {
     Buffer buf(bpp);
     for (auto _ : state) {
       for (int32_t y = 0; y < kHeight; ++y)
-        std::memset(buf.Pixels() + static_cast<size_t>(y * buf.pitch), 0x5A, static_cast<size_t>(kWidth * bpp));
+        std::memset(buf.Pixels() + static_cast<size_t>(y * buf.pitch), 0x5A,
+                    static_cast<size_t>(kWidth * bpp));
       benchmark::DoNotOptimize(buf.bytes.data());
       benchmark::ClobberMemory();
     }
@@ -88,11 +95,16 @@ void RegisterMemset(const Format& f, const Mode& m) {
 #if defined(ORVANE_HAVE_PIXMAN_1)
 pixman_format_code_t PixmanFormat(int32_t code) {
   switch (code) {
-    case 1: return PIXMAN_r5g6b5;
-    case 2: return PIXMAN_x1r5g5b5;
-    case 3: return PIXMAN_b8g8r8;  // bytes red, green, blue in memory order
-    case 4: return PIXMAN_x8r8g8b8;
-    default: return PIXMAN_a8r8g8b8;
+    case 1:
+      return PIXMAN_r5g6b5;
+    case 2:
+      return PIXMAN_x1r5g5b5;
+    case 3:
+      return PIXMAN_b8g8r8;  // bytes red, green, blue in memory order
+    case 4:
+      return PIXMAN_x8r8g8b8;
+    default:
+      return PIXMAN_a8r8g8b8;
   }
 }
 
@@ -106,18 +118,19 @@ void RegisterPixman(const Format& f, const Mode& m) {
   ov_bench::Row(CaseName(f, m), "pixman", [f, copy, over](benchmark::State& state) {
     const int bpp = ovr::BytesPerPixel(f.code);
     Buffer buf(bpp);
-    pixman_image_t* dst = pixman_image_create_bits(PixmanFormat(f.code), kWidth, kHeight,
-                                                   reinterpret_cast<uint32_t*>(buf.Pixels()), buf.pitch);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PixmanFormat(f.code), kWidth, kHeight,
+                                 reinterpret_cast<uint32_t*>(buf.Pixels()), buf.pitch);
     const pixman_color_t grey = {0x8080, 0x8080, 0x8080, 0xFFFF};
     const pixman_color_t half = {0x4040, 0x4040, 0x4040, 0x8080};  // premultiplied 50 %
     pixman_image_t* src = pixman_image_create_solid_fill(over ? &half : &grey);
     for (auto _ : state) {
       if (copy)
-        pixman_fill(reinterpret_cast<uint32_t*>(buf.Pixels()), buf.pitch / 4, bpp * 8, 0, 0, kWidth, kHeight,
-                    f.value);
+        pixman_fill(reinterpret_cast<uint32_t*>(buf.Pixels()), buf.pitch / 4, bpp * 8, 0, 0, kWidth,
+                    kHeight, f.value);
       else
-        pixman_image_composite32(over ? PIXMAN_OP_OVER : PIXMAN_OP_ADD, src, nullptr, dst, 0, 0, 0, 0, 0, 0,
-                                 kWidth, kHeight);
+        pixman_image_composite32(over ? PIXMAN_OP_OVER : PIXMAN_OP_ADD, src, nullptr, dst, 0, 0, 0,
+                                 0, 0, 0, kWidth, kHeight);
       benchmark::DoNotOptimize(buf.bytes.data());
       benchmark::ClobberMemory();
     }
@@ -142,8 +155,11 @@ void RegisterShortGouraud(const Format& f, int32_t length) {
     std::mt19937 rng(static_cast<uint32_t>(length));
     std::vector<ovr::SpanRecord> spans(kShortSpans);
     for (ovr::SpanRecord& s : spans) {
-      const int32_t y = static_cast<int32_t>(rng() % 64), x = static_cast<int32_t>(rng() % static_cast<uint32_t>(256 - length));
-      s = {y, x, static_cast<int32_t>(rng() & 0xFFFFFF), 0, 0, x + length, static_cast<int32_t>(rng() & 0xFFFFFF), 0, 0};
+      const int32_t y = static_cast<int32_t>(rng() % 64),
+                    x = static_cast<int32_t>(rng() % static_cast<uint32_t>(256 - length));
+      s = {y, x,          static_cast<int32_t>(rng() & 0xFFFFFF), 0,
+           0, x + length, static_cast<int32_t>(rng() & 0xFFFFFF), 0,
+           0};
     }
     ovr::gState.dest = {buf.Pixels(), buf.pitch, f.code};
     ovr::gState.mmx = 1;

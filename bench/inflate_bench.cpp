@@ -107,7 +107,8 @@ const Mixed& MixedFile() {
     const Bytes exe = ReadFile("/proc/self/exe");
     std::string text;
     for (int i = 0; i < 20000; ++i)
-      text += "row " + std::to_string(i * 7919 % 10007) + ": the quick brown fox jumps over the lazy dog\n";
+      text += "row " + std::to_string(i * 7919 % 10007) +
+              ": the quick brown fox jumps over the lazy dog\n";
     while (m.raw.size() < (8u << 20)) {
       m.raw.insert(m.raw.end(), exe.begin(), exe.end());
       m.raw.insert(m.raw.end(), text.begin(), text.end());
@@ -178,7 +179,8 @@ bool ZlibInflate(const Bytes& in, uint8_t* out, size_t size) {
 bool LibdeflateInflate(const Bytes& in, uint8_t* out, size_t size) {
   static libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   size_t n = 0;
-  return libdeflate_zlib_decompress(d, in.data(), in.size(), out, size, &n) == LIBDEFLATE_SUCCESS && n == size;
+  return libdeflate_zlib_decompress(d, in.data(), in.size(), out, size, &n) == LIBDEFLATE_SUCCESS &&
+         n == size;
 }
 #endif
 
@@ -234,28 +236,34 @@ bool StbPng(const Bytes& file) {
 const bool kRegistered = [] {
   for (bool mixed : {false, true}) {
     const std::string name = mixed ? "inflate mixed 8MB" : "inflate PNG image data";
-    ov_bench::Row(name, "ours", [mixed](benchmark::State& s) { InflateRows(s, mixed, OursInflate); });
+    ov_bench::Row(name, "ours",
+                  [mixed](benchmark::State& s) { InflateRows(s, mixed, OursInflate); });
     ov_bench::Row(name, "ours-plain", [mixed](benchmark::State& s) {
       const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
       InflateRows(s, mixed, OursInflate);
     });
 #ifdef ORVANE_HAVE_ZLIB
-    ov_bench::Row(name, "zlib", [mixed](benchmark::State& s) { InflateRows(s, mixed, ZlibInflate); });
+    ov_bench::Row(name, "zlib",
+                  [mixed](benchmark::State& s) { InflateRows(s, mixed, ZlibInflate); });
 #endif
 #ifdef ORVANE_HAVE_LIBDEFLATE
-    ov_bench::Row(name, "libdeflate", [mixed](benchmark::State& s) { InflateRows(s, mixed, LibdeflateInflate); });
+    ov_bench::Row(name, "libdeflate",
+                  [mixed](benchmark::State& s) { InflateRows(s, mixed, LibdeflateInflate); });
 #endif
   }
-  ov_bench::Row("inflate+PNG decode real corpus", "ours", [](benchmark::State& s) { PngRows(s, OursPng); });
+  ov_bench::Row("inflate+PNG decode real corpus", "ours",
+                [](benchmark::State& s) { PngRows(s, OursPng); });
   ov_bench::Row("inflate+PNG decode real corpus", "ours-plain", [](benchmark::State& s) {
     const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
     PngRows(s, OursPng);
   });
 #ifdef ORVANE_HAVE_LIBPNG
-  ov_bench::Row("inflate+PNG decode real corpus", "libpng", [](benchmark::State& s) { PngRows(s, LibpngPng); });
+  ov_bench::Row("inflate+PNG decode real corpus", "libpng",
+                [](benchmark::State& s) { PngRows(s, LibpngPng); });
 #endif
 #ifdef ORVANE_HAVE_STB_IMAGE
-  ov_bench::Row("inflate+PNG decode real corpus", "stb_image", [](benchmark::State& s) { PngRows(s, StbPng); });
+  ov_bench::Row("inflate+PNG decode real corpus", "stb_image",
+                [](benchmark::State& s) { PngRows(s, StbPng); });
 #endif
   return true;
 }();

@@ -39,8 +39,10 @@ std::vector<Tri> MakeTriangles(int side) {
   std::mt19937 rng(static_cast<uint32_t>(side));
   std::vector<Tri> tris(kTriangles);
   for (Tri& t : tris) {
-    const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(kW - 2 * side)), y = static_cast<int32_t>(rng() % static_cast<uint32_t>(kH - 2 * side));
-    const int32_t j1 = static_cast<int32_t>(rng() % static_cast<uint32_t>(side / 4 + 1)), j2 = static_cast<int32_t>(rng() % static_cast<uint32_t>(side / 4 + 1));
+    const int32_t x = static_cast<int32_t>(rng() % static_cast<uint32_t>(kW - 2 * side)),
+                  y = static_cast<int32_t>(rng() % static_cast<uint32_t>(kH - 2 * side));
+    const int32_t j1 = static_cast<int32_t>(rng() % static_cast<uint32_t>(side / 4 + 1)),
+                  j2 = static_cast<int32_t>(rng() % static_cast<uint32_t>(side / 4 + 1));
     const int32_t swap = rng() % 2;
     t.x[0] = x, t.y[0] = y;
     t.x[1 + swap] = x + side, t.y[1 + swap] = y + j1;
@@ -70,7 +72,8 @@ SpanSet CaptureSpans(const std::vector<Tri>& tris) {
     const int32_t x0 = std::min({t.x[0], t.x[1], t.x[2]}), x1 = std::max({t.x[0], t.x[1], t.x[2]});
     const int32_t y0 = std::min({t.y[0], t.y[1], t.y[2]}), y1 = std::max({t.y[0], t.y[1], t.y[2]});
     for (int32_t y = y0; y < y1; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(scratch.bytes.data() + static_cast<size_t>(y * scratch.pitch));
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(
+          scratch.bytes.data() + static_cast<size_t>(y * scratch.pitch));
       int32_t l = x0;
       while (l < x1 && row[l] == 0) ++l;
       int32_t r = l;
@@ -100,104 +103,112 @@ void Report(benchmark::State& state, bool pixels, double pixelCount) {
 }
 
 void RegisterOurs(const Case& c, const std::vector<Tri>& tris, double pixels, bool perPixel) {
-  ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "ours", [c, tris, pixels, perPixel](benchmark::State& state) {
-    RAST_Init_Lib();
-    Frame frame(c.format);
-    frame.Bind();
-    RAST_SetInkAlpha(128);
-    const int32_t mode = c.alpha ? 0x10 : 0;
-    for (auto _ : state) {
-      for (const Tri& t : tris) {
-        if (c.gouraud)
-          RAST_TriG(t.x[0], t.y[0], t.c[0], t.x[1], t.y[1], t.c[1], t.x[2], t.y[2], t.c[2], mode);
-        else
-          RAST_Tri(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.c[0], mode);
-      }
-      benchmark::ClobberMemory();
-    }
-    Report(state, perPixel, pixels);
-  });
+  ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "ours",
+                [c, tris, pixels, perPixel](benchmark::State& state) {
+                  RAST_Init_Lib();
+                  Frame frame(c.format);
+                  frame.Bind();
+                  RAST_SetInkAlpha(128);
+                  const int32_t mode = c.alpha ? 0x10 : 0;
+                  for (auto _ : state) {
+                    for (const Tri& t : tris) {
+                      if (c.gouraud)
+                        RAST_TriG(t.x[0], t.y[0], t.c[0], t.x[1], t.y[1], t.c[1], t.x[2], t.y[2],
+                                  t.c[2], mode);
+                      else
+                        RAST_Tri(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.c[0], mode);
+                    }
+                    benchmark::ClobberMemory();
+                  }
+                  Report(state, perPixel, pixels);
+                });
 }
 
 void RegisterSpanFill(const Case& c, const SpanSet& set, bool perPixel) {
-  ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "spanfill", [c, set, perPixel](benchmark::State& state) {
-    RAST_Init_Lib();
-    Frame frame(c.format);
-    frame.Bind();
-    RAST_SetInkAlpha(128);
-    const int32_t ink = c.alpha ? 16 : 2;
-    const uint32_t value = RGBForBuffer(0x00A08060, 0);
-    for (auto _ : state) {
-      for (size_t i = 0; i < set.first.size(); ++i)
-        ovr::FillSpans(set.spans.data() + set.first[i], set.count[i], value, ink);
-      benchmark::ClobberMemory();
-    }
-    Report(state, perPixel, set.pixels);
-  });
+  ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "spanfill",
+                [c, set, perPixel](benchmark::State& state) {
+                  RAST_Init_Lib();
+                  Frame frame(c.format);
+                  frame.Bind();
+                  RAST_SetInkAlpha(128);
+                  const int32_t ink = c.alpha ? 16 : 2;
+                  const uint32_t value = RGBForBuffer(0x00A08060, 0);
+                  for (auto _ : state) {
+                    for (size_t i = 0; i < set.first.size(); ++i)
+                      ovr::FillSpans(set.spans.data() + set.first[i], set.count[i], value, ink);
+                    benchmark::ClobberMemory();
+                  }
+                  Report(state, perPixel, set.pixels);
+                });
 }
 
 #if defined(ORVANE_HAVE_ALLEGRO)
 void RegisterAllegro(const Case& c, const std::vector<Tri>& tris, double pixels, bool perPixel) {
-  ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "allegro", [c, tris, pixels, perPixel](benchmark::State& state) {
-    if (!ov_bench::AllegroReady()) return state.SkipWithError("allegro did not start");
-    ov_bench::AllegroFrame frame(c.format, kW, kH);
-    BITMAP* bmp = frame.bmp;
-    if (!bmp) return state.SkipWithError("no allegro bitmap");
-    std::vector<int> flat;
-    std::vector<V3D> vtx;
-    for (const Tri& t : tris) {
-      flat.push_back(frame.Colour(t.c[0]));
-      for (int k = 0; k < 3; ++k) {
-        V3D v{itofix(t.x[k]), itofix(t.y[k]), 0, 0, 0, frame.Colour(t.c[k])};
-        vtx.push_back(v);
-      }
-    }
-    if (c.alpha) {
-      set_trans_blender(0, 0, 0, 128);
-      drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    }
-    for (auto _ : state) {
-      for (size_t i = 0; i < tris.size(); ++i) {
-        const Tri& t = tris[i];
-        if (c.gouraud)
-          triangle3d(bmp, POLYTYPE_GRGB, nullptr, &vtx[3 * i], &vtx[3 * i + 1], &vtx[3 * i + 2]);
-        else
-          triangle(bmp, t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], flat[i]);
-      }
-      benchmark::ClobberMemory();
-    }
-    Report(state, perPixel, pixels);
-  });
+  ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "allegro",
+                [c, tris, pixels, perPixel](benchmark::State& state) {
+                  if (!ov_bench::AllegroReady())
+                    return state.SkipWithError("allegro did not start");
+                  ov_bench::AllegroFrame frame(c.format, kW, kH);
+                  BITMAP* bmp = frame.bmp;
+                  if (!bmp) return state.SkipWithError("no allegro bitmap");
+                  std::vector<int> flat;
+                  std::vector<V3D> vtx;
+                  for (const Tri& t : tris) {
+                    flat.push_back(frame.Colour(t.c[0]));
+                    for (int k = 0; k < 3; ++k) {
+                      V3D v{itofix(t.x[k]), itofix(t.y[k]), 0, 0, 0, frame.Colour(t.c[k])};
+                      vtx.push_back(v);
+                    }
+                  }
+                  if (c.alpha) {
+                    set_trans_blender(0, 0, 0, 128);
+                    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+                  }
+                  for (auto _ : state) {
+                    for (size_t i = 0; i < tris.size(); ++i) {
+                      const Tri& t = tris[i];
+                      if (c.gouraud)
+                        triangle3d(bmp, POLYTYPE_GRGB, nullptr, &vtx[3 * i], &vtx[3 * i + 1],
+                                   &vtx[3 * i + 2]);
+                      else
+                        triangle(bmp, t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], flat[i]);
+                    }
+                    benchmark::ClobberMemory();
+                  }
+                  Report(state, perPixel, pixels);
+                });
 }
 #endif
 
 #if defined(ORVANE_HAVE_CAIRO)
 void RegisterCairo(const Case& c, const std::vector<Tri>& tris, double pixels, bool perPixel) {
-  ov_bench::Row(c.name + (perPixel ? "/pix" : "/tri"), "cairo", [c, tris, pixels, perPixel](benchmark::State& state) {
-    const cairo_format_t fmt = c.format == 1 ? CAIRO_FORMAT_RGB16_565 : CAIRO_FORMAT_ARGB32;
-    Frame frame(c.format);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(frame.bytes.data(), fmt, kW, kH, frame.pitch);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    const double a = c.alpha ? 128.0 / 255.0 : 1.0;
-    for (auto _ : state) {
-      for (const Tri& t : tris) {
-        cairo_set_source_rgba(cr, (t.c[0] >> 16 & 0xFF) / 255.0, (t.c[0] >> 8 & 0xFF) / 255.0,
-                              (t.c[0] & 0xFF) / 255.0, a);
-        cairo_move_to(cr, t.x[0], t.y[0]);
-        cairo_line_to(cr, t.x[1], t.y[1]);
-        cairo_line_to(cr, t.x[2], t.y[2]);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-      }
-      cairo_surface_flush(surface);
-      benchmark::ClobberMemory();
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    Report(state, perPixel, pixels);
-  });
+  ov_bench::Row(
+      c.name + (perPixel ? "/pix" : "/tri"), "cairo",
+      [c, tris, pixels, perPixel](benchmark::State& state) {
+        const cairo_format_t fmt = c.format == 1 ? CAIRO_FORMAT_RGB16_565 : CAIRO_FORMAT_ARGB32;
+        Frame frame(c.format);
+        cairo_surface_t* surface =
+            cairo_image_surface_create_for_data(frame.bytes.data(), fmt, kW, kH, frame.pitch);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        const double a = c.alpha ? 128.0 / 255.0 : 1.0;
+        for (auto _ : state) {
+          for (const Tri& t : tris) {
+            cairo_set_source_rgba(cr, (t.c[0] >> 16 & 0xFF) / 255.0, (t.c[0] >> 8 & 0xFF) / 255.0,
+                                  (t.c[0] & 0xFF) / 255.0, a);
+            cairo_move_to(cr, t.x[0], t.y[0]);
+            cairo_line_to(cr, t.x[1], t.y[1]);
+            cairo_line_to(cr, t.x[2], t.y[2]);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+          }
+          cairo_surface_flush(surface);
+          benchmark::ClobberMemory();
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        Report(state, perPixel, pixels);
+      });
 }
 #endif
 
@@ -211,8 +222,9 @@ void RegisterAll() {
         for (bool alpha : {false, true}) {
           // The Gouraud filler draws nothing in mode 16, so Gouraud runs in copy only.
           if (gouraud && alpha) continue;
-          const Case c{std::string("poly/") + (gouraud ? "gouraud" : "flat") + "/s" + std::to_string(side) +
-                           "/f" + std::to_string(format) + (alpha ? "/alpha" : "/copy"),
+          const Case c{std::string("poly/") + (gouraud ? "gouraud" : "flat") + "/s" +
+                           std::to_string(side) + "/f" + std::to_string(format) +
+                           (alpha ? "/alpha" : "/copy"),
                        gouraud, side, format, alpha};
           for (bool perPixel : {false, true}) {
             RegisterOurs(c, tris, spans.pixels, perPixel);

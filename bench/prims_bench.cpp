@@ -61,7 +61,8 @@ std::vector<Shape> MakeShapes(const Case& c, double* pixels) {
   for (Shape& s : shapes) {
     s.colour = static_cast<uint32_t>(rng()) & 0xFFFFFF;
     if (c.kind == Kind::kLine) {
-      const double len = 1 + static_cast<double>(rng() % 400), angle = static_cast<double>(rng() % 3600) * pi / 1800;
+      const double len = 1 + static_cast<double>(rng() % 400),
+                   angle = static_cast<double>(rng() % 3600) * pi / 1800;
       const int dx = static_cast<int>(std::lround(std::cos(angle) * (len - 1)));
       const int dy = static_cast<int>(std::lround(std::sin(angle) * (len - 1)));
       s.x1 = 400 + static_cast<int32_t>(rng() % (kW - 800));
@@ -109,7 +110,8 @@ void RegisterOurs(const Case& c, const std::vector<Shape>& shapes, double pixels
             RAST_Box(s.x1, s.y1, s.x2, s.y2, s.colour, c.ink ? 2 | 64 : 2);
             break;
           case Kind::kShadeBox:
-            RAST_ShadeBox(s.x1, s.y1, s.x2, s.y2, s.colour, ~s.colour, s.colour >> 4, s.colour << 4, 0);
+            RAST_ShadeBox(s.x1, s.y1, s.x2, s.y2, s.colour, ~s.colour, s.colour >> 4, s.colour << 4,
+                          0);
             break;
           case Kind::kDisc:
             RAST_Circle(s.x1, s.y1, s.x2, s.colour, 0);
@@ -136,8 +138,8 @@ void RegisterMemset(const Case& c, const std::vector<Shape>& shapes, double pixe
       for (const Shape& s : shapes) {
         if (c.kind == Kind::kBox) {
           for (int y = s.y1; y < s.y2; ++y)
-            std::memset(frame.bytes.data() + size_t(y * frame.pitch + s.x1 * bpp), int(s.colour & 0xFF),
-                        size_t((s.x2 - s.x1) * bpp));
+            std::memset(frame.bytes.data() + size_t(y * frame.pitch + s.x1 * bpp),
+                        int(s.colour & 0xFF), size_t((s.x2 - s.x1) * bpp));
         } else {
           for (size_t k = 0; k < half.size(); ++k)
             std::memset(frame.bytes.data() + size_t((s.y1 - c.size + 1 + int(k)) * frame.pitch) +
@@ -152,7 +154,8 @@ void RegisterMemset(const Case& c, const std::vector<Shape>& shapes, double pixe
 }
 
 #if defined(ORVANE_HAVE_ALLEGRO)
-void RegisterAllegro(const Case& c, const std::vector<Shape>& shapes, double pixels, bool perPixel) {
+void RegisterAllegro(const Case& c, const std::vector<Shape>& shapes, double pixels,
+                     bool perPixel) {
   if (c.kind == Kind::kShadeBox) return;  // no gradient box
   ov_bench::Row(c.name, "allegro", [c, shapes, pixels, perPixel](benchmark::State& state) {
     if (!ov_bench::AllegroReady()) return state.SkipWithError("allegro did not start");
@@ -198,7 +201,8 @@ void RegisterSdlGfx(const Case& c, const std::vector<Shape>& shapes, double pixe
   if (c.kind == Kind::kShadeBox) return;
   ov_bench::Row(c.name, "sdl2_gfx", [c, shapes, pixels, perPixel](benchmark::State& state) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, kW, kH, c.format == 1 ? 16 : 32, c.format == 1 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888);
+        0, kW, kH, c.format == 1 ? 16 : 32,
+        c.format == 1 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return state.SkipWithError("no SDL surface");
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
@@ -211,7 +215,8 @@ void RegisterSdlGfx(const Case& c, const std::vector<Shape>& shapes, double pixe
         const Uint8 r = s.colour >> 16 & 0xFF, g = s.colour >> 8 & 0xFF, b = s.colour & 0xFF;
         switch (c.kind) {
           case Kind::kLine:
-            lineRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), Sint16(s.y2), r, g, b, c.ink ? 128 : 255);
+            lineRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2), Sint16(s.y2), r, g, b,
+                     c.ink ? 128 : 255);
             break;
           case Kind::kBox:
             if (c.ink) {
@@ -220,7 +225,8 @@ void RegisterSdlGfx(const Case& c, const std::vector<Shape>& shapes, double pixe
               SDL_SetRenderDrawColor(renderer, r, g, b, 255);
               SDL_RenderFillRect(renderer, &rect);
             } else {
-              boxRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2 - 1), Sint16(s.y2 - 1), r, g, b, 255);
+              boxRGBA(renderer, Sint16(s.x1), Sint16(s.y1), Sint16(s.x2 - 1), Sint16(s.y2 - 1), r,
+                      g, b, 255);
             }
             break;
           case Kind::kDisc:
@@ -249,23 +255,25 @@ void RegisterAll() {
     bool ink;
   };
   const Shapes list[] = {
-      {"line/solid", Kind::kLine, 0, false}, {"line/mode16", Kind::kLine, 0, true},
-      {"box8/copy", Kind::kBox, 8, false},   {"box8/add", Kind::kBox, 8, true},
-      {"box64/copy", Kind::kBox, 64, false}, {"box64/add", Kind::kBox, 64, true},
-      {"box512/copy", Kind::kBox, 512, false}, {"box512/add", Kind::kBox, 512, true},
+      {"line/solid", Kind::kLine, 0, false},      {"line/mode16", Kind::kLine, 0, true},
+      {"box8/copy", Kind::kBox, 8, false},        {"box8/add", Kind::kBox, 8, true},
+      {"box64/copy", Kind::kBox, 64, false},      {"box64/add", Kind::kBox, 64, true},
+      {"box512/copy", Kind::kBox, 512, false},    {"box512/add", Kind::kBox, 512, true},
       {"shadebox64", Kind::kShadeBox, 64, false}, {"disc4", Kind::kDisc, 4, false},
-      {"disc32", Kind::kDisc, 32, false},    {"disc256", Kind::kDisc, 256, false},
+      {"disc32", Kind::kDisc, 32, false},         {"disc256", Kind::kDisc, 256, false},
       {"ring32", Kind::kRing, 32, false},
   };
   for (const Shapes& s : list)
     for (int32_t format : {5, 1})
       for (bool perPixel : {false, true}) {
-        const Case c{std::string("prims/") + s.name + "/f" + std::to_string(format) + (perPixel ? "/pix" : "/shape"),
+        const Case c{std::string("prims/") + s.name + "/f" + std::to_string(format) +
+                         (perPixel ? "/pix" : "/shape"),
                      s.kind, s.size, format, s.ink};
         double pixels = 0;
         const std::vector<Shape> shapes = MakeShapes(c, &pixels);
         RegisterOurs(c, shapes, pixels, perPixel);
-        if (!s.ink && s.size >= 256 && s.kind != Kind::kShadeBox) RegisterMemset(c, shapes, pixels, perPixel);
+        if (!s.ink && s.size >= 256 && s.kind != Kind::kShadeBox)
+          RegisterMemset(c, shapes, pixels, perPixel);
 #if defined(ORVANE_HAVE_ALLEGRO)
         RegisterAllegro(c, shapes, pixels, perPixel);
 #endif

@@ -17,7 +17,9 @@ struct Frame {
   int32_t format, pitch;
   std::vector<uint8_t> bytes;
   explicit Frame(int32_t f)
-      : format(f), pitch(kFrameW * ovr::BytesPerPixel(f)), bytes(static_cast<size_t>(pitch) * kFrameH, 0x40) {}
+      : format(f),
+        pitch(kFrameW * ovr::BytesPerPixel(f)),
+        bytes(static_cast<size_t>(pitch) * kFrameH, 0x40) {}
   void Bind() {
     RAST_SetBuffer(bytes.data(), pitch, format);
     RAST_SetBufferViewPort(0, 0, kFrameW, kFrameH);

@@ -20,9 +20,9 @@ constexpr int32_t kIterations = 1000000;
 
 struct LoopCase {
   const char* name;
-  const char* text;    // i:1 / f:1 hold the limit, i:0 / f:0 the counter
+  const char* text;  // i:1 / f:1 hold the limit, i:0 / f:0 the counter
   bool floatCounter;
-  int instructions;    // per loop iteration, counted and free
+  int instructions;  // per loop iteration, counted and free
 };
 
 const LoopCase kCases[] = {
@@ -98,11 +98,12 @@ void RunLoop(benchmark::State& state, const LoopCase& c, bool perInstruction) {
 
 const int kRegistered = [] {
   for (const LoopCase& c : kCases) {
-    ov_bench::Row(c.name, "ours", [&c](benchmark::State& s) { RunLoop(s, c, false); })
-        ->Unit(benchmark::kMillisecond);
-    ov_bench::Row(std::string(c.name) + " instructions", "ours",
-                  [&c](benchmark::State& s) { RunLoop(s, c, true); })
-        ->Unit(benchmark::kMillisecond);
+    ov_bench::Row(c.name, "ours", [&c](benchmark::State& s) {
+      RunLoop(s, c, false);
+    })->Unit(benchmark::kMillisecond);
+    ov_bench::Row(std::string(c.name) + " instructions", "ours", [&c](benchmark::State& s) {
+      RunLoop(s, c, true);
+    })->Unit(benchmark::kMillisecond);
   }
   return 0;
 }();

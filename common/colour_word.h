@@ -22,11 +22,15 @@ constexpr uint32_t To555(uint32_t c) {
 // colour & 0xFFFFFF, any other format unchanged.
 constexpr uint32_t RGBForFormat(uint32_t colour, int32_t format) {
   switch (format) {
-    case 1: return To565(colour);
-    case 2: return To555(colour);
+    case 1:
+      return To565(colour);
+    case 2:
+      return To555(colour);
     case 3:
-    case 4: return colour & 0xFFFFFF;
-    default: return colour;
+    case 4:
+      return colour & 0xFFFFFF;
+    default:
+      return colour;
   }
 }
 

@@ -77,9 +77,12 @@ inline bool ParseLevel(const char* text, uint32_t* mask) {
   while (text && *text) {
     const char* end = std::strchr(text, ',');
     const size_t n = end ? static_cast<size_t>(end - text) : std::strlen(text);
-    auto is = [&](const char* word) { return std::strlen(word) == n && std::strncmp(text, word, n) == 0; };
+    auto is = [&](const char* word) {
+      return std::strlen(word) == n && std::strncmp(text, word, n) == 0;
+    };
     auto isNo = [&](const char* word) {
-      return n == 2 + std::strlen(word) && std::strncmp(text, "no", 2) == 0 && std::strncmp(text + 2, word, n - 2) == 0;
+      return n == 2 + std::strlen(word) && std::strncmp(text, "no", 2) == 0 &&
+             std::strncmp(text + 2, word, n - 2) == 0;
     };
     bool known = is("native") || n == 0;
     if (is("plain")) {

@@ -124,10 +124,10 @@
   X(424, VM_FileWriteMem)
 
 // Every filled slot, in table order.
-#define OV_GCF_SLOTS(X)   \
-  OV_GCF_MEMORY_SLOTS(X)  \
-  OV_GCF_BANK_SLOTS(X)    \
-  OV_GCF_STRING_SLOTS(X)  \
+#define OV_GCF_SLOTS(X)  \
+  OV_GCF_MEMORY_SLOTS(X) \
+  OV_GCF_BANK_SLOTS(X)   \
+  OV_GCF_STRING_SLOTS(X) \
   OV_GCF_FILE_SLOTS(X)
 
 namespace ov_gcf {

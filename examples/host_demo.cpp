@@ -55,12 +55,14 @@ int main() {
   const auto words = static_cast<int32_t>(code.words.size());
   VM_Program* program = VM_AllocProgram(words, 32, 32, 32);
   if (program == nullptr) return 1;
-  for (int32_t k = 0; k < words; ++k) VM_PokeProgramMemory(program, k, code.words[static_cast<size_t>(k)]);
+  for (int32_t k = 0; k < words; ++k)
+    VM_PokeProgramMemory(program, k, code.words[static_cast<size_t>(k)]);
   VM_PokeIntVariable(program, 20, 1);
   VM_PokeIntVariable(program, 21, 10);
   VM_PokeIntVariable(program, 22, 2);
 
-  std::printf("program (%d words):\n%s\n", words, ov_asm::Disassemble(code.words.data(), words).c_str());
+  std::printf("program (%d words):\n%s\n", words,
+              ov_asm::Disassemble(code.words.data(), words).c_str());
 
   int32_t pc = 0;
   int slices = 0, commands = 0;
@@ -77,9 +79,11 @@ int main() {
       const int32_t tag = VM_PeekProgramMemory(program, pc + 1);
       const int32_t index = VM_PeekProgramMemory(program, pc + 2);
       if (tag == VM_TAG_INT)
-        std::printf("print %s = %d\n", VariableName(tag, index), VM_PeekIntVariable(program, index));
+        std::printf("print %s = %d\n", VariableName(tag, index),
+                    VM_PeekIntVariable(program, index));
       else
-        std::printf("print %s = %g\n", VariableName(tag, index), static_cast<double>(VM_PeekFloatVariable(program, index)));
+        std::printf("print %s = %g\n", VariableName(tag, index),
+                    static_cast<double>(VM_PeekFloatVariable(program, index)));
       ++commands;
       pc += 3;
     } else if (command == kEnd) {
@@ -90,8 +94,9 @@ int main() {
       return 1;
     }
   }
-  std::printf("\nsum of 1..10 = %d, its square = %d, their mean = %g\n", VM_PeekIntVariable(program, 1),
-              VM_PeekIntVariable(program, 2), static_cast<double>(VM_PeekFloatVariable(program, 3)));
+  std::printf("\nsum of 1..10 = %d, its square = %d, their mean = %g\n",
+              VM_PeekIntVariable(program, 1), VM_PeekIntVariable(program, 2),
+              static_cast<double>(VM_PeekFloatVariable(program, 3)));
   std::printf("%ld counted instructions in %d budget slices of %d, %d print commands handed back\n",
               counted, slices, kSlice, commands);
   VM_DeleteProgram(program);

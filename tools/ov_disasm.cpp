@@ -49,7 +49,9 @@ bool TextWords(const std::string& data, std::vector<int32_t>& words) {
 
 void BinaryWords(const std::string& data, std::vector<int32_t>& words) {
   for (std::size_t i = 0; i + 4 <= data.size(); i += 4) {
-    const auto b = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(data[i + k])); };
+    const auto b = [&](std::size_t k) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(data[i + k]));
+    };
     words.push_back(static_cast<int32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24));
   }
 }

@@ -96,15 +96,15 @@ OVMD_API int32_t OVMD_ColourKey(const OV_DisplaySurface* surface, uint32_t* key)
 #define OVMD_CALL_RELEASE 7
 
 typedef struct OVMD_Call {
-  int32_t call;   /* OVMD_CALL_ */
-  int32_t result; /* what the call returned */
+  int32_t call;                     /* OVMD_CALL_ */
+  int32_t result;                   /* what the call returned */
   const OV_DisplaySurface* surface; /* the surface called (or created) */
   const OV_DisplaySurface* source;  /* Blt and BltFast: the source, else null */
-  uint32_t flags;  /* Blt, BltFast: the flags; Create: the requested caps */
-  uint32_t colour; /* Blt colour fill: the fill colour; SetColourKey: low */
-  OV_Rect dst;     /* Blt: the destination rectangle (null: the whole surface);
-                      BltFast: (x, y) and the far corner; Create: (0, 0, w, h) */
-  OV_Rect src;     /* Blt and BltFast: the source rectangle */
+  uint32_t flags;                   /* Blt, BltFast: the flags; Create: the requested caps */
+  uint32_t colour;                  /* Blt colour fill: the fill colour; SetColourKey: low */
+  OV_Rect dst;                      /* Blt: the destination rectangle (null: the whole surface);
+                                       BltFast: (x, y) and the far corner; Create: (0, 0, w, h) */
+  OV_Rect src;                      /* Blt and BltFast: the source rectangle */
 } OVMD_Call;
 
 OVMD_API int32_t OVMD_LogCount(const OV_DisplayDevice* device);

@@ -146,8 +146,7 @@ OV_RAST_API uint32_t OV_RGB_FADE(uint32_t colour, float percent);
 OV_RAST_API uint32_t OV_RGB_SCALE(uint32_t colour, int32_t scale);
 OV_RAST_API uint32_t OV_RGB_ALPHA_BLEND(uint32_t colour1, uint32_t colour2, float percent);
 /* level <= 0: colour1, level >= 255: colour2 (alpha kept), else a mix. */
-OV_RAST_API uint32_t OV_RGB_ALPHA_BLEND_Variable(uint32_t colour1, uint32_t colour2,
-                                                 int32_t level);
+OV_RAST_API uint32_t OV_RGB_ALPHA_BLEND_Variable(uint32_t colour1, uint32_t colour2, int32_t level);
 OV_RAST_API uint32_t OV_RGB_DEPTH_CUE(uint32_t colour1, uint32_t colour2, float depth,
                                       float nearDepth, float farDepth);
 OV_RAST_API uint32_t OV_RGB_ALPHA_ADD(uint32_t colour1, uint32_t colour2);
@@ -223,12 +222,12 @@ OV_RAST_API void Rotate2DVertexList(const void* src, int32_t srcStride, void* ds
                                     float scaleX, float scaleY, int32_t lastVertex);
 /* out = Rx * Ry * Rz * v + t */
 OV_RAST_API void RotateVertexListXYZ(const void* src, int32_t srcStride, void* dst,
-                                     int32_t dstStride, float tx, float ty, float tz,
-                                     float angleX, float angleY, float angleZ, int32_t count);
+                                     int32_t dstStride, float tx, float ty, float tz, float angleX,
+                                     float angleY, float angleZ, int32_t count);
 /* out = Rz * Ry * Rx * v + t */
 OV_RAST_API void RotateVertexListZYX(const void* src, int32_t srcStride, void* dst,
-                                     int32_t dstStride, float tx, float ty, float tz,
-                                     float angleX, float angleY, float angleZ, int32_t count);
+                                     int32_t dstStride, float tx, float ty, float tz, float angleX,
+                                     float angleY, float angleZ, int32_t count);
 /* out = R * (scale * v) + position, projected when transform->projection is 1 */
 OV_RAST_API void RotateVertexList(const VertexTransform* transform, const void* src,
                                   int32_t srcStride, void* dst, int32_t dstStride, int32_t count);
@@ -291,8 +290,7 @@ OV_RAST_API void RAST_Box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32
 /* A filled box whose colour is interpolated from its four corners. */
 OV_RAST_API void RAST_ShadeBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                uint32_t colourTopLeft, uint32_t colourTopRight,
-                               uint32_t colourBottomRight, uint32_t colourBottomLeft,
-                               int32_t mode);
+                               uint32_t colourBottomRight, uint32_t colourBottomLeft, int32_t mode);
 
 /* One-pixel runs along a row or a column, clipped to the viewport, drawn
  * solid: Gouraud from colour1 to colour2 (the far end is not drawn), or
@@ -301,12 +299,10 @@ OV_RAST_API void RAST_HoriGouraudStrip(int32_t x1, uint32_t colour1, int32_t x2,
                                        int32_t y);
 OV_RAST_API void RAST_VertGouraudStrip(int32_t y1, uint32_t colour1, int32_t y2, uint32_t colour2,
                                        int32_t x);
-OV_RAST_API void RAST_HoriTextureStrip(const SurfaceDesc* tex, int32_t x1, int32_t tu1,
-                                       int32_t tv1, int32_t x2, int32_t tu2, int32_t tv2,
-                                       int32_t y);
-OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32_t tu1,
-                                       int32_t tv1, int32_t y2, int32_t tu2, int32_t tv2,
-                                       int32_t x);
+OV_RAST_API void RAST_HoriTextureStrip(const SurfaceDesc* tex, int32_t x1, int32_t tu1, int32_t tv1,
+                                       int32_t x2, int32_t tu2, int32_t tv2, int32_t y);
+OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32_t tu1, int32_t tv1,
+                                       int32_t y2, int32_t tu2, int32_t tv2, int32_t x);
 
 /* Circles and ellipses; flags bit 0: outline, else filled; flags & 0xFFF0 is
  * the ink mode. FilledEllipse clips, FilledEllipseNC does not (and lies one
@@ -315,16 +311,15 @@ OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32
 OV_RAST_API void RAST_Circle(int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t flags);
 OV_RAST_API void RAST_Ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour,
                               int32_t flags);
-OV_RAST_API void RAST_OpenCircle(int32_t cx, int32_t cy, int32_t r, uint32_t colour,
-                                 int32_t flags);
-OV_RAST_API void RAST_OpenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                  uint32_t colour, int32_t flags);
-OV_RAST_API void RAST_OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                    uint32_t colour, int32_t flags, int32_t noClip);
-OV_RAST_API void RAST_FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                    int32_t value, int32_t mode);
-OV_RAST_API void RAST_FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                      int32_t value, int32_t mode);
+OV_RAST_API void RAST_OpenCircle(int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t flags);
+OV_RAST_API void RAST_OpenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour,
+                                  int32_t flags);
+OV_RAST_API void RAST_OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour,
+                                    int32_t flags, int32_t noClip);
+OV_RAST_API void RAST_FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t value,
+                                    int32_t mode);
+OV_RAST_API void RAST_FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t value,
+                                      int32_t mode);
 
 /* ==== Polygons ============================================================ */
 
@@ -339,8 +334,8 @@ OV_RAST_API void RAST_Tri(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
                           uint32_t colour, int32_t drawMode);
 OV_RAST_API void RAST_Quad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                            int32_t x3, int32_t y3, uint32_t colour, int32_t drawMode);
-OV_RAST_API void RAST_TriG(int32_t x0, int32_t y0, uint32_t c0, int32_t x1, int32_t y1,
-                           uint32_t c1, int32_t x2, int32_t y2, uint32_t c2, int32_t drawMode);
+OV_RAST_API void RAST_TriG(int32_t x0, int32_t y0, uint32_t c0, int32_t x1, int32_t y1, uint32_t c1,
+                           int32_t x2, int32_t y2, uint32_t c2, int32_t drawMode);
 OV_RAST_API void RAST_QuadG(int32_t x0, int32_t y0, uint32_t c0, int32_t x1, int32_t y1,
                             uint32_t c1, int32_t x2, int32_t y2, uint32_t c2, int32_t x3,
                             int32_t y3, uint32_t c3, int32_t drawMode);
@@ -377,11 +372,11 @@ typedef struct SpriteDrawMode {
   int32_t maskCompression; /* 1: mask texels are dropped while fetching */
   int32_t effectCount;     /* entries in use, 0..32 (larger values count as 32) */
   TPD_EffectEntry effects[TPD_MAX_EFFECTS];
-  int32_t outputEffect;    /* 0 nothing, 1 copy, 2 blend, 3 half, 4 add, 5 subtract */
+  int32_t outputEffect; /* 0 nothing, 1 copy, 2 blend, 3 half, 4 add, 5 subtract */
   int32_t outputParameter;
-  int32_t outputAlpha;     /* blend factor of output effect 2, 1..253 */
+  int32_t outputAlpha; /* blend factor of output effect 2, 1..253 */
   int32_t reserved;
-  int32_t gouraud;         /* 1: Gouraud colours are interpolated for the effects */
+  int32_t gouraud; /* 1: Gouraud colours are interpolated for the effects */
 } SpriteDrawMode;
 
 #ifdef __cplusplus
@@ -424,8 +419,8 @@ OV_RAST_API int32_t TPD_SetOutputEffect(SpriteDrawMode* mode, int32_t effect, in
  * than 0x??FFFFFF multiplies every texel by it. Returns 1, or 0 for null. */
 OV_RAST_API int32_t TPD_UpdateSpriteDrawMode(SpriteDrawMode* mode, uint32_t flags, uint32_t tint,
                                              uint32_t colour, int32_t level);
-OV_RAST_API SpriteDrawMode* TPD_BuildSpriteDrawMode(uint32_t flags, uint32_t tint,
-                                                    uint32_t colour, int32_t level);
+OV_RAST_API SpriteDrawMode* TPD_BuildSpriteDrawMode(uint32_t flags, uint32_t tint, uint32_t colour,
+                                                    int32_t level);
 
 /* Textured polygons: (X, Y) in the destination, (U, V) the texel at that
  * vertex, clamped to the texture (the vertex buffer keeps the clamped
@@ -433,13 +428,12 @@ OV_RAST_API SpriteDrawMode* TPD_BuildSpriteDrawMode(uint32_t flags, uint32_t tin
  * row; spans under two pixels are not drawn. A null or empty texture, a
  * texture or destination without a format, or a null mode draws nothing. */
 OV_RAST_API void RAST_TriT(const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0,
-                           int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
-                           int32_t x2, int32_t y2, int32_t u2, int32_t v2,
-                           const SpriteDrawMode* mode);
+                           int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1, int32_t x2,
+                           int32_t y2, int32_t u2, int32_t v2, const SpriteDrawMode* mode);
 OV_RAST_API void RAST_QuadT(const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0,
-                            int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1,
-                            int32_t x2, int32_t y2, int32_t u2, int32_t v2, int32_t x3,
-                            int32_t y3, int32_t u3, int32_t v3, const SpriteDrawMode* mode);
+                            int32_t v0, int32_t x1, int32_t y1, int32_t u1, int32_t v1, int32_t x2,
+                            int32_t y2, int32_t u2, int32_t v2, int32_t x3, int32_t y3, int32_t u3,
+                            int32_t v3, const SpriteDrawMode* mode);
 /* Textured polygon of the first n vertices (2..8) of the vertex buffer,
  * Gouraud colours from its colour array when the mode asks for them. */
 OV_RAST_API void RAST_DrawTexturedPoly(const SurfaceDesc* texture, int32_t n,
@@ -455,16 +449,16 @@ OV_RAST_API void RAST_DrawTexture(const SurfaceDesc* texture, int32_t x, int32_t
  * the viewport and converted between the pixel formats. mode 0: solid copy;
  * 1: pixels equal to maskColour are left out and a format-5 source is
  * alpha-blended; other values depend on the format pair. */
-OV_RAST_API void RAST_Blit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx,
-                           int32_t dy, int32_t maskColour, int32_t mode);
+OV_RAST_API void RAST_Blit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy,
+                           int32_t maskColour, int32_t mode);
 
 /* The blit with an effect: fxMode 0 is RAST_Blit(.., maskColour, blitMode);
  * 1 moves (the source is then filled with fxColour); 0x20 half, 0x40 add,
  * 0x80 subtract, 0x2000 multiply and 0x400 multiply combine each source
  * pixel with the source blend target (fxSource 1) or with fxColour. */
-OV_RAST_API void RAST_BlitFX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx,
-                             int32_t dy, int32_t blitMode, int32_t maskColour, int32_t fxMode,
-                             int32_t fxColour, int32_t fxSource, int32_t reserved);
+OV_RAST_API void RAST_BlitFX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy,
+                             int32_t blitMode, int32_t maskColour, int32_t fxMode, int32_t fxColour,
+                             int32_t fxSource, int32_t reserved);
 
 /* ==== Fonts =============================================================== */
 
@@ -483,14 +477,14 @@ typedef struct CRF_ChrInfo {
  * a little-endian byte layout (size, width, height, depth, top, bottom,
  * run table offset, pixel table offset, then the tables and their data). */
 typedef struct CRF_FontRecord {
-  int32_t count;          /* characters, 1 to 65536 */
-  int32_t drawMode;       /* 0, 1 or 2 */
+  int32_t count;    /* characters, 1 to 65536 */
+  int32_t drawMode; /* 0, 1 or 2 */
   int32_t maxWidth;
   int32_t maxHeight;
-  int32_t depth;          /* 8 or 32 */
+  int32_t depth;           /* 8 or 32 */
   uint32_t backdropColour; /* colour word of draw mode 2 */
-  CRF_ChrInfo* info;      /* count records */
-  uint8_t** bitmaps;      /* count block addresses */
+  CRF_ChrInfo* info;       /* count records */
+  uint8_t** bitmaps;       /* count block addresses */
 } CRF_FontRecord;
 
 #if defined(__cplusplus)

@@ -51,49 +51,49 @@ extern "C" {
  *   ?x operand x repeated by a count taken from the stack at run time
  * budget: FREE instructions never consume budget, COUNTED ones consume one.
  * Any other opcode is handed back to the host. */
-#define OV_VM_OPCODES(X)                        \
-  X(OP_MOVE, 1003, "vv", FREE)                  \
-  X(OP_GOTO, 1034, "t", COUNTED)                \
-  X(OP_GOSUB, 1035, "t", COUNTED)               \
-  X(OP_RETURN, 1036, "", COUNTED)               \
-  X(OP_JUMPZ, 1047, "vt", COUNTED)              \
-  X(OP_JUMPZ2, 1048, "vt", COUNTED)             \
-  X(OP_NEXT, 1053, "vvt", COUNTED)              \
-  X(OP_INC, 1055, "v", COUNTED)                 \
-  X(OP_DEC, 1056, "v", COUNTED)                 \
-  X(OP_PUSH, 1060, "v", COUNTED)                \
-  X(OP_POP_INT, 1061, "v", COUNTED)             \
-  X(OP_POP_FLOAT, 1062, "v", COUNTED)           \
-  X(OP_IFNOT, 1084, "vt", FREE)                 \
-  X(OP_CALL, 1086, "nc*vt", COUNTED)            \
-  X(OP_CALL_RETURN, 1087, "?v", COUNTED)        \
-  X(OP_ON_JUMP, 1089, "vn*t", COUNTED)          \
-  X(OP_POP_LIST, 1090, "n*v", COUNTED)          \
-  X(OP_PUSH_LIST, 1091, "n*v", COUNTED)         \
-  X(OP_CLEAR_LIST, 1092, "l", COUNTED)          \
-  X(OP_RESTORE_LIST, 1093, "l", COUNTED)        \
-  X(OP_SAVE_LIST, 1094, "l", COUNTED)           \
-  X(OP_AND, 1095, "vvv", COUNTED)               \
-  X(OP_OR, 1096, "vvv", COUNTED)                \
-  X(OP_XOR, 1097, "vvv", COUNTED)               \
-  X(OP_NOT, 1098, "vv", COUNTED)                \
-  X(OP_CMP_EQUAL, 1099, "vvv", COUNTED)         \
-  X(OP_CMP_NOTEQUAL, 1100, "vvv", COUNTED)      \
-  X(OP_CMP_LOW, 1101, "vvv", COUNTED)           \
-  X(OP_CMP_GRT, 1102, "vvv", COUNTED)           \
-  X(OP_CMP_LOWE, 1103, "vvv", COUNTED)          \
-  X(OP_CMP_GRTE, 1104, "vvv", COUNTED)          \
-  X(OP_JUMP_IF_GRT, 1105, "vvt", COUNTED)       \
-  X(OP_JUMP_IF_LOW, 1106, "vvt", COUNTED)       \
-  X(OP_JUMP_IF_NOTNEG, 1107, "vvt", COUNTED)    \
-  X(OP_JUMP_IF_PAST, 1108, "vvvt", COUNTED)     \
-  X(OP_ADD_INT, 1116, "iii", FREE)              \
-  X(OP_ADD, 1117, "vvv", FREE)                  \
-  X(OP_SUB_INT, 1118, "iii", FREE)              \
-  X(OP_SUB, 1119, "vvv", FREE)                  \
-  X(OP_MUL_INT, 1120, "iii", FREE)              \
-  X(OP_MUL, 1121, "vvv", FREE)                  \
-  X(OP_DIV_INT, 1122, "iii", FREE)              \
+#define OV_VM_OPCODES(X)                     \
+  X(OP_MOVE, 1003, "vv", FREE)               \
+  X(OP_GOTO, 1034, "t", COUNTED)             \
+  X(OP_GOSUB, 1035, "t", COUNTED)            \
+  X(OP_RETURN, 1036, "", COUNTED)            \
+  X(OP_JUMPZ, 1047, "vt", COUNTED)           \
+  X(OP_JUMPZ2, 1048, "vt", COUNTED)          \
+  X(OP_NEXT, 1053, "vvt", COUNTED)           \
+  X(OP_INC, 1055, "v", COUNTED)              \
+  X(OP_DEC, 1056, "v", COUNTED)              \
+  X(OP_PUSH, 1060, "v", COUNTED)             \
+  X(OP_POP_INT, 1061, "v", COUNTED)          \
+  X(OP_POP_FLOAT, 1062, "v", COUNTED)        \
+  X(OP_IFNOT, 1084, "vt", FREE)              \
+  X(OP_CALL, 1086, "nc*vt", COUNTED)         \
+  X(OP_CALL_RETURN, 1087, "?v", COUNTED)     \
+  X(OP_ON_JUMP, 1089, "vn*t", COUNTED)       \
+  X(OP_POP_LIST, 1090, "n*v", COUNTED)       \
+  X(OP_PUSH_LIST, 1091, "n*v", COUNTED)      \
+  X(OP_CLEAR_LIST, 1092, "l", COUNTED)       \
+  X(OP_RESTORE_LIST, 1093, "l", COUNTED)     \
+  X(OP_SAVE_LIST, 1094, "l", COUNTED)        \
+  X(OP_AND, 1095, "vvv", COUNTED)            \
+  X(OP_OR, 1096, "vvv", COUNTED)             \
+  X(OP_XOR, 1097, "vvv", COUNTED)            \
+  X(OP_NOT, 1098, "vv", COUNTED)             \
+  X(OP_CMP_EQUAL, 1099, "vvv", COUNTED)      \
+  X(OP_CMP_NOTEQUAL, 1100, "vvv", COUNTED)   \
+  X(OP_CMP_LOW, 1101, "vvv", COUNTED)        \
+  X(OP_CMP_GRT, 1102, "vvv", COUNTED)        \
+  X(OP_CMP_LOWE, 1103, "vvv", COUNTED)       \
+  X(OP_CMP_GRTE, 1104, "vvv", COUNTED)       \
+  X(OP_JUMP_IF_GRT, 1105, "vvt", COUNTED)    \
+  X(OP_JUMP_IF_LOW, 1106, "vvt", COUNTED)    \
+  X(OP_JUMP_IF_NOTNEG, 1107, "vvt", COUNTED) \
+  X(OP_JUMP_IF_PAST, 1108, "vvvt", COUNTED)  \
+  X(OP_ADD_INT, 1116, "iii", FREE)           \
+  X(OP_ADD, 1117, "vvv", FREE)               \
+  X(OP_SUB_INT, 1118, "iii", FREE)           \
+  X(OP_SUB, 1119, "vvv", FREE)               \
+  X(OP_MUL_INT, 1120, "iii", FREE)           \
+  X(OP_MUL, 1121, "vvv", FREE)               \
+  X(OP_DIV_INT, 1122, "iii", FREE)           \
   X(OP_DIV, 1123, "vvv", FREE)
 
 #define OV_VM_OPCODE_ENUM_ENTRY(name, code, operands, budget) name = code,
@@ -347,7 +347,8 @@ OV_VM_API void VM_StrTrimRight(int32_t source, int32_t set, int32_t destination)
 OV_VM_API void VM_StrTrim(int32_t source, int32_t set, int32_t destination);
 
 /* Building */
-OV_VM_API void VM_StrInsert(int32_t source, int32_t insertion, int32_t position, int32_t destination);
+OV_VM_API void VM_StrInsert(int32_t source, int32_t insertion, int32_t position,
+                            int32_t destination);
 OV_VM_API void VM_StrMake(int32_t source, int32_t count, int32_t destination);
 OV_VM_API void VM_StrPad(int32_t source, int32_t pad, int32_t counter, int32_t every,
                          int32_t destination);
@@ -355,7 +356,8 @@ OV_VM_API int32_t VM_CombineStrs(int32_t a, int32_t b);
 OV_VM_API void VM_AddStrings(int32_t destination, int32_t a, int32_t b);
 
 /* Search, replace and split */
-OV_VM_API int32_t VM_StrInstring(int32_t haystack, int32_t needle, int32_t start, int32_t ignoreCase);
+OV_VM_API int32_t VM_StrInstring(int32_t haystack, int32_t needle, int32_t start,
+                                 int32_t ignoreCase);
 OV_VM_API int32_t VM_StrFindNextDelimiter(int32_t string, int32_t set, int32_t position);
 OV_VM_API void VM_StrReplace(int32_t source, int32_t find, int32_t replacement, int32_t start,
                              int32_t ignoreCase, int32_t firstOnly, int32_t destination);
@@ -371,7 +373,6 @@ OV_VM_API int32_t VM_StrCmpGrt(int32_t a, int32_t b);
 OV_VM_API int32_t VM_StrCmpGrtE(int32_t a, int32_t b);
 OV_VM_API int32_t VM_StrCmpLow(int32_t a, int32_t b);
 OV_VM_API int32_t VM_StrCmpLowE(int32_t a, int32_t b);
-
 
 /* ==== Files and folders =================================================== */
 
@@ -517,17 +518,17 @@ typedef struct OV_FXBlock {
 /* Bank type 8. */
 typedef struct ScreenRecord {
   int32_t hostWord0;
-  OV_SizeBlock size;     /* width, height, depth */
+  OV_SizeBlock size; /* width, height, depth */
   OV_Viewport viewport;
-  OV_LockBlock lock;     /* lock.format: the screen's PixelFormat, inherited by its images */
+  OV_LockBlock lock; /* lock.format: the screen's PixelFormat, inherited by its images */
   int32_t hostWords48[4];
-  OV_TypeBlock type;     /* type.kind: 1 (or 4) for a screen drawn through backSurface */
-  OV_DisplayDevice* directDraw;   /* creates the images' display surfaces */
+  OV_TypeBlock type;            /* type.kind: 1 (or 4) for a screen drawn through backSurface */
+  OV_DisplayDevice* directDraw; /* creates the images' display surfaces */
   int32_t hostWord76;
   OV_DisplaySurface* backSurface; /* what drawing on the screen goes to */
   int32_t hostWords84[2];
-  OV_TextureDevice* device3D;     /* enumerates the texture formats */
-  int32_t inputPresent;           /* non-zero when mouseDevice is set */
+  OV_TextureDevice* device3D; /* enumerates the texture formats */
+  int32_t inputPresent;       /* non-zero when mouseDevice is set */
   OV_MouseDevice* mouseDevice;
   int32_t hostWords104[8];
   int32_t holdPosition; /* non-zero: updates leave the position and x/y movement alone */
@@ -540,13 +541,13 @@ typedef struct ScreenRecord {
 
 /* Bank type 9, made zero-filled by OV_ImageCreate. */
 typedef struct ImageRecord {
-  int32_t created; /* 1 once OV_ImageCreate has filled the record */
-  OV_SizeBlock size;     /* depth is the creation argument, stored unchanged */
-  uint32_t maskColour;   /* colour word 0xAARRGGBB */
-  int32_t screen;        /* the screen the image was made for */
+  int32_t created;     /* 1 once OV_ImageCreate has filled the record */
+  OV_SizeBlock size;   /* depth is the creation argument, stored unchanged */
+  uint32_t maskColour; /* colour word 0xAARRGGBB */
+  int32_t screen;      /* the screen the image was made for */
   OV_LockBlock lock;
   int32_t reserved40[4];
-  OV_TypeBlock type;     /* creation flags, current kind */
+  OV_TypeBlock type; /* creation flags, current kind */
   OV_DisplayDevice* directDraw;
   int32_t videoPresent;
   OV_DisplaySurface* videoSurface;
@@ -677,7 +678,7 @@ OV_VM_API int32_t OV_MouseUpdateInputState(int32_t screen);
 OV_VM_API int32_t OV_MouseButton(int32_t screen);
 OV_VM_API int32_t OV_MouseX(int32_t screen);
 OV_VM_API int32_t OV_MouseY(int32_t screen);
-OV_VM_API int32_t OV_MouseZ(int32_t screen); /* mouseZ += moveZ, returned */
+OV_VM_API int32_t OV_MouseZ(int32_t screen);     /* mouseZ += moveZ, returned */
 OV_VM_API int32_t OV_MouseMoveX(int32_t screen); /* the movement, then 0 */
 OV_VM_API int32_t OV_MouseMoveY(int32_t screen);
 OV_VM_API int32_t OV_MouseMoveZ(int32_t screen);
@@ -740,12 +741,11 @@ OV_VM_API void OV_FastDot_SetCurrentBuffer(void);
 OV_VM_API void OV_FastDot(int32_t x, int32_t y, uint32_t colour, int32_t mode);
 OV_VM_API uint32_t OV_Point(int32_t x, int32_t y);
 OV_VM_API uint32_t OV_FastPoint(int32_t x, int32_t y);
-OV_VM_API int32_t OV_PixelRunLength(int32_t x, int32_t y, int32_t dx, int32_t dy,
-                                    uint32_t colour);
+OV_VM_API int32_t OV_PixelRunLength(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour);
 OV_VM_API void OV_Box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
                       int32_t mode);
-OV_VM_API void OV_ShadeBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t c1,
-                           uint32_t c2, uint32_t c3, uint32_t c4, int32_t mode, int32_t alpha);
+OV_VM_API void OV_ShadeBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t c1, uint32_t c2,
+                           uint32_t c3, uint32_t c4, int32_t mode, int32_t alpha);
 OV_VM_API void OV_Circle(int32_t x, int32_t y, int32_t radius, uint32_t colour, int32_t mode);
 OV_VM_API void OV_Ellipse(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour,
                           int32_t mode);
@@ -757,10 +757,10 @@ OV_VM_API int32_t OV_ImageBlt(int32_t image, int32_t x, int32_t y, int32_t mode)
 OV_VM_API int32_t OV_ImageBltRect(int32_t image, const int32_t* rect, int32_t x, int32_t y,
                                   int32_t mode);
 OV_VM_API int32_t OV_ImageBltFX(int32_t image, int32_t x, int32_t y, int32_t blitMode,
-                                int32_t spare, int32_t fxMode, int32_t fxColour,
-                                int32_t fxSource, int32_t reserved);
-OV_VM_API void OV_ImageBltGrid(int32_t image, int32_t x, int32_t y, int32_t across,
-                               int32_t down, int32_t mode);
+                                int32_t spare, int32_t fxMode, int32_t fxColour, int32_t fxSource,
+                                int32_t reserved);
+OV_VM_API void OV_ImageBltGrid(int32_t image, int32_t x, int32_t y, int32_t across, int32_t down,
+                               int32_t mode);
 OV_VM_API void OV_ImageBltTile(int32_t image, int32_t x, int32_t y, int32_t mode);
 OV_VM_API int32_t OV_ImageMaskColour(int32_t image, uint32_t colour);
 OV_VM_API uint32_t OV_ImageGetMaskColour(int32_t image);

@@ -17,8 +17,8 @@ namespace {
 // reordered to 0x00RRGGBB by a byte shuffle. A step reads 4 bytes beyond
 // its 24, so the loop stops two pixels short of the row end.
 void Conv24To32(uint8_t* d, const uint8_t* s, ptrdiff_t n, uint32_t mask) {
-  const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1,
-                                         2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1,
+                                         0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
   ptrdiff_t i = 0;
   for (; i + 10 <= n; i += 8) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 3));

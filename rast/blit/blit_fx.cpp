@@ -24,7 +24,7 @@ enum Effect : uint8_t {
 #define OVR_FX_EFFECT_ENUM(name, code) kEffect##name,
   OVR_FX_EFFECTS(OVR_FX_EFFECT_ENUM)
 #undef OVR_FX_EFFECT_ENUM
-  kEffectCount,
+      kEffectCount,
 };
 
 constexpr int32_t kEffectCodes[kEffectCount] = {
@@ -44,11 +44,11 @@ constexpr Switched kNone{};
 
 struct FxVariant {
   Effect effect;
-  int8_t format;       // source format
-  Switched blendDest;  // fxSource 1: destination = op(s, b)
-  Switched blendSrc;   // fxSource 1: then source = op(s, c)
-  Switched colourDest; // fxSource other: destination = op(s, c)
-  Switched colourSrc;  // fxSource other: then source = op(s, c)
+  int8_t format;        // source format
+  Switched blendDest;   // fxSource 1: destination = op(s, b)
+  Switched blendSrc;    // fxSource 1: then source = op(s, c)
+  Switched colourDest;  // fxSource other: destination = op(s, c)
+  Switched colourSrc;   // fxSource other: then source = op(s, c)
 };
 
 constexpr Switched kAdd32 = K(kFxAdd32, kFxAdd32Top), kSub32 = K(kFxSub32, kFxSub32Top),
@@ -57,31 +57,31 @@ constexpr Switched kAdd32 = K(kFxAdd32, kFxAdd32Top), kSub32 = K(kFxSub32, kFxSu
 constexpr FxVariant kFxVariants[] = {
     // effect         fmt  fxSource 1: dest         source          fxSource other: dest  source
     // move: destination = s; then source = c.
-    {kEffectMove,     1, K(kFxCopy16),       K(kFxFill16), K(kFxCopy16),       K(kFxFill16)},
-    {kEffectMove,     2, K(kFxCopy16),       K(kFxFill16), K(kFxCopy16),       K(kFxFill16)},
-    {kEffectMove,     4, K(kFxCopy32),       K(kFxFill32), K(kFxCopy32),       K(kFxFill32)},
+    {kEffectMove, 1, K(kFxCopy16), K(kFxFill16), K(kFxCopy16), K(kFxFill16)},
+    {kEffectMove, 2, K(kFxCopy16), K(kFxFill16), K(kFxCopy16), K(kFxFill16)},
+    {kEffectMove, 4, K(kFxCopy32), K(kFxFill32), K(kFxCopy32), K(kFxFill32)},
     // half: destination = half(s, b); or destination = s, then source = half(s, c).
-    {kEffectHalf,     1, K(kFxHalf565),      kNone,        K(kFxCopy16),       K(kFxHalf565)},
-    {kEffectHalf,     2, K(kFxHalf555Exact), kNone,        K(kFxCopy16),       K(kFxHalf555)},
-    {kEffectHalf,     4, K(kFxHalf32),       kNone,        K(kFxCopy32),       K(kFxHalf32)},
+    {kEffectHalf, 1, K(kFxHalf565), kNone, K(kFxCopy16), K(kFxHalf565)},
+    {kEffectHalf, 2, K(kFxHalf555Exact), kNone, K(kFxCopy16), K(kFxHalf555)},
+    {kEffectHalf, 4, K(kFxHalf32), kNone, K(kFxCopy32), K(kFxHalf32)},
     // add: destination = add(s, b); or source = destination = add(s, c).
-    {kEffectAdd,      1, K(kFxAdd565),       kNone,        K(kFxAdd565),       K(kFxAdd565)},
-    {kEffectAdd,      2, K(kFxAdd555),       kNone,        K(kFxAdd555),       K(kFxAdd555)},
-    {kEffectAdd,      4, kAdd32,             kNone,        kAdd32,             kAdd32},
+    {kEffectAdd, 1, K(kFxAdd565), kNone, K(kFxAdd565), K(kFxAdd565)},
+    {kEffectAdd, 2, K(kFxAdd555), kNone, K(kFxAdd555), K(kFxAdd555)},
+    {kEffectAdd, 4, kAdd32, kNone, kAdd32, kAdd32},
     // sub: destination = sub(s, b); or source = destination = sub(s, c).
-    {kEffectSub,      1, K(kFxSub565),       kNone,        K(kFxSub565),       K(kFxSub565)},
-    {kEffectSub,      2, K(kFxSub555),       kNone,        K(kFxSub555),       K(kFxSub555)},
-    {kEffectSub,      4, kSub32,             kNone,        kSub32,             kSub32},
+    {kEffectSub, 1, K(kFxSub565), kNone, K(kFxSub565), K(kFxSub565)},
+    {kEffectSub, 2, K(kFxSub555), kNone, K(kFxSub555), K(kFxSub555)},
+    {kEffectSub, 4, kSub32, kNone, kSub32, kSub32},
     // mul: destination = mul(s, b) or mul(s, c); the source is unchanged.
-    {kEffectMul,      1, K(kFxMul565),       kNone,        K(kFxMul565),       kNone},
-    {kEffectMul,      2, K(kFxMul555),       kNone,        K(kFxMul555),       kNone},
-    {kEffectMul,      3, K(kFxMul24),        kNone,        K(kFxMul24),        kNone},
-    {kEffectMul,      4, kMul32,             kNone,        kMul32,             kNone},
-    {kEffectMul,      5, kMul32,             kNone,        kMul32,             kNone},
+    {kEffectMul, 1, K(kFxMul565), kNone, K(kFxMul565), kNone},
+    {kEffectMul, 2, K(kFxMul555), kNone, K(kFxMul555), kNone},
+    {kEffectMul, 3, K(kFxMul24), kNone, K(kFxMul24), kNone},
+    {kEffectMul, 4, kMul32, kNone, kMul32, kNone},
+    {kEffectMul, 5, kMul32, kNone, kMul32, kNone},
     // 0x400: destination = mul(s, b); nothing with the colour.
-    {kEffectMulBlend, 1, K(kFxMul565),       kNone,        kNone,              kNone},
-    {kEffectMulBlend, 2, K(kFxMul555),       kNone,        kNone,              kNone},
-    {kEffectMulBlend, 4, kMul32,             kNone,        kNone,              kNone},
+    {kEffectMulBlend, 1, K(kFxMul565), kNone, kNone, kNone},
+    {kEffectMulBlend, 2, K(kFxMul555), kNone, kNone, kNone},
+    {kEffectMulBlend, 4, kMul32, kNone, kNone, kNone},
 };
 
 // kFxVariants indexed by [effect][source format]; -1: does nothing.
@@ -89,7 +89,8 @@ constexpr auto kFxIndex = [] {
   std::array<std::array<int8_t, 6>, kEffectCount> index{};
   for (auto& row : index) row.fill(-1);
   for (size_t i = 0; i < std::size(kFxVariants); ++i) {
-    index[kFxVariants[i].effect][static_cast<size_t>(kFxVariants[i].format)] = static_cast<int8_t>(i);
+    index[kFxVariants[i].effect][static_cast<size_t>(kFxVariants[i].format)] =
+        static_cast<int8_t>(i);
   }
   return index;
 }();
@@ -119,10 +120,10 @@ FxRowFn Pick(const KernelSet& set, Switched k, bool mmx) {
 }  // namespace
 }  // namespace ovr::blit
 
-extern "C" OV_RAST_API void RAST_BlitFX(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                        int32_t dx, int32_t dy, int32_t blitMode,
-                                        int32_t maskColour, int32_t fxMode, int32_t fxColour,
-                                        int32_t fxSource, int32_t /*reserved*/) {
+extern "C" OV_RAST_API void RAST_BlitFX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx,
+                                        int32_t dy, int32_t blitMode, int32_t maskColour,
+                                        int32_t fxMode, int32_t fxColour, int32_t fxSource,
+                                        int32_t /*reserved*/) {
   using namespace ovr;
   using namespace ovr::blit;
   if (fxMode == 0) return RAST_Blit(x1, y1, x2, y2, dx, dy, maskColour, blitMode);

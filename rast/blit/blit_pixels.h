@@ -21,7 +21,8 @@ struct Px {
 using Px16 = Px<kFormat565>;
 using Px24 = Px<kFormat888>;
 using Px32 = Px<kFormatX888>;
-static_assert(Px16::kBytes == kPx16Bytes && Px24::kBytes == kPx24Bytes && Px32::kBytes == kPx32Bytes);
+static_assert(Px16::kBytes == kPx16Bytes && Px24::kBytes == kPx24Bytes &&
+              Px32::kBytes == kPx32Bytes);
 
 // ---- Conversions: top bits kept, low bits zero, no replication -----------
 
@@ -54,7 +55,8 @@ inline uint32_t C32To24(uint32_t c) { return c & 0xFFFFFFu; }
 // One channel: d + floor((s - d) * a / 2^bits).
 inline uint32_t LerpChannel(uint32_t s, uint32_t d, uint32_t a, int bits) {
   const int32_t diff = static_cast<int32_t>(s) - static_cast<int32_t>(d);
-  return static_cast<uint32_t>(static_cast<int32_t>(d) + ((diff * static_cast<int32_t>(a)) >> bits));
+  return static_cast<uint32_t>(static_cast<int32_t>(d) +
+                               ((diff * static_cast<int32_t>(a)) >> bits));
 }
 
 // The bytes of a 32-bit word combined one by one; the top byte is combined
@@ -70,7 +72,8 @@ inline uint32_t MapBytes(uint32_t x, uint32_t y, Fn fn) {
 
 // Red, green and blue of two 0x..RRGGBB words blended by a/256, top byte 0.
 inline uint32_t Lerp888(uint32_t s, uint32_t d, uint32_t a) {
-  return MapBytes<false>(s, d, [a](uint32_t x, uint32_t y, int bits) { return LerpChannel(x, y, a, bits); });
+  return MapBytes<false>(
+      s, d, [a](uint32_t x, uint32_t y, int bits) { return LerpChannel(x, y, a, bits); });
 }
 
 // ---- Effect operations: Px(s, o) with o the blend pixel or the colour ----

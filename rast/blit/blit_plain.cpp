@@ -20,7 +20,8 @@ void RowCopy(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t) {
 // Converted copy: dst = conv(src).
 template <class S, class D, uint32_t (*Conv)(uint32_t)>
 void RowConv(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t) {
-  for (ptrdiff_t i = 0; i < n; ++i) D::Store(dst + i * D::kBytes, Conv(S::Load(src + i * S::kBytes)));
+  for (ptrdiff_t i = 0; i < n; ++i)
+    D::Store(dst + i * D::kBytes, Conv(S::Load(src + i * S::kBytes)));
 }
 
 // Masked copy testing the source word: src == mask leaves dst.
@@ -58,8 +59,8 @@ struct AlphaOnto4Mmx {
   static void Apply(uint32_t s, uint8_t* d, uint32_t) {
     const uint32_t a = s >> 24;
     Px32::Store(d, MapBytes<true>(s, Px32::Load(d), [a](uint32_t x, uint32_t y, int) {
-      return (y * (256 - a) + x * a) >> 8;
-    }));
+                  return (y * (256 - a) + x * a) >> 8;
+                }));
   }
 };
 
@@ -85,8 +86,8 @@ struct AlphaOnto16 {
     const uint32_t c = To16(s);
     if (a >= (1u << kAlphaBits) - 1) return Px16::Store(d, c);
     Px16::Store(d, Ch::Map(c, Px16::Load(d), [a](uint32_t x, uint32_t y, int bits) {
-      return LerpChannel(x << (8 - bits), y << (8 - bits), a, kAlphaBits) >> (8 - bits);
-    }));
+                  return LerpChannel(x << (8 - bits), y << (8 - bits), a, kAlphaBits) >> (8 - bits);
+                }));
   }
 };
 using AlphaOnto565 = AlphaOnto16<Ch565, 6, C32To565>;
@@ -94,14 +95,16 @@ using AlphaOnto555 = AlphaOnto16<Ch555, 5, C32To555>;
 
 template <class S, class D, class A>
 void RowAlpha(uint8_t* dst, const uint8_t* src, ptrdiff_t n, uint32_t mask) {
-  for (ptrdiff_t i = 0; i < n; ++i) A::Apply(S::Load(src + i * S::kBytes), dst + i * D::kBytes, mask);
+  for (ptrdiff_t i = 0; i < n; ++i)
+    A::Apply(S::Load(src + i * S::kBytes), dst + i * D::kBytes, mask);
 }
 
 template <class P, class Op>
 void FxRow(uint8_t* dst, const uint8_t* src, const uint8_t* blend, uint32_t colour, ptrdiff_t n) {
   if (blend) {
     for (ptrdiff_t i = 0; i < n; ++i) {
-      P::Store(dst + i * P::kBytes, Op::Px(P::Load(src + i * P::kBytes), P::Load(blend + i * P::kBytes)));
+      P::Store(dst + i * P::kBytes,
+               Op::Px(P::Load(src + i * P::kBytes), P::Load(blend + i * P::kBytes)));
     }
   } else {
     for (ptrdiff_t i = 0; i < n; ++i) {
@@ -112,7 +115,7 @@ void FxRow(uint8_t* dst, const uint8_t* src, const uint8_t* blend, uint32_t colo
 
 constexpr KernelSet BuildPlain() {
   KernelSet set;
-#define OVR_PLAIN_BLIT(name, kind, S, D, fn)    \
+#define OVR_PLAIN_BLIT(name, kind, S, D, fn)   \
   set.blit[kBlit##name] = Row##kind<S, D, fn>; \
   set.rect[kBlit##name] = RowsOf<Row##kind<S, D, fn>>;
   OVR_BLIT_KERNELS(OVR_PLAIN_BLIT)
@@ -143,7 +146,7 @@ constinit const KernelSet gPlainKernels = blit::BuildPlain();
 
 const KernelSet& KernelsFor(uint32_t features) {
   static const KernelSet wide[kVectorLevels - 1] = {blit::BuildLevel(1), blit::BuildLevel(2),
-                                                     blit::BuildLevel(3)};
+                                                    blit::BuildLevel(3)};
   const int level = VectorLevel(features);
   return level == 0 ? gPlainKernels : wide[level - 1];
 }

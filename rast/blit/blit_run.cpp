@@ -7,7 +7,8 @@ namespace ovr::blit {
 namespace {
 
 uint8_t* PixelAt(const RenderTarget& t, int64_t x, int64_t y) {
-  return t.pixels + static_cast<intptr_t>(y) * t.pitch + static_cast<intptr_t>(x) * BytesPerPixel(t.format);
+  return t.pixels + static_cast<intptr_t>(y) * t.pitch +
+         static_cast<intptr_t>(x) * BytesPerPixel(t.format);
 }
 
 // The byte range [lo, hi) that `rows` rows of `rowBytes` starting at `first`
@@ -44,12 +45,14 @@ uint8_t* ScratchBytes(int slot, size_t bytes) {
 
 // Copies h rows of rowBytes into a contiguous scratch block; null when the
 // block cannot be had (the blit then draws nothing).
-const uint8_t* StageRows(int slot, const uint8_t* first, intptr_t pitch, size_t rowBytes, int64_t h) {
+const uint8_t* StageRows(int slot, const uint8_t* first, intptr_t pitch, size_t rowBytes,
+                         int64_t h) {
   size_t bytes;
   if (__builtin_mul_overflow(rowBytes, static_cast<size_t>(h), &bytes)) return nullptr;
   uint8_t* block = ScratchBytes(slot, bytes);
   if (!block) return nullptr;
-  for (int64_t i = 0; i < h; ++i) std::memcpy(block + static_cast<size_t>(i) * rowBytes, first + i * pitch, rowBytes);
+  for (int64_t i = 0; i < h; ++i)
+    std::memcpy(block + static_cast<size_t>(i) * rowBytes, first + i * pitch, rowBytes);
   return block;
 }
 
@@ -115,7 +118,8 @@ void RunBlitRows(const KernelSet& set, BlitKernel kernel, const RenderTarget& ds
   // Any other sharing: read the whole source rectangle first.
   const uint8_t* staged = StageRows(0, s0, sp, sRow, r.h);
   if (!staged) return;
-  for (int64_t i = 0; i < r.h; ++i) row(d0 + i * dp, staged + static_cast<size_t>(i) * sRow, r.w, mask);
+  for (int64_t i = 0; i < r.h; ++i)
+    row(d0 + i * dp, staged + static_cast<size_t>(i) * sRow, r.w, mask);
 }
 
 void RunFxRows(const FxPass& pass, const RenderTarget& dst, const RenderTarget& src,
@@ -149,7 +153,8 @@ void RunFxRows(const FxPass& pass, const RenderTarget& dst, const RenderTarget& 
     pass.toDest(d0 + i * dp, st + i * stp, b0 ? b0 + i * bp : nullptr, pass.colour, r.w);
   }
   if (!pass.toSource) return;
-  for (int64_t i = 0; i < r.h; ++i) pass.toSource(s0 + i * sp, st + i * stp, nullptr, pass.colour, r.w);
+  for (int64_t i = 0; i < r.h; ++i)
+    pass.toSource(s0 + i * sp, st + i * stp, nullptr, pass.colour, r.w);
 }
 
 }  // namespace ovr::blit

@@ -30,13 +30,14 @@ struct BlitWide {
   static constexpr ptrdiff_t k16 = V::kBytes / 2;  // 16-bit pixels per vector
   static constexpr ptrdiff_t k32 = V::kBytes / 4;  // 32-bit pixels per vector
 
-  static void BlitTail(BlitKernel k, uint8_t* d, const uint8_t* s, ptrdiff_t i, ptrdiff_t n,
-                       int db, int sb, uint32_t mask) {
+  static void BlitTail(BlitKernel k, uint8_t* d, const uint8_t* s, ptrdiff_t i, ptrdiff_t n, int db,
+                       int sb, uint32_t mask) {
     if (i < n) PlainKernels().blit[k](d + i * db, s + i * sb, n - i, mask);
   }
   static void FxTail(FxKernel k, uint8_t* d, const uint8_t* s, const uint8_t* b, uint32_t c,
                      ptrdiff_t i, ptrdiff_t n, int bytes) {
-    if (i < n) PlainKernels().fx[k](d + i * bytes, s + i * bytes, b ? b + i * bytes : nullptr, c, n - i);
+    if (i < n)
+      PlainKernels().fx[k](d + i * bytes, s + i * bytes, b ? b + i * bytes : nullptr, c, n - i);
   }
 
   // ---- Conversions --------------------------------------------------------
@@ -60,7 +61,8 @@ struct BlitWide {
   // them, and one shift brings the word down.
   template <bool k565>
   static T From32(T c) {
-    const T rb = V::Madd16(V::And(c, V::Set32(0x00F800F8)), V::Set32(k565 ? 0x08000001 : 0x04000001));
+    const T rb =
+        V::Madd16(V::And(c, V::Set32(0x00F800F8)), V::Set32(k565 ? 0x08000001 : 0x04000001));
     const T g = k565 ? V::template Srl32<2>(V::And(c, V::Set32(0xFC00)))
                      : V::template Srl32<3>(V::And(c, V::Set32(0xF800)));
     return V::template Srl32<3>(V::Or(rb, g));
@@ -180,7 +182,8 @@ struct BlitWide {
   template <int kShift, int kBits>
   static T MulField(T x, T y) {
     const T max = V::Set16((1 << kBits) - 1);
-    const T a = V::And(V::template Srl16<kShift>(x), max), b = V::And(V::template Srl16<kShift>(y), max);
+    const T a = V::And(V::template Srl16<kShift>(x), max),
+            b = V::And(V::template Srl16<kShift>(y), max);
     return V::template Sll16<kShift>(V::template Srl16<kBits>(V::Mul16(a, b)));
   }
 

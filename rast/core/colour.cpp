@@ -25,7 +25,9 @@ uint32_t EachChannel(uint32_t c1, uint32_t c2, F f) {
   return Pack(f(R(c1), R(c2)), f(G(c1), G(c2)), f(B(c1), B(c2)));
 }
 
-constexpr int32_t Clamp255(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v)); }
+constexpr int32_t Clamp255(int64_t v) {
+  return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v));
+}
 
 // A blend level from a float computation: NaN and below 1 give 0, 255 and
 // above give 255, so no out-of-range float reaches an integer conversion.
@@ -39,10 +41,14 @@ int32_t LevelFrom(double x) {
 
 uint32_t RGBTruncateForFormat(uint32_t colour, int32_t format) {
   switch (format) {
-    case kFormat565: return colour & 0xF8FCF8;
-    case kFormat555: return colour & 0xF8F8F8;
-    case kFormat888: return colour & 0xFFFFFF;
-    default: return colour;
+    case kFormat565:
+      return colour & 0xF8FCF8;
+    case kFormat555:
+      return colour & 0xF8F8F8;
+    case kFormat888:
+      return colour & 0xFFFFFF;
+    default:
+      return colour;
   }
 }
 
@@ -119,7 +125,8 @@ OV_RAST_API uint32_t OV_RGB_FADE(uint32_t colour, float percent) {
   if (p > 500.0) p = 500.0;
   // Exact in double: p has 9 bits, the float 0.01 has 24.
   const uint32_t f = static_cast<uint32_t>(p * static_cast<double>(0.01f) * 256.0);
-  return EachChannel(colour, [f](uint32_t c) { return static_cast<uint32_t>(Clamp255((c * f) >> 8)); });
+  return EachChannel(colour,
+                     [f](uint32_t c) { return static_cast<uint32_t>(Clamp255((c * f) >> 8)); });
 }
 
 // channel = clamp(channel * scale >> 8, 0, 255), arithmetic shift
@@ -161,7 +168,8 @@ OV_RAST_API uint32_t OV_RGB_DEPTH_CUE(uint32_t colour1, uint32_t colour2, float 
 
 // channel = min(255, c1 + c2)
 OV_RAST_API uint32_t OV_RGB_ALPHA_ADD(uint32_t colour1, uint32_t colour2) {
-  return EachChannel(colour1, colour2, [](uint32_t a, uint32_t b) { return a + b > 255 ? 255u : a + b; });
+  return EachChannel(colour1, colour2,
+                     [](uint32_t a, uint32_t b) { return a + b > 255 ? 255u : a + b; });
 }
 
 // channel = max(0, c1 - c2)
@@ -179,9 +187,15 @@ OV_RAST_API uint32_t OV_RGB_ALPHA_50(uint32_t colour1, uint32_t colour2) {
   return ((colour1 & 0xFEFEFE) + (colour2 & 0xFEFEFE)) >> 1;
 }
 
-OV_RAST_API uint32_t OV_RGB_ALPHA_AND(uint32_t colour1, uint32_t colour2) { return colour1 & colour2; }
-OV_RAST_API uint32_t OV_RGB_ALPHA_OR(uint32_t colour1, uint32_t colour2) { return colour1 | colour2; }
-OV_RAST_API uint32_t OV_RGB_ALPHA_XOR(uint32_t colour1, uint32_t colour2) { return colour1 ^ colour2; }
+OV_RAST_API uint32_t OV_RGB_ALPHA_AND(uint32_t colour1, uint32_t colour2) {
+  return colour1 & colour2;
+}
+OV_RAST_API uint32_t OV_RGB_ALPHA_OR(uint32_t colour1, uint32_t colour2) {
+  return colour1 | colour2;
+}
+OV_RAST_API uint32_t OV_RGB_ALPHA_XOR(uint32_t colour1, uint32_t colour2) {
+  return colour1 ^ colour2;
+}
 
 OV_RAST_API int32_t RAST_SetInkAlpha(int32_t alpha) {
   gState.inkAlpha = alpha <= 0 ? 0 : (alpha >= 255 ? 255 : alpha);

@@ -23,7 +23,8 @@ void DrawPixel(int32_t x, int32_t y, uint32_t value, int32_t mode) {
   FillJob job = JobForDest();
   job.mmxTop = false;
   const SpanRecord span{y, x, 0, 0, 0, x + 1, 0, 0, 0};
-  if (const FlatSpanFn fn = FindFlatFiller(0, gState.dest.format, op, false)) fn(job, &span, 1, value);
+  if (const FlatSpanFn fn = FindFlatFiller(0, gState.dest.format, op, false))
+    fn(job, &span, 1, value);
 }
 
 }  // namespace ovr

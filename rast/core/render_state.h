@@ -44,12 +44,12 @@ struct Viewport {
 };
 
 struct RenderState {
-  RenderTarget dest;      // written by every drawing operation
-  RenderTarget src;       // read by blits, rectangle effects, texture strips
-  RenderTarget srcBlend;  // second source of the blend effects of BlitFX
-  Viewport view;          // clips everything away until set
-  int32_t mmx = 0;        // the MMX switch: 1 selects the wide forms and their top-byte rules
-  int32_t inkAlpha = 255; // alpha of ink mode 16, 0..255
+  RenderTarget dest;       // written by every drawing operation
+  RenderTarget src;        // read by blits, rectangle effects, texture strips
+  RenderTarget srcBlend;   // second source of the blend effects of BlitFX
+  Viewport view;           // clips everything away until set
+  int32_t mmx = 0;         // the MMX switch: 1 selects the wide forms and their top-byte rules
+  int32_t inkAlpha = 255;  // alpha of ink mode 16, 0..255
 };
 
 extern RenderState gState;
@@ -75,13 +75,13 @@ static_assert(sizeof(SpanRecord) == 36);
 // One step of a texel-effect chain: seven 32-bit fields, with the two row
 // addresses at native width.
 struct TexelEffect {
-  int32_t code;      // effect code; 0 ends a chain
-  uint32_t* src;     // source row of 32-bit pixels
-  uint32_t* dst;     // destination row of 32-bit pixels
-  int32_t colour;    // colour operand (code 15: the key colour)
-  int32_t alpha;     // blend factor of code 4, low byte
-  int32_t colour2;   // second colour (code 15: the replacement)
-  int32_t extra;     // carried, unused
+  int32_t code;     // effect code; 0 ends a chain
+  uint32_t* src;    // source row of 32-bit pixels
+  uint32_t* dst;    // destination row of 32-bit pixels
+  int32_t colour;   // colour operand (code 15: the key colour)
+  int32_t alpha;    // blend factor of code 4, low byte
+  int32_t colour2;  // second colour (code 15: the replacement)
+  int32_t extra;    // carried, unused
 };
 
 // The shared span buffer. Returns room for at least n records, or null when

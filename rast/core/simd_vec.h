@@ -27,7 +27,9 @@ struct V128 {
   static T And(T a, T b) { return _mm_and_si128(a, b); }
   static T Or(T a, T b) { return _mm_or_si128(a, b); }
   static T Xor(T a, T b) { return _mm_xor_si128(a, b); }
-  static T Select(T m, T a, T b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+  static T Select(T m, T a, T b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+  }
   static T Add8(T a, T b) { return _mm_add_epi8(a, b); }
   static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
   static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
@@ -40,10 +42,22 @@ struct V128 {
   static T Mul16(T a, T b) { return _mm_mullo_epi16(a, b); }
   // Signed 16-bit products, adjacent pairs summed into 32-bit lanes.
   static T Madd16(T a, T b) { return _mm_madd_epi16(a, b); }
-  template <int n> static T Srl16(T a) { return _mm_srli_epi16(a, n); }
-  template <int n> static T Sll16(T a) { return _mm_slli_epi16(a, n); }
-  template <int n> static T Srl32(T a) { return _mm_srli_epi32(a, n); }
-  template <int n> static T Sll32(T a) { return _mm_slli_epi32(a, n); }
+  template <int n>
+  static T Srl16(T a) {
+    return _mm_srli_epi16(a, n);
+  }
+  template <int n>
+  static T Sll16(T a) {
+    return _mm_slli_epi16(a, n);
+  }
+  template <int n>
+  static T Srl32(T a) {
+    return _mm_srli_epi32(a, n);
+  }
+  template <int n>
+  static T Sll32(T a) {
+    return _mm_slli_epi32(a, n);
+  }
   static T CmpEq16(T a, T b) { return _mm_cmpeq_epi16(a, b); }
   static T CmpEq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
   static T CmpGt32(T a, T b) { return _mm_cmpgt_epi32(a, b); }
@@ -95,7 +109,9 @@ struct V128 {
 struct V256 {
   using T = __m256i;
   static constexpr int kBytes = 32;
-  static T Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static T Load(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
   static void Store(uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static T Zero() { return _mm256_setzero_si256(); }
   static T Set16(uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
@@ -115,10 +131,22 @@ struct V256 {
   static T Min16(T a, T b) { return _mm256_min_epi16(a, b); }
   static T Mul16(T a, T b) { return _mm256_mullo_epi16(a, b); }
   static T Madd16(T a, T b) { return _mm256_madd_epi16(a, b); }
-  template <int n> static T Srl16(T a) { return _mm256_srli_epi16(a, n); }
-  template <int n> static T Sll16(T a) { return _mm256_slli_epi16(a, n); }
-  template <int n> static T Srl32(T a) { return _mm256_srli_epi32(a, n); }
-  template <int n> static T Sll32(T a) { return _mm256_slli_epi32(a, n); }
+  template <int n>
+  static T Srl16(T a) {
+    return _mm256_srli_epi16(a, n);
+  }
+  template <int n>
+  static T Sll16(T a) {
+    return _mm256_slli_epi16(a, n);
+  }
+  template <int n>
+  static T Srl32(T a) {
+    return _mm256_srli_epi32(a, n);
+  }
+  template <int n>
+  static T Sll32(T a) {
+    return _mm256_slli_epi32(a, n);
+  }
   static T CmpEq16(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
   static T CmpEq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
   static T CmpGt32(T a, T b) { return _mm256_cmpgt_epi32(a, b); }

@@ -78,7 +78,8 @@ void InitSpanTables() {
 
 FillJob JobForDest() {
   return {gState.dest.pixels, static_cast<intptr_t>(gState.dest.pitch),
-          static_cast<uint32_t>(gState.inkAlpha < 0 ? 0 : (gState.inkAlpha > 255 ? 255 : gState.inkAlpha)),
+          static_cast<uint32_t>(
+              gState.inkAlpha < 0 ? 0 : (gState.inkAlpha > 255 ? 255 : gState.inkAlpha)),
           gState.mmx != 0};
 }
 
@@ -97,8 +98,8 @@ FlatRectFn FindRectFiller(uint32_t features, int32_t format, int32_t op, bool mm
   return SetFor(features).rect[format][op][mmxTop ? 1 : 0];
 }
 
-void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left,
-                  int32_t top, int32_t right, int32_t bottom, uint32_t value) {
+void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom, uint32_t value) {
   if (left >= right || top >= bottom) return;
   if (rect) {
     rect(job, left, right, top, bottom, value);
@@ -109,7 +110,8 @@ void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t 
   SpanRecord spans[kBatch];
   for (int32_t y = top; y < bottom;) {
     int32_t n = 0;
-    for (; n < kBatch && y < bottom; ++n, ++y) spans[n] = SpanRecord{y, left, 0, 0, 0, right, 0, 0, 0};
+    for (; n < kBatch && y < bottom; ++n, ++y)
+      spans[n] = SpanRecord{y, left, 0, 0, 0, right, 0, 0, 0};
     flat(job, spans, n, value);
   }
 }
@@ -149,7 +151,8 @@ void FillGouraudSpans(const SpanRecord* spans, int32_t count, uint32_t /*ignored
   const FillJob job = JobForDest();
   // Null for a bad format or mode, and for the inks the Gouraud filler
   // does not draw in.
-  const GouraudSpanFn fn = FindGouraudFiller(Cpu().Features(), gState.dest.format, InkOpOf(mode), job.mmxTop);
+  const GouraudSpanFn fn =
+      FindGouraudFiller(Cpu().Features(), gState.dest.format, InkOpOf(mode), job.mmxTop);
   if (fn) fn(job, spans, count);
 }
 

@@ -41,22 +41,22 @@ enum InkOp : int32_t {
 #define OVR_X(name) kOp##name,
   OVR_INK_OPS(OVR_X)
 #undef OVR_X
-  kOpCount
+      kOpCount
 };
 
 // The ink modes: exact code, name, operation, whether the Gouraud filler
 // draws in it. Any code not listed draws nothing.
-#define OVR_INK_MODES(X)                  \
-  X(1, Copy, kOpCopy, true)               \
-  X(2, Copy2, kOpCopy, true)              \
-  X(16, Alpha, kOpAlpha, false)           \
-  X(32, Half, kOpHalf, true)              \
-  X(64, Add, kOpAdd, true)                \
-  X(128, Sub, kOpSub, true)               \
-  X(256, And, kOpAnd, false)              \
-  X(512, Or, kOpOr, false)                \
-  X(1024, Xor, kOpXor, false)             \
-  X(2048, Mul, kOpMul, true)              \
+#define OVR_INK_MODES(X)        \
+  X(1, Copy, kOpCopy, true)     \
+  X(2, Copy2, kOpCopy, true)    \
+  X(16, Alpha, kOpAlpha, false) \
+  X(32, Half, kOpHalf, true)    \
+  X(64, Add, kOpAdd, true)      \
+  X(128, Sub, kOpSub, true)     \
+  X(256, And, kOpAnd, false)    \
+  X(512, Or, kOpOr, false)      \
+  X(1024, Xor, kOpXor, false)   \
+  X(2048, Mul, kOpMul, true)    \
   X(4096, RevSub, kOpRevSub, true)
 
 enum InkMode : int32_t {
@@ -168,8 +168,8 @@ FlatRectFn FindRectFiller(uint32_t features, int32_t format, int32_t op, bool mm
 
 // Fills columns left .. right - 1 of rows top .. bottom - 1 (already
 // clipped) with `value` through `flat`, or through `rect` where it is set.
-void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left,
-                  int32_t top, int32_t right, int32_t bottom, uint32_t value);
+void FillRectWith(FlatSpanFn flat, FlatRectFn rect, const FillJob& job, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom, uint32_t value);
 
 // The flat filler of an ink mode on the destination target, resolved once
 // for a whole shape (mode 16 takes its path for the ink alpha here); empty

@@ -57,7 +57,8 @@ inline uint32_t FieldOp(uint32_t d, uint32_t c, uint32_t max, int bits, uint32_t
   if constexpr (Op == kOpAlpha) {
     // d + floor((c - d) * alpha / 256)
     const int32_t diff = static_cast<int32_t>(c) - static_cast<int32_t>(d);
-    return static_cast<uint32_t>(static_cast<int32_t>(d) + ((diff * static_cast<int32_t>(alpha)) >> 8));
+    return static_cast<uint32_t>(static_cast<int32_t>(d) +
+                                 ((diff * static_cast<int32_t>(alpha)) >> 8));
   } else if constexpr (Op == kOpHalf) {
     // (d + c) >> 1 on 24-bit targets, floor(d / 2) + floor(c / 2) elsewhere
     return SumHalf ? (d + c) >> 1 : (d >> 1) + (c >> 1);
@@ -120,7 +121,8 @@ inline uint32_t Combine(uint32_t d, uint32_t c, uint32_t alpha) {
     constexpr bool kSumHalf = kBpp<Fmt> == 3;
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8)
-      out |= FieldOp<Op, kSumHalf>((d >> shift) & 0xFF, (c >> shift) & 0xFF, 255, 8, alpha) << shift;
+      out |= FieldOp<Op, kSumHalf>((d >> shift) & 0xFF, (c >> shift) & 0xFF, 255, 8, alpha)
+             << shift;
     if constexpr (kBpp<Fmt> == 4 && Top && OpHasTopRule(Op))
       out |= FieldOp<Op, false>(d >> 24, c >> 24, 255, 8, alpha) << 24;
     return out;

@@ -74,10 +74,10 @@ inline typename V::T ByteKernel(typename V::T d, typename V::T c, const AlphaLan
     return V::PackU16(lo, hi);
   } else {
     // d + floor((c - d) * a / 256) = (d * (256 - a) + c * a) >> 8, below 65536
-    const T lo = V::template Srl16<8>(V::Add16(V::Mul16(V::Unpack8Lo(d, z), a.inv),
-                                               V::Mul16(V::Unpack8Lo(c, z), a.alpha)));
-    const T hi = V::template Srl16<8>(V::Add16(V::Mul16(V::Unpack8Hi(d, z), a.inv),
-                                               V::Mul16(V::Unpack8Hi(c, z), a.alpha)));
+    const T lo = V::template Srl16<8>(
+        V::Add16(V::Mul16(V::Unpack8Lo(d, z), a.inv), V::Mul16(V::Unpack8Lo(c, z), a.alpha)));
+    const T hi = V::template Srl16<8>(
+        V::Add16(V::Mul16(V::Unpack8Hi(d, z), a.inv), V::Mul16(V::Unpack8Hi(c, z), a.alpha)));
     return V::PackU16(lo, hi);
   }
 }
@@ -174,7 +174,8 @@ void PatternFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uin
     int32_t i = 0;
     for (; i + kChunkPx <= n; i += kChunkPx, p += kChunk)
       for (int k = 0; k < kVecs; ++k)
-        V::Store(p + k * V::kBytes, Kernel<V, kFormat888, Op>(V::Load(p + k * V::kBytes), c[k], keep, a));
+        V::Store(p + k * V::kBytes,
+                 Kernel<V, kFormat888, Op>(V::Load(p + k * V::kBytes), c[k], keep, a));
     if (i < n) {
       const size_t rest = static_cast<size_t>(n - i) * 3;
       std::memcpy(bytes, p, rest);
@@ -221,9 +222,11 @@ inline typename X::T LaneSteps(int32_t step) {
   const T index = X::Load(reinterpret_cast<const uint8_t*>(kIndex));
   const T s = X::Set32(static_cast<uint32_t>(step));
   T sum = X::And(s, X::CmpEq32(X::And(index, X::Set32(1)), X::Set32(1)));
-  sum = X::Add32(sum, X::And(X::template Sll32<1>(s), X::CmpEq32(X::And(index, X::Set32(2)), X::Set32(2))));
+  sum = X::Add32(
+      sum, X::And(X::template Sll32<1>(s), X::CmpEq32(X::And(index, X::Set32(2)), X::Set32(2))));
   if constexpr (kLanes == 8)
-    sum = X::Add32(sum, X::And(X::template Sll32<2>(s), X::CmpEq32(X::And(index, X::Set32(4)), X::Set32(4))));
+    sum = X::Add32(
+        sum, X::And(X::template Sll32<2>(s), X::CmpEq32(X::And(index, X::Set32(4)), X::Set32(4))));
   return sum;
 }
 
@@ -263,12 +266,13 @@ struct WalkColours {
                          X::And(X::template Srl32<14>(a[1]), X::Set32(0x03E0))),
                    X::template Srl32<19>(a[2]));
     else
-      return X::Or(X::Or(X::And(a[0], X::Set32(0xFF0000)), X::And(X::template Srl32<8>(a[1]), X::Set32(0xFF00))),
+      return X::Or(X::Or(X::And(a[0], X::Set32(0xFF0000)),
+                         X::And(X::template Srl32<8>(a[1]), X::Set32(0xFF00))),
                    X::template Srl32<16>(a[2]));
   }
   // The colours of the first `px` pixels (the rest of the vector is
   // unspecified); a 16-bit piece within one group of lanes skips the other.
-  template <int px = kGroups * kLanes>
+  template <int px = kGroups* kLanes>
   T Get() const {
     if constexpr (kGroups == 1) {
       return Pixels(acc);
@@ -276,7 +280,8 @@ struct WalkColours {
       const T lo = Pixels(acc);
       return X::Narrow32(lo, lo);
     } else {
-      const T hi[3] = {X::Add32(acc[0], adv[0]), X::Add32(acc[1], adv[1]), X::Add32(acc[2], adv[2])};
+      const T hi[3] = {X::Add32(acc[0], adv[0]), X::Add32(acc[1], adv[1]),
+                       X::Add32(acc[2], adv[2])};
       return X::Narrow32(Pixels(acc), Pixels(hi));
     }
   }
@@ -412,7 +417,8 @@ void WideRect(const FillJob& job, int32_t left, int32_t right, int32_t top, int3
 
 // The bits of a colour word that a format's Gouraud pixel keeps.
 template <int Fmt>
-constexpr uint32_t kKeptBits = Fmt == kFormat565 ? 0xF8FCF8u : (Fmt == kFormat555 ? 0xF8F8F8u : 0xFFFFFFu);
+constexpr uint32_t kKeptBits = Fmt == kFormat565 ? 0xF8FCF8u
+                                                 : (Fmt == kFormat555 ? 0xF8F8F8u : 0xFFFFFFu);
 
 // Gouraud on the 16- and 32-bit formats: each span is either one flat
 // colour (its ends equal at the target's precision) or the channel walk.

@@ -42,8 +42,12 @@ OV_RAST_API SurfaceDesc* RAST_AllocSurfaceDesc(int32_t format, void* pixels, int
                                                int32_t width, int32_t height) {
   auto* desc = static_cast<SurfaceDesc*>(std::malloc(sizeof(SurfaceDesc)));
   if (!desc) return nullptr;
-  *desc = SurfaceDesc{format, static_cast<uint8_t*>(pixels), pitch, ovr::PitchShift(pitch),
-                      width, height, 0, 0, 0, width, height};
+  *desc = SurfaceDesc{format, static_cast<uint8_t*>(pixels),
+                      pitch,  ovr::PitchShift(pitch),
+                      width,  height,
+                      0,      0,
+                      0,      width,
+                      height};
   return desc;
 }
 

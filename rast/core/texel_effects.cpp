@@ -34,7 +34,8 @@ void EffectTint(const TexelEffect* e, int32_t n) {
 }
 // min(255, s + k)
 void EffectAddColour(const TexelEffect* e, int32_t n) {
-  ByteEffect(e, n, [](uint32_t s, uint32_t, uint32_t k, uint32_t) { return s + k > 255 ? 255 : s + k; });
+  ByteEffect(e, n,
+             [](uint32_t s, uint32_t, uint32_t k, uint32_t) { return s + k > 255 ? 255 : s + k; });
 }
 // max(0, s - k)
 void EffectSubColour(const TexelEffect* e, int32_t n) {
@@ -42,7 +43,9 @@ void EffectSubColour(const TexelEffect* e, int32_t n) {
 }
 // (s * a + k * (256 - a)) >> 8
 void EffectBlendColour(const TexelEffect* e, int32_t n) {
-  ByteEffect(e, n, [](uint32_t s, uint32_t, uint32_t k, uint32_t a) { return (s * a + k * (256 - a)) >> 8; });
+  ByteEffect(e, n, [](uint32_t s, uint32_t, uint32_t k, uint32_t a) {
+    return (s * a + k * (256 - a)) >> 8;
+  });
 }
 // (t >> 1) + (s >> 1)
 void EffectAverageDest(const TexelEffect* e, int32_t n) {
@@ -50,7 +53,8 @@ void EffectAverageDest(const TexelEffect* e, int32_t n) {
 }
 // min(255, t + s)
 void EffectAddDest(const TexelEffect* e, int32_t n) {
-  ByteEffect(e, n, [](uint32_t s, uint32_t t, uint32_t, uint32_t) { return t + s > 255 ? 255 : t + s; });
+  ByteEffect(e, n,
+             [](uint32_t s, uint32_t t, uint32_t, uint32_t) { return t + s > 255 ? 255 : t + s; });
 }
 // (t * s) >> 8
 void EffectMulDest(const TexelEffect* e, int32_t n) {
@@ -76,17 +80,17 @@ void EffectReplaceKey(const TexelEffect* e, int32_t n) {
 }  // namespace
 
 // The effect codes; codes not listed (0 ends a chain, 8, 9, 13, 14) are empty.
-#define OVR_TEXEL_EFFECTS(X)  \
-  X(1, EffectTint)            \
-  X(2, EffectAddColour)       \
-  X(3, EffectSubColour)       \
-  X(4, EffectBlendColour)     \
-  X(5, EffectAverageDest)     \
-  X(6, EffectAddDest)         \
-  X(7, EffectMulDest)         \
-  X(10, EffectFill)           \
-  X(11, EffectAndColour)      \
-  X(12, EffectOrColour)       \
+#define OVR_TEXEL_EFFECTS(X) \
+  X(1, EffectTint)           \
+  X(2, EffectAddColour)      \
+  X(3, EffectSubColour)      \
+  X(4, EffectBlendColour)    \
+  X(5, EffectAverageDest)    \
+  X(6, EffectAddDest)        \
+  X(7, EffectMulDest)        \
+  X(10, EffectFill)          \
+  X(11, EffectAndColour)     \
+  X(12, EffectOrColour)      \
   X(15, EffectReplaceKey)
 
 namespace {

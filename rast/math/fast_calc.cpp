@@ -17,8 +17,11 @@ using CalcFn = double (*)(double acc, double v, float* slot);
 double Rnd(double v) { return static_cast<double>(OV_Rnd(static_cast<float>(v))); }
 double DivOrZero(double acc, double d) { return d == 0.0 ? 0.0 : acc / d; }
 
-#define OVR_X(code, name, expr) \
-  double Calc##name([[maybe_unused]] double acc, [[maybe_unused]] double v, [[maybe_unused]] float* slot) { return expr; }
+#define OVR_X(code, name, expr)                                             \
+  double Calc##name([[maybe_unused]] double acc, [[maybe_unused]] double v, \
+                    [[maybe_unused]] float* slot) {                         \
+    return expr;                                                            \
+  }
 OVR_FASTCALC_OPS(OVR_X)
 #undef OVR_X
 
@@ -42,8 +45,9 @@ extern "C" OV_RAST_API float OV_FastCalc(float* values, const int32_t* program, 
   const int32_t* pc = program + 1;
   for (int32_t step = 0; step < count; ++step) {
     const int32_t code = *pc++;
-    const ovr::CalcFn fn =
-        code >= 0 && code < ovr::kFastCalcCodes ? ovr::kCalcTable[static_cast<size_t>(code)] : nullptr;
+    const ovr::CalcFn fn = code >= 0 && code < ovr::kFastCalcCodes
+                               ? ovr::kCalcTable[static_cast<size_t>(code)]
+                               : nullptr;
     if (!fn) continue;
     float* slot = &values[*pc++];
     acc = static_cast<float>(fn(static_cast<double>(acc), static_cast<double>(*slot), slot));

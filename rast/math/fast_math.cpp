@@ -10,12 +10,20 @@ using ovr::DegToRad;
 
 extern "C" {
 
-OV_RAST_API float OV_Cos(float degrees) { return static_cast<float>(std::cos(DegToRad(static_cast<double>(degrees)))); }
-OV_RAST_API float OV_Sin(float degrees) { return static_cast<float>(std::sin(DegToRad(static_cast<double>(degrees)))); }
-OV_RAST_API float OV_Tan(float degrees) { return static_cast<float>(std::tan(DegToRad(static_cast<double>(degrees)))); }
+OV_RAST_API float OV_Cos(float degrees) {
+  return static_cast<float>(std::cos(DegToRad(static_cast<double>(degrees))));
+}
+OV_RAST_API float OV_Sin(float degrees) {
+  return static_cast<float>(std::sin(DegToRad(static_cast<double>(degrees))));
+}
+OV_RAST_API float OV_Tan(float degrees) {
+  return static_cast<float>(std::tan(DegToRad(static_cast<double>(degrees))));
+}
 
 OV_RAST_API float OV_Log(float x) { return static_cast<float>(std::log(static_cast<double>(x))); }
-OV_RAST_API float OV_Log10(float x) { return static_cast<float>(std::log10(static_cast<double>(x))); }
+OV_RAST_API float OV_Log10(float x) {
+  return static_cast<float>(std::log10(static_cast<double>(x)));
+}
 
 OV_RAST_API float OV_Power(float base, float exponent) {
   return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));

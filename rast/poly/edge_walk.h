@@ -28,12 +28,12 @@ namespace ovr {
 
 // What the walk needs to know of an outline that survived the rejections.
 struct PolyOutline {
-  int32_t n;       // vertex count, 2..8
-  int32_t top;     // lowest-numbered vertex with the smallest Y
+  int32_t n;    // vertex count, 2..8
+  int32_t top;  // lowest-numbered vertex with the smallest Y
   int32_t minX, maxX, minY, maxY;
-  bool clipX;      // some vertex lies left of or beyond the viewport's columns
-  int32_t leftDir; // index step of the left edge: -1 or +1
-  bool wide;       // some coordinate lies outside -32768..32767
+  bool clipX;       // some vertex lies left of or beyond the viewport's columns
+  int32_t leftDir;  // index step of the left edge: -1 or +1
+  bool wide;        // some coordinate lies outside -32768..32767
 };
 
 // Fills `out` for the first n vertices of `vb`; false when nothing can be
@@ -127,8 +127,8 @@ inline int32_t PackChannels(const int64_t* c) {
 // Moves a row's end colours (16.16 channels at columns left and right) to
 // the columns where the viewport cuts the row:
 // per-pixel step = (right channel - left channel) / (right - left).
-inline void ClipRowColours(int64_t* lc, int64_t* rc, int64_t left, int64_t right,
-                           int32_t viewLeft, int32_t viewRight) {
+inline void ClipRowColours(int64_t* lc, int64_t* rc, int64_t left, int64_t right, int32_t viewLeft,
+                           int32_t viewRight) {
   if (right - left <= 0) return;
   for (int k = 0; k < 3; ++k) {
     const int64_t step = (rc[k] - lc[k]) / (right - left);

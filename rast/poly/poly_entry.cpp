@@ -43,8 +43,8 @@ OV_RAST_API void RAST_Quad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32
   ovr::DrawFlatPoly(4, colour, drawMode);
 }
 
-OV_RAST_API void RAST_TriG(int32_t x0, int32_t y0, uint32_t c0, int32_t x1, int32_t y1,
-                           uint32_t c1, int32_t x2, int32_t y2, uint32_t c2, int32_t drawMode) {
+OV_RAST_API void RAST_TriG(int32_t x0, int32_t y0, uint32_t c0, int32_t x1, int32_t y1, uint32_t c1,
+                           int32_t x2, int32_t y2, uint32_t c2, int32_t drawMode) {
   SetVertex(0, x0, y0, c0);
   SetVertex(1, x1, y1, c1);
   SetVertex(2, x2, y2, c2);

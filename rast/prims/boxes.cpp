@@ -18,7 +18,8 @@ void OutlineBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32
   const int32_t cl = std::max(left, v.left), cr = std::min(right, v.right - 1);
   const int32_t ct = std::max(top, v.top), cb = std::min(bottom, v.bottom - 1);
   const bool topIn = top >= v.top, bottomIn = bottom >= v.top && bottom < v.bottom;
-  const bool leftIn = left >= v.left && left < v.right, rightIn = right >= v.left && right < v.right;
+  const bool leftIn = left >= v.left && left < v.right,
+             rightIn = right >= v.left && right < v.right;
   if (cl < cr) {
     if (topIn) WriteLine(cl, top, cr, top, colour, mode);
     if (bottomIn) WriteLine(cl, bottom, cr, bottom, colour, mode);
@@ -29,7 +30,8 @@ void OutlineBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32
   }
   if (cl == cr && ct == cb) {
     // One visible pixel: drawn when it lies on the outline.
-    if (cl == left || cl == right || ct == top || ct == bottom) WriteLine(cl, ct, cl, ct, colour, mode);
+    if (cl == left || cl == right || ct == top || ct == bottom)
+      WriteLine(cl, ct, cl, ct, colour, mode);
   } else if (cl == cr && cl != left && cl != right) {
     // One visible column between the side edges: its top and bottom pixels.
     if (topIn) WriteLine(cl, top, cl, top, colour, mode);

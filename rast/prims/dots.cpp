@@ -22,7 +22,7 @@ uint32_t PointAs(int32_t x, int32_t y) {
 // the state at load, with no buffer behind it, and reads nothing.
 using PointReader = uint32_t (*)(int32_t x, int32_t y);
 constexpr PointReader kPointReaders[7] = {
-    &PointNothing,          &PointAs<kFormat565>,  &PointAs<kFormat555>, &PointAs<kFormat888>,
+    &PointNothing,         &PointAs<kFormat565>,  &PointAs<kFormat555>,  &PointAs<kFormat888>,
     &PointAs<kFormatX888>, &PointAs<kFormatA888>, &PointAs<kFormatA888>,
 };
 

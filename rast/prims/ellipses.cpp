@@ -47,8 +47,10 @@ enum EllipseClass { kHidden = -1, kCrossing = 0, kInside = 1 };
 // below, inside when cx - rx >= left, cx + rx < right and likewise for y.
 EllipseClass ClassifyEllipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
   const Viewport& v = gState.view;
-  if (cx + rx < v.left || cx - rx > v.right || cy + ry < v.top || cy - ry > v.bottom) return kHidden;
-  if (cx - rx < v.left || cx + rx >= v.right || cy - ry < v.top || cy + ry >= v.bottom) return kCrossing;
+  if (cx + rx < v.left || cx - rx > v.right || cy + ry < v.top || cy - ry > v.bottom)
+    return kHidden;
+  if (cx - rx < v.left || cx + rx >= v.right || cy - ry < v.top || cy + ry >= v.bottom)
+    return kCrossing;
   return kInside;
 }
 
@@ -95,7 +97,8 @@ void OutlinePoints(int64_t cx, int64_t cy, int64_t rx, int64_t ry, bool clip, Pu
     const int n = clip ? VisibleSteps(c, lo, hi, 0, count - 1, ranges) : 1;
     for (int r = 0; r < n; ++r) {
       HalfWidths widths(ranges[r].lo, count, a);
-      for (int64_t i = ranges[r].lo; i <= ranges[r].hi; ++i, widths.Next()) points(i, widths.Width());
+      for (int64_t i = ranges[r].lo; i <= ranges[r].hi; ++i, widths.Next())
+        points(i, widths.Width());
     }
   };
   pass(cy, v.top, v.bottom, ry, rx, [&](int64_t i, int64_t w) {
@@ -169,7 +172,8 @@ void FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t va
   HalfWidths up(ry, ry, rx);
   for (int64_t n = ry; n >= 1; --n, up.Prev()) AddRowNC(batch, int64_t{cy} - n, cx, up.Width());
   HalfWidths down(1, ry, rx);
-  for (int64_t i = 1; i < ry; ++i, down.Next()) AddRowNC(batch, int64_t{cy} + i - 1, cx, down.Width());
+  for (int64_t i = 1; i < ry; ++i, down.Next())
+    AddRowNC(batch, int64_t{cy} + i - 1, cx, down.Width());
 }
 
 void OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour, int32_t flags,
@@ -233,23 +237,23 @@ OV_RAST_API void RAST_OpenCircle(int32_t cx, int32_t cy, int32_t r, uint32_t col
   OpenEllipse(cx, cy, r, r, colour, flags);
 }
 
-OV_RAST_API void RAST_OpenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                  uint32_t colour, int32_t flags) {
+OV_RAST_API void RAST_OpenEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour,
+                                  int32_t flags) {
   OpenEllipse(cx, cy, rx, ry, colour, flags);
 }
 
-OV_RAST_API void RAST_OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                    uint32_t colour, int32_t flags, int32_t noClip) {
+OV_RAST_API void RAST_OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour,
+                                    int32_t flags, int32_t noClip) {
   OpenEllipseFX(cx, cy, rx, ry, colour, flags, noClip);
 }
 
-OV_RAST_API void RAST_FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                    int32_t value, int32_t mode) {
+OV_RAST_API void RAST_FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t value,
+                                    int32_t mode) {
   FilledEllipse(cx, cy, rx, ry, static_cast<uint32_t>(value), mode);
 }
 
-OV_RAST_API void RAST_FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                                      int32_t value, int32_t mode) {
+OV_RAST_API void RAST_FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t value,
+                                      int32_t mode) {
   FilledEllipseNC(cx, cy, rx, ry, static_cast<uint32_t>(value), mode);
 }
 

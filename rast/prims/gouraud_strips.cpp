@@ -83,16 +83,19 @@ void GouraudStrip(bool horizontal, int32_t p1, uint32_t c1, int32_t p2, uint32_t
   const int32_t atLo = horizontal ? v.top : v.left, atHi = horizontal ? v.bottom : v.right;
   GouraudRun run;
   if (at < atLo || at >= atHi || !DestReady()) return;
-  if (!PlanGouraud(p1, c1, p2, c2, horizontal ? v.left : v.top, horizontal ? v.right : v.bottom, &run))
+  if (!PlanGouraud(p1, c1, p2, c2, horizontal ? v.left : v.top, horizontal ? v.right : v.bottom,
+                   &run))
     return;
   const RenderTarget& d = gState.dest;
   if (horizontal && !run.clipped) {
     // The whole strip is one Gouraud span: the core's (wide) copy filler
     // walks the same 16.16 steps.
     const FillJob job = JobForDest();
-    if (const GouraudSpanFn fn = FindGouraudFiller(Cpu().Features(), d.format, kOpCopy, job.mmxTop)) {
-      const SpanRecord span{at, run.first, static_cast<int32_t>(run.colourFirst), 0, 0, run.end,
-                            static_cast<int32_t>(run.colourLast), 0, 0};
+    if (const GouraudSpanFn fn =
+            FindGouraudFiller(Cpu().Features(), d.format, kOpCopy, job.mmxTop)) {
+      const SpanRecord span{at, run.first, static_cast<int32_t>(run.colourFirst), 0,
+                            0,  run.end,   static_cast<int32_t>(run.colourLast),  0,
+                            0};
       fn(job, &span, 1);
       return;
     }

@@ -10,8 +10,12 @@ uint32_t ReadNothing(const uint8_t*) { return 0; }
 
 // Colour readers by format code 0..5; code 0 reads nothing.
 constexpr ColourReader kColourReaders[6] = {
-    &ReadNothing,           &LoadColour<kFormat565>,  &LoadColour<kFormat555>,
-    &LoadColour<kFormat888>, &LoadColour<kFormatX888>, &LoadColour<kFormatA888>,
+    &ReadNothing,
+    &LoadColour<kFormat565>,
+    &LoadColour<kFormat555>,
+    &LoadColour<kFormat888>,
+    &LoadColour<kFormatX888>,
+    &LoadColour<kFormatA888>,
 };
 
 // 16-bit formats store the converted value, format 3 the bytes red, green,
@@ -24,8 +28,12 @@ void WriteNothing(uint8_t*, uint32_t) {}
 
 using ColourWriter = void (*)(uint8_t* p, uint32_t colour);
 constexpr ColourWriter kColourWriters[6] = {
-    &WriteNothing,            &WriteColourAs<kFormat565>,  &WriteColourAs<kFormat555>,
-    &WriteColourAs<kFormat888>, &WriteColourAs<kFormatX888>, &WriteColourAs<kFormatA888>,
+    &WriteNothing,
+    &WriteColourAs<kFormat565>,
+    &WriteColourAs<kFormat555>,
+    &WriteColourAs<kFormat888>,
+    &WriteColourAs<kFormatX888>,
+    &WriteColourAs<kFormatA888>,
 };
 
 }  // namespace

@@ -36,7 +36,8 @@ class SpanBatch {
   SpanBatch& operator=(const SpanBatch&) = delete;
   ~SpanBatch() { Finish(); }
 
-  void Add(int32_t y, int32_t left, int32_t right, int32_t leftColour = 0, int32_t rightColour = 0) {
+  void Add(int32_t y, int32_t left, int32_t right, int32_t leftColour = 0,
+           int32_t rightColour = 0) {
     if (count_ == kCapacity) Finish();
     spans_[count_++] = SpanRecord{y, left, leftColour, 0, 0, right, rightColour, 0, 0};
   }
@@ -90,7 +91,9 @@ class PointRuns {
 
 // Flat spans through FillSpans in an ink mode.
 inline auto FlatFlush(uint32_t value, int32_t mode) {
-  return [value, mode](const SpanRecord* spans, int32_t count) { FillSpans(spans, count, value, mode); };
+  return [value, mode](const SpanRecord* spans, int32_t count) {
+    FillSpans(spans, count, value, mode);
+  };
 }
 
 }  // namespace ovr

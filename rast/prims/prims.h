@@ -14,6 +14,7 @@ void DrawStrip(int32_t y, int32_t x1, int32_t x2, uint32_t value, int32_t mode);
 
 // The two line writers behind RAST_WriteLine and RAST_WriteDrawModeLine.
 void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode);
-void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, int32_t mode);
+void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value,
+                       int32_t mode);
 
 }  // namespace ovr

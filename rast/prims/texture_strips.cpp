@@ -53,8 +53,9 @@ bool PlanTexture(const SurfaceDesc* tex, int32_t p1, int32_t u1, int32_t v1, int
 template <int Bytes>
 void CopyTexels(TextureRun run, const SurfaceDesc* tex, uint8_t* p, intptr_t stride) {
   for (int32_t i = run.first; i < run.end; ++i, p += stride) {
-    const uint8_t* t = PixelAddress(tex->pixels, tex->pitch, Bytes, static_cast<int32_t>(run.u >> 16),
-                                    static_cast<int32_t>(run.v >> 16));
+    const uint8_t* t =
+        PixelAddress(tex->pixels, tex->pitch, Bytes, static_cast<int32_t>(run.u >> 16),
+                     static_cast<int32_t>(run.v >> 16));
     std::memcpy(p, t, Bytes);
     run.u += run.du;
     run.v += run.dv;
@@ -70,17 +71,19 @@ constexpr TexelCopier kTexelCopiers[6] = {
 // as destination pixels, and a narrower texture would be read past its rows.
 bool TextureFits(const SurfaceDesc* tex) {
   const RenderTarget& d = gState.dest;
-  return tex && ValidFormat(d.format) && d.pixels && BytesPerPixel(tex->format) == BytesPerPixel(d.format);
+  return tex && ValidFormat(d.format) && d.pixels &&
+         BytesPerPixel(tex->format) == BytesPerPixel(d.format);
 }
 
 // A strip along row `line` (vertical false) or column `line` (true).
-void TextureStrip(const SurfaceDesc* tex, int32_t p1, int32_t u1, int32_t v1, int32_t p2, int32_t u2,
-                  int32_t v2, int32_t line, bool vertical) {
+void TextureStrip(const SurfaceDesc* tex, int32_t p1, int32_t u1, int32_t v1, int32_t p2,
+                  int32_t u2, int32_t v2, int32_t line, bool vertical) {
   const Viewport& v = gState.view;
   const int32_t lineLo = vertical ? v.left : v.top, lineHi = vertical ? v.right : v.bottom;
   TextureRun run;
   if (line < lineLo || line >= lineHi || !TextureFits(tex)) return;
-  if (!PlanTexture(tex, p1, u1, v1, p2, u2, v2, vertical ? v.top : v.left, vertical ? v.bottom : v.right, &run))
+  if (!PlanTexture(tex, p1, u1, v1, p2, u2, v2, vertical ? v.top : v.left,
+                   vertical ? v.bottom : v.right, &run))
     return;
   const RenderTarget& d = gState.dest;
   const int32_t bytes = BytesPerPixel(d.format);
@@ -96,15 +99,13 @@ using namespace ovr;
 
 extern "C" {
 
-OV_RAST_API void RAST_HoriTextureStrip(const SurfaceDesc* tex, int32_t x1, int32_t tu1,
-                                       int32_t tv1, int32_t x2, int32_t tu2, int32_t tv2,
-                                       int32_t y) {
+OV_RAST_API void RAST_HoriTextureStrip(const SurfaceDesc* tex, int32_t x1, int32_t tu1, int32_t tv1,
+                                       int32_t x2, int32_t tu2, int32_t tv2, int32_t y) {
   TextureStrip(tex, x1, tu1, tv1, x2, tu2, tv2, y, false);
 }
 
-OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32_t tu1,
-                                       int32_t tv1, int32_t y2, int32_t tu2, int32_t tv2,
-                                       int32_t x) {
+OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32_t tu1, int32_t tv1,
+                                       int32_t y2, int32_t tu2, int32_t tv2, int32_t x) {
   TextureStrip(tex, y1, tu1, tv1, y2, tu2, tv2, x, true);
 }
 

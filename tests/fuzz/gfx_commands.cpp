@@ -51,7 +51,8 @@ class Input {
   }
   uint32_t Colour() { return static_cast<uint32_t>(Word()); }
   int32_t Mode() {
-    static constexpr int32_t kModes[] = {0, 1, 2, 3, 7, 16, 32, 64, 66, 128, 256, 512, 1024, 2048, 4096};
+    static constexpr int32_t kModes[] = {0,  1,   2,   3,   7,    16,   32,  64,
+                                         66, 128, 256, 512, 1024, 2048, 4096};
     const uint8_t b = Byte();
     return b < std::size(kModes) ? kModes[b] : (b == 255 ? Word() : b);
   }
@@ -143,7 +144,8 @@ void CheckFX(int32_t n) {
   if (!img || img->fx.fxPresent != 1) return;
   const auto* data = static_cast<const uint8_t*>(VM_BankPtr(img->fx.fxBank));
   const int64_t size = VM_BankSize(img->fx.fxBank);
-  if (!data || data != img->fx.fxPixels || size != int64_t{img->size.height} * img->fx.fxPitch) Fail();
+  if (!data || data != img->fx.fxPixels || size != int64_t{img->size.height} * img->fx.fxPitch)
+    Fail();
   for (int64_t i = size; i < size + 8; ++i)
     if (data[i] != 0) Fail();
   static constexpr int64_t kBytes[6] = {0, 2, 2, 3, 4, 4};
@@ -165,7 +167,8 @@ void Check(const World& w) {
     CheckFX(n);
   }
   for (OV_DisplayDevice* d : {w.device, w.otherDevice}) {
-    if (OVMD_RefusedCount(d, OVMD_CALL_BLT) != 0 || OVMD_RefusedCount(d, OVMD_CALL_BLTFAST) != 0) Fail();
+    if (OVMD_RefusedCount(d, OVMD_CALL_BLT) != 0 || OVMD_RefusedCount(d, OVMD_CALL_BLTFAST) != 0)
+      Fail();
   }
 }
 

@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* wideFailure = ovm::imageload::g_loadFailure;
   if (bank > 0) {
     // The result holds exactly the rows the record describes.
-    const int64_t bpp = VM_Image_QueryLastLoad(2) == 32 ? 4 : VM_Image_QueryLastLoad(2) == 24 ? 3 : 2;
+    const int64_t bpp = VM_Image_QueryLastLoad(2) == 32   ? 4
+                        : VM_Image_QueryLastLoad(2) == 24 ? 3
+                                                          : 2;
     const int64_t expect = int64_t{VM_Image_QueryLastLoad(0)} * VM_Image_QueryLastLoad(1) * bpp;
     if (VM_BankSize(bank) != expect) std::abort();
   }
@@ -29,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((bank > 0) != (plain > 0)) std::abort();
   if (bank > 0) {
     if (VM_BankSize(bank) != VM_BankSize(plain) ||
-        std::memcmp(VM_BankPtr(bank), VM_BankPtr(plain), static_cast<size_t>(VM_BankSize(bank))) != 0)
+        std::memcmp(VM_BankPtr(bank), VM_BankPtr(plain), static_cast<size_t>(VM_BankSize(bank))) !=
+            0)
       std::abort();
     VM_Free(bank);
     VM_Free(plain);
-  } else if (std::strcmp(wideFailure ? wideFailure : "", ovm::imageload::g_loadFailure ? ovm::imageload::g_loadFailure : "") != 0) {
+  } else if (std::strcmp(wideFailure ? wideFailure : "",
+                         ovm::imageload::g_loadFailure ? ovm::imageload::g_loadFailure : "") != 0) {
     std::abort();
   }
   if (VM_UsedBankQuantity() != before) std::abort();  // a scratch bank leaked

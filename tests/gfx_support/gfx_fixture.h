@@ -133,8 +133,7 @@ class GfxTest : public ::testing::Test {
   // A screen bank as a host fills it: size, full viewport, format, kind, the
   // format's display device, a back surface of that format and size, and
   // the default texture device.
-  int32_t MakeScreen(int32_t format, int32_t width, int32_t height,
-                     int32_t kind = OV_KIND_VIDEO) {
+  int32_t MakeScreen(int32_t format, int32_t width, int32_t height, int32_t kind = OV_KIND_VIDEO) {
     const int32_t n = VM_TypedAlloc(static_cast<int32_t>(sizeof(ScreenRecord)), 8, 0);
     ScreenRecord* s = Screen(n);
     if (!s) {
@@ -195,12 +194,15 @@ class GfxTest : public ::testing::Test {
     const ImageRecord* image = Image(surface);
     if (!image) return {};
     switch (image->type.kind) {
-      case OV_KIND_VIDEO: return DisplayStorage(image->videoSurface);
-      case OV_KIND_TEXTURE: return DisplayStorage(image->texture);
+      case OV_KIND_VIDEO:
+        return DisplayStorage(image->videoSurface);
+      case OV_KIND_TEXTURE:
+        return DisplayStorage(image->texture);
       case OV_KIND_FX:
         return {static_cast<uint8_t*>(image->fx.fxPixels), image->fx.fxPitch, image->fx.fxFormat,
                 image->size.width, image->size.height};
-      default: return {};
+      default:
+        return {};
     }
   }
   static Storage DisplayStorage(const OV_DisplaySurface* d) {
@@ -237,8 +239,8 @@ class GfxTest : public ::testing::Test {
     c.banks = VM_UsedBankQuantity();
     for (const auto& [format, device] : devices_) {
       c.liveSurfaces += OVMD_LiveSurfaces(device);
-      c.refusedBlits += OVMD_RefusedCount(device, OVMD_CALL_BLT) +
-                        OVMD_RefusedCount(device, OVMD_CALL_BLTFAST);
+      c.refusedBlits +=
+          OVMD_RefusedCount(device, OVMD_CALL_BLT) + OVMD_RefusedCount(device, OVMD_CALL_BLTFAST);
     }
     return c;
   }
@@ -252,9 +254,8 @@ class GfxTest : public ::testing::Test {
                                    std::initializer_list<int32_t> locked = {}) const {
     const Census now = Count();
     if (!(now == expected)) {
-      return ::testing::AssertionFailure()
-             << "counts " << ::testing::PrintToString(now) << ", expected "
-             << ::testing::PrintToString(expected);
+      return ::testing::AssertionFailure() << "counts " << ::testing::PrintToString(now)
+                                           << ", expected " << ::testing::PrintToString(expected);
     }
     for (int32_t n = 1; n < VM_MMCacheSize(); ++n) {
       const bool listed = std::find(locked.begin(), locked.end(), n) != locked.end();
@@ -284,8 +285,8 @@ class GfxTest : public ::testing::Test {
       return ::testing::AssertionFailure() << "surface " << n << ": " << what << " red zone hit";
     }
     if (OVMD_IsLocked(d) != (lockedOk ? 1 : 0)) {
-      return ::testing::AssertionFailure() << "surface " << n << ": " << what
-                                           << (lockedOk ? " not locked" : " left locked");
+      return ::testing::AssertionFailure()
+             << "surface " << n << ": " << what << (lockedOk ? " not locked" : " left locked");
     }
     return ::testing::AssertionSuccess();
   }
@@ -335,8 +336,8 @@ class GfxTest : public ::testing::Test {
     for (int64_t y = 0; y < height; ++y) {
       for (int64_t i = used; i < fx.fxPitch; ++i) {
         if (data[y * fx.fxPitch + i] != 0) {
-          return ::testing::AssertionFailure() << "image " << n << ": row " << y
-                                               << " padding hit at byte " << i;
+          return ::testing::AssertionFailure()
+                 << "image " << n << ": row " << y << " padding hit at byte " << i;
         }
       }
     }

@@ -44,7 +44,8 @@ Report RunProbe(const std::vector<std::string>& args, const fs::path& folder) {
   close(out[1]);
   std::string text;
   char buffer[512];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(got));
   close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -53,7 +54,8 @@ Report RunProbe(const std::vector<std::string>& args, const fs::path& folder) {
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const size_t eq = line.find('=');
     if (eq != std::string::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
     if (end == std::string::npos) break;
@@ -93,7 +95,8 @@ TEST(BindingSearch, TheBuildTreeBindsFromAnyFolder) {
   Scratch elsewhere;
   ASSERT_FALSE(elsewhere.path().empty());
   for (const fs::path& folder : {elsewhere.path(), fs::path("/")}) {
-    const Report r = RunProbe({Built("libOV_VM.so").string(), Built("libOV_RAST.so").string()}, folder);
+    const Report r =
+        RunProbe({Built("libOV_VM.so").string(), Built("libOV_RAST.so").string()}, folder);
     EXPECT_EQ(r.at("exit"), "0") << folder;
     EXPECT_EQ(r.count("open") ? r.at("open") : "", "1") << folder;
     EXPECT_EQ(r.count("box") ? r.at("box") : "", kGreen) << folder;

@@ -141,7 +141,8 @@ int32_t FakeAlloc(int32_t) {
 
 TEST_F(HostTable, TheRasteriserKeepsTheValuesItRetrieved) {
   // The exported receiving side takes the table (and null) as a host passes it.
-  auto exported_retrieve = reinterpret_cast<decltype(&::GCF_Retrieve)>(dlsym(rast_, "GCF_Retrieve"));
+  auto exported_retrieve =
+      reinterpret_cast<decltype(&::GCF_Retrieve)>(dlsym(rast_, "GCF_Retrieve"));
   ASSERT_NE(exported_retrieve, nullptr);
   exported_retrieve(table_);
   exported_retrieve(nullptr);

@@ -32,12 +32,26 @@ class VmLibrary : public ::testing::Test {
 };
 
 TEST_F(VmLibrary, ExportsTheCoreInterfaceAndHidesInternals) {
-  for (const char* name :
-       {"VM_AllocProgram", "VM_DeleteProgram", "VM_PokeProgramMemory", "VM_PeekProgramMemory",
-        "VM_PokeIntVariable", "VM_PeekIntVariable", "VM_PokeFloatVariable", "VM_PeekFloatVariable",
-        "VM_SetPC", "VM_GetPC", "VM_GetExecutedCycles", "VM_GetLastExecutionState",
-        "VM_GetStackMaxSize", "VM_GetStackCurrentSize", "VM_Stack_Peek", "VM_Stack_Push_Address",
-        "VM_Stack_Pop_Addr", "VM_Stack_Pop_INT", "VM_Stack_Push_Variable", "VM_Execute"})
+  for (const char* name : {"VM_AllocProgram",
+                           "VM_DeleteProgram",
+                           "VM_PokeProgramMemory",
+                           "VM_PeekProgramMemory",
+                           "VM_PokeIntVariable",
+                           "VM_PeekIntVariable",
+                           "VM_PokeFloatVariable",
+                           "VM_PeekFloatVariable",
+                           "VM_SetPC",
+                           "VM_GetPC",
+                           "VM_GetExecutedCycles",
+                           "VM_GetLastExecutionState",
+                           "VM_GetStackMaxSize",
+                           "VM_GetStackCurrentSize",
+                           "VM_Stack_Peek",
+                           "VM_Stack_Push_Address",
+                           "VM_Stack_Pop_Addr",
+                           "VM_Stack_Pop_INT",
+                           "VM_Stack_Push_Variable",
+                           "VM_Execute"})
     EXPECT_NE(dlsym(handle_, name), nullptr) << name;
   for (const char* hidden : {"VM_Stack_Pop_Float", "VM_Stack_Top_Kind"})
     EXPECT_EQ(dlsym(handle_, hidden), nullptr) << hidden << " should stay internal";
@@ -59,9 +73,11 @@ TEST_F(VmLibrary, HostRunsAProgramThroughTheExports) {
   // 0: OP_CALL 1 1 i:0 @12   6: OP_POP_LIST 1 i:1   10: 3000 (host)   11: 3001 (host)
   // 12: OP_POP_LIST 1 i:2    16: OP_MUL_INT 2 2 3    20: OP_CALL_RETURN i:3
   // 23: OP_RETURN
-  const int32_t words[] = {OP_CALL, 1, 1, VM_TAG_INT, 0, 12, OP_POP_LIST, 1, VM_TAG_INT, 1,
-                           3000, 3001, OP_POP_LIST, 1, VM_TAG_INT, 2, OP_MUL_INT, 2, 2, 3,
-                           OP_CALL_RETURN, VM_TAG_INT, 3, OP_RETURN};
+  const int32_t words[] = {
+      OP_CALL,    1,          1,          VM_TAG_INT, 0,    12,          OP_POP_LIST,
+      1,          VM_TAG_INT, 1,          3000,       3001, OP_POP_LIST, 1,
+      VM_TAG_INT, 2,          OP_MUL_INT, 2,          2,    3,           OP_CALL_RETURN,
+      VM_TAG_INT, 3,          OP_RETURN};
   const int32_t n = sizeof words / sizeof words[0];
   VM_Program* p = alloc(n, 8, 4, 4);
   ASSERT_NE(p, nullptr);

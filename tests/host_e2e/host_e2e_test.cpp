@@ -117,8 +117,8 @@ void DrawTextFrame(DirectScreen& d, CRF_FontRecord* font, int32_t mx, int32_t my
   const std::string label = "the mouse is here";
   L.OV_Cls(0x182030);
   DrawText(d, font, 20, 20, title, 0xFFFFFFFF, 1);
-  L.OV_Box(20, 42, 20 + L.CRF_TextWidth(font, title.data(), static_cast<int32_t>(title.size())),
-           44, 0xFFFFD040, 2);
+  L.OV_Box(20, 42, 20 + L.CRF_TextWidth(font, title.data(), static_cast<int32_t>(title.size())), 44,
+           0xFFFFD040, 2);
   L.OV_ShadeBox(20, 90, 620, 200, 0x402868, 0xC06020, 0x20A060, 0x104080, 2, 0);
   DrawText(d, font, 20, 100, "mode 0: the colour scaled by each pixel's coverage", 0xFFFFD040, 0);
   DrawText(d, font, 20, 130, "mode 1: blended over what lies under it", 0xFFFFD040, 1);
@@ -220,10 +220,10 @@ TEST(HostText, TextFramesEqualTheDirectFontCallsOnEveryFormat) {
   for (int32_t format = 1; format <= 5; ++format) {
     SCOPED_TRACE("format " + std::to_string(format));
     const auto dir = ov_e2e::Scratch("text" + std::to_string(format));
-    const auto run = ov_e2e::RunHost(
-        {"--headless", "--format", std::to_string(format), "--frames", "2", "--mouse",
-         "200,300 500,120", "--out", dir.string(), Example("text.ovs")},
-        dir);
+    const auto run =
+        ov_e2e::RunHost({"--headless", "--format", std::to_string(format), "--frames", "2",
+                         "--mouse", "200,300 500,120", "--out", dir.string(), Example("text.ovs")},
+                        dir);
     ASSERT_EQ(run.status, 0) << run.err;
 
     DirectScreen direct;
@@ -237,8 +237,8 @@ TEST(HostText, TextFramesEqualTheDirectFontCallsOnEveryFormat) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       DrawTextFrame(direct, font, mouse[frame].first, mouse[frame].second);
       const Picture want = direct.Shot();
-      EXPECT_EQ(ov_e2e::FirstDifference(ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(dir, frame)), want),
-                "");
+      EXPECT_EQ(
+          ov_e2e::FirstDifference(ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(dir, frame)), want), "");
       // The title's row holds glyph cores near white and edge pixels between
       // them and the background.
       const uint32_t back = want.At(5, 5);
@@ -290,11 +290,17 @@ TEST(HostFailures, EndWithAMessageAndAnExitCode) {
       {"no_font_file", "font i:0 \"nowhere.crf\"\n", {}, 1, "font: no such file"},
       {"bad_font", "font i:0 \"bad.crf\"\n", {}, 1, "is not a font file that loads"},
       {"png_as_font", "font i:0 \"bad.png\"\n", {}, 1, "is not a font file that loads"},
-      {"no_font", "let i:0 3\ntext i:0 i:1 i:1 \"a\" i:1 i:1\n", {}, 1,
+      {"no_font",
+       "let i:0 3\ntext i:0 i:1 i:1 \"a\" i:1 i:1\n",
+       {},
+       1,
        "text: 3 is not a font loaded by font"},
       {"no_font_width", "textwidth i:1 i:0 \"a\"\n", {}, 1, "textwidth: 0 is not a font"},
-      {"bad_text_mode", "font i:0 \"font.crf\"\nlet i:1 3\ntext i:0 i:2 i:2 \"a\" i:2 i:1\n",
-       {}, 1, "draw mode 3 is not 0, 1 or 2"},
+      {"bad_text_mode",
+       "font i:0 \"font.crf\"\nlet i:1 3\ntext i:0 i:2 i:2 \"a\" i:2 i:1\n",
+       {},
+       1,
+       "draw mode 3 is not 0, 1 or 2"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -13,8 +13,8 @@ namespace {
 
 using Blts = MemDisplay;
 
-constexpr uint32_t kColours[] = {0x00000000, 0xFFFFFFFF, 0x80FF8040, 0x12345678, 0x00070307,
-                                 0xFFF8FCF8};
+constexpr uint32_t kColours[] = {0x00000000, 0xFFFFFFFF, 0x80FF8040,
+                                 0x12345678, 0x00070307, 0xFFF8FCF8};
 
 // A display fill and a rasteriser box of the same colour word give the same
 // bytes, on every format, including the row padding left alone by both.
@@ -76,8 +76,9 @@ struct CopyCase {
 };
 // Same sizes, a 2x enlargement, shrinks, mixed stretches, whole surfaces.
 constexpr CopyCase kCopies[] = {
-    {{3, 2, 13, 9}, {0, 0, 10, 7}},  {{0, 0, 8, 6}, {5, 1, 9, 4}},   {{1, 1, 4, 3}, {0, 0, 17, 11}},
-    {{2, 0, 19, 3}, {4, 2, 9, 10}},  {{0, 0, 19, 13}, {0, 0, 17, 11}}, {{18, 12, 19, 13}, {16, 10, 17, 11}},
+    {{3, 2, 13, 9}, {0, 0, 10, 7}},   {{0, 0, 8, 6}, {5, 1, 9, 4}},
+    {{1, 1, 4, 3}, {0, 0, 17, 11}},   {{2, 0, 19, 3}, {4, 2, 9, 10}},
+    {{0, 0, 19, 13}, {0, 0, 17, 11}}, {{18, 12, 19, 13}, {16, 10, 17, 11}},
 };
 
 TEST_F(Blts, CopiesAndStretchesWithAndWithoutKey) {
@@ -89,13 +90,15 @@ TEST_F(Blts, CopiesAndStretchesWithAndWithoutKey) {
         Scramble(dst, 1);
         // Few distinct values, so that the key matches often.
         for (int32_t y = 0; y < 11; ++y)
-          for (int32_t x = 0; x < 17; ++x) Put(src, x, y, static_cast<uint32_t>((x * 7 + y * 3) % 4) * 0x1F);
+          for (int32_t x = 0; x < 17; ++x)
+            Put(src, x, y, static_cast<uint32_t>((x * 7 + y * 3) % 4) * 0x1F);
         uint32_t key = 0;
         if (keyed) {
           // Colour 0x0000FF is 0x1F in the 16-bit formats; in formats 3 to 5 the
           // key 0x1F is colour 0x1F.
-          ASSERT_EQ(src->ops->SetColourKey(src, format <= 2 ? 0xFF : 0x1F, format <= 2 ? 0xFF : 0x1F),
-                    OV_OK);
+          ASSERT_EQ(
+              src->ops->SetColourKey(src, format <= 2 ? 0xFF : 0x1F, format <= 2 ? 0xFF : 0x1F),
+              OV_OK);
           ASSERT_EQ(OVMD_ColourKey(src, &key), 1);
           EXPECT_EQ(key, 0x1Fu);
         }
@@ -113,13 +116,14 @@ TEST_F(Blts, CopiesAndStretchesWithAndWithoutKey) {
 TEST_F(Blts, KeyComparesTheConvertedPixel) {
   struct Case {
     int32_t format;
-    uint32_t key;                 // colour word given to SetColourKey
-    uint32_t pixel;               // a source pixel value
+    uint32_t key;    // colour word given to SetColourKey
+    uint32_t pixel;  // a source pixel value
     bool leftOut;
   };
   const Case cases[] = {
-      {1, 0xFFFFFF, 0xFFFF, true},  {1, 0xFEFCFE, 0xFFFF, true},  {1, 0xF7FFFF, 0xFFFF, false},
-      {2, 0xFFFFFF, 0x7FFF, true},  {2, 0xFFFFFF, 0xFFFF, false}, {3, 0xFF123456, 0x123456, true},
+      {1, 0xFFFFFF, 0xFFFF, true},        {1, 0xFEFCFE, 0xFFFF, true},
+      {1, 0xF7FFFF, 0xFFFF, false},       {2, 0xFFFFFF, 0x7FFF, true},
+      {2, 0xFFFFFF, 0xFFFF, false},       {3, 0xFF123456, 0x123456, true},
       {4, 0x12345678, 0x00345678, false}, {4, 0x12345678, 0x12345678, true},
       {5, 0xFF000000, 0x00000000, false}, {5, 0, 0, true},
   };
@@ -130,7 +134,8 @@ TEST_F(Blts, KeyComparesTheConvertedPixel) {
     Put(dst, 0, 0, 0x1234);
     ASSERT_EQ(src->ops->SetColourKey(src, c.key, c.key), OV_OK);
     ASSERT_EQ(dst->ops->BltFast(dst, 0, 0, src, nullptr, OV_BLTFAST_SRCCOLOURKEY), OV_OK);
-    EXPECT_EQ(Get(dst, 0, 0), c.leftOut ? 0x1234u : c.pixel) << c.format << " " << std::hex << c.key;
+    EXPECT_EQ(Get(dst, 0, 0), c.leftOut ? 0x1234u : c.pixel)
+        << c.format << " " << std::hex << c.key;
   }
 }
 
@@ -195,7 +200,9 @@ TEST_F(Blts, RefusalsDrawNothing) {
     Call call;
   };
   const auto blt = [](OV_Rect d, OV_Rect s, uint32_t flags = 0) {
-    return [d, s, flags](const Surfaces& x) { return x.dst->ops->Blt(x.dst, &d, x.src, &s, flags, 0); };
+    return [d, s, flags](const Surfaces& x) {
+      return x.dst->ops->Blt(x.dst, &d, x.src, &s, flags, 0);
+    };
   };
   const auto fill = [](OV_Rect d) {
     return [d](const Surfaces& x) {
@@ -203,7 +210,8 @@ TEST_F(Blts, RefusalsDrawNothing) {
     };
   };
   const auto fast = [](int32_t x0, int32_t y0, OV_Rect s) {
-    return [x0, y0, s](const Surfaces& x) { return x.dst->ops->BltFast(x.dst, x0, y0, x.src, &s, 0); };
+    return
+        [x0, y0, s](const Surfaces& x) { return x.dst->ops->BltFast(x.dst, x0, y0, x.src, &s, 0); };
   };
   const auto locked = [](bool dst, Call c) {
     return [dst, c](const Surfaces& x) {
@@ -236,11 +244,14 @@ TEST_F(Blts, RefusalsDrawNothing) {
        [&](const Surfaces& x) { return x.dst->ops->Blt(x.dst, &whole, x.other, &whole, 0, 0); }},
       {"fast: does not fit", OVMD_CALL_BLTFAST, OV_ERR_INVALID, fast(13, 0, small)},
       {"fast: negative", OVMD_CALL_BLTFAST, OV_ERR_INVALID, fast(-1, 0, small)},
-      {"fast: far corner overflows", OVMD_CALL_BLTFAST, OV_ERR_INVALID, fast(INT_MAX - 1, 0, small)},
+      {"fast: far corner overflows", OVMD_CALL_BLTFAST, OV_ERR_INVALID,
+       fast(INT_MAX - 1, 0, small)},
       {"fast: src outside", OVMD_CALL_BLTFAST, OV_ERR_INVALID, fast(0, 0, {10, 0, 17, 4})},
       {"fast: dst locked", OVMD_CALL_BLTFAST, OV_ERR_LOCKED, locked(true, fast(0, 0, small))},
       {"fast: unknown flag", OVMD_CALL_BLTFAST, OV_ERR_INVALID,
-       [&](const Surfaces& x) { return x.dst->ops->BltFast(x.dst, 0, 0, x.src, &small, OV_BLT_KEYSRC); }},
+       [&](const Surfaces& x) {
+         return x.dst->ops->BltFast(x.dst, 0, 0, x.src, &small, OV_BLT_KEYSRC);
+       }},
       {"fast: formats differ", OVMD_CALL_BLTFAST, OV_ERR_UNSUPPORTED,
        [&](const Surfaces& x) { return x.dst->ops->BltFast(x.dst, 0, 0, x.other, &small, 0); }},
   };

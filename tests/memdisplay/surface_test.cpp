@@ -21,12 +21,13 @@ TEST(MemFormats, DescriptionsRoundTripAndNothingElseHasACode) {
   struct Want {
     uint32_t bits, red, green, blue, alpha, flags;
   };
-  const Want want[] = {{},
-                       {16, 0xF800, 0x07E0, 0x001F, 0, OV_PF_RGB},
-                       {16, 0x7C00, 0x03E0, 0x001F, 0, OV_PF_RGB},
-                       {24, 0x0000FF, 0x00FF00, 0xFF0000, 0, OV_PF_RGB},
-                       {32, 0xFF0000, 0x00FF00, 0x0000FF, 0, OV_PF_RGB},
-                       {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, OV_PF_RGB | OV_PF_ALPHAPIXELS}};
+  const Want want[] = {
+      {},
+      {16, 0xF800, 0x07E0, 0x001F, 0, OV_PF_RGB},
+      {16, 0x7C00, 0x03E0, 0x001F, 0, OV_PF_RGB},
+      {24, 0x0000FF, 0x00FF00, 0xFF0000, 0, OV_PF_RGB},
+      {32, 0xFF0000, 0x00FF00, 0x0000FF, 0, OV_PF_RGB},
+      {32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000, OV_PF_RGB | OV_PF_ALPHAPIXELS}};
   for (int32_t format : kFormats) {
     OV_PixelFormatDesc d{};
     ASSERT_EQ(OVMD_DescribeFormat(format, &d), format);
@@ -75,7 +76,9 @@ TEST_F(Surfaces, CreateFromRequests) {
       {"texture with format",
        {kWH | OV_REQ_CAPS | OV_REQ_PIXELFORMAT | OV_REQ_TEXTURESTAGE | OV_REQ_SRCCOLOURKEY,
         OV_CAPS_TEXTURE | OV_CAPS_VIDEOMEMORY, 3, 3, argb, 0, 0, 0},
-       OV_OK, 5, 12},
+       OV_OK,
+       5,
+       12},
       {"no width", {OV_REQ_HEIGHT, 0, 7, 3, {}, 0, 0, 0}, OV_ERR_INVALID, 0, 0},
       {"no height", {OV_REQ_WIDTH, 0, 7, 3, {}, 0, 0, 0}, OV_ERR_INVALID, 0, 0},
       {"width 0", {kWH, 0, 0, 3, {}, 0, 0, 0}, OV_ERR_INVALID, 0, 0},
@@ -112,8 +115,8 @@ TEST_F(Surfaces, CreateFromRequests) {
 }
 
 TEST_F(Surfaces, BuffersBeyondTwoGigabytesAreRefusedUnallocated) {
-  const OV_SurfaceRequest r{OV_REQ_WIDTH | OV_REQ_HEIGHT | OV_REQ_PIXELFORMAT, 0, 32767, 32767, {},
-                            0, 0, 0};
+  const OV_SurfaceRequest r{
+      OV_REQ_WIDTH | OV_REQ_HEIGHT | OV_REQ_PIXELFORMAT, 0, 32767, 32767, {}, 0, 0, 0};
   OV_SurfaceRequest rgb = r;
   OVMD_DescribeFormat(3, &rgb.pixelFormat);  // 98304 * 32767 bytes
   OV_DisplaySurface* s = nullptr;
@@ -252,8 +255,8 @@ TEST_F(Surfaces, LogRecordsEveryCallWithItsResult) {
   OVMD_LogClear(device_);
   OV_LockedSurface l{};
   const OV_Rect r{1, 2, 5, 6};
-  const OV_SurfaceRequest req{OV_REQ_WIDTH | OV_REQ_HEIGHT | OV_REQ_CAPS, OV_CAPS_TEXTURE, 3, 2,
-                              {}, 0, 0, 0};
+  const OV_SurfaceRequest req{
+      OV_REQ_WIDTH | OV_REQ_HEIGHT | OV_REQ_CAPS, OV_CAPS_TEXTURE, 3, 2, {}, 0, 0, 0};
   OV_DisplaySurface* c = nullptr;
   ASSERT_EQ(device_->ops->CreateSurface(device_, &req, &c), OV_OK);
   held_.push_back(c);

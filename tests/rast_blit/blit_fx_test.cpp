@@ -33,11 +33,21 @@ uint32_t Combine(int format, Op op, uint32_t x, uint32_t y, bool top) {
     const uint32_t max = (1u << f.bits) - 1, a = x >> f.shift & max, b = y >> f.shift & max;
     uint32_t r = 0;
     switch (op) {
-      case Op::kHalfFloor: r = a / 2 + b / 2; break;
-      case Op::kHalfExact: r = (a + b) / 2; break;
-      case Op::kAdd: r = a + b > max ? max : a + b; break;
-      case Op::kSub: r = a > b ? a - b : 0; break;
-      case Op::kMul: r = (a * b) >> f.bits; break;
+      case Op::kHalfFloor:
+        r = a / 2 + b / 2;
+        break;
+      case Op::kHalfExact:
+        r = (a + b) / 2;
+        break;
+      case Op::kAdd:
+        r = a + b > max ? max : a + b;
+        break;
+      case Op::kSub:
+        r = a > b ? a - b : 0;
+        break;
+      case Op::kMul:
+        r = (a * b) >> f.bits;
+        break;
     }
     out |= r << f.shift;
   }
@@ -46,11 +56,15 @@ uint32_t Combine(int format, Op op, uint32_t x, uint32_t y, bool top) {
 
 uint32_t ColourFor(int format, uint32_t c) {
   switch (format) {
-    case 1: return static_cast<uint32_t>(RGBto565(c));
-    case 2: return static_cast<uint32_t>(RGBto555(c));
+    case 1:
+      return static_cast<uint32_t>(RGBto565(c));
+    case 2:
+      return static_cast<uint32_t>(RGBto555(c));
     case 3:
-    case 4: return c & 0xFFFFFF;
-    default: return c;
+    case 4:
+      return c & 0xFFFFFF;
+    default:
+      return c;
   }
 }
 
@@ -60,7 +74,8 @@ struct Outcome {
   std::optional<uint32_t> dest, source;
 };
 
-Outcome FxModel(int fxMode, int format, int fxSource, uint32_t s, uint32_t b, uint32_t fxColour, bool mmx) {
+Outcome FxModel(int fxMode, int format, int fxSource, uint32_t s, uint32_t b, uint32_t fxColour,
+                bool mmx) {
   const int code = fxMode == 1 ? 1 : (fxMode & ~1);
   const bool wide = Bpp(format) == 4;
   const bool listed = code == 0x2000 ? true : (format == 1 || format == 2 || format == 4);
@@ -69,7 +84,8 @@ Outcome FxModel(int fxMode, int format, int fxSource, uint32_t s, uint32_t b, ui
   const bool blend = fxSource == 1;
   const uint32_t o = blend ? b : c;
   switch (code) {
-    case 1: return {s, wide ? fxColour : c};
+    case 1:
+      return {s, wide ? fxColour : c};
     case 0x20: {
       const Op half = (format == 2 && blend) ? Op::kHalfExact : Op::kHalfFloor;
       if (blend) return {Combine(format, half, s, b, false), std::nullopt};
@@ -80,7 +96,8 @@ Outcome FxModel(int fxMode, int format, int fxSource, uint32_t s, uint32_t b, ui
       const uint32_t r = Combine(format, code == 0x40 ? Op::kAdd : Op::kSub, s, o, mmx);
       return {r, blend ? std::nullopt : std::optional(r)};
     }
-    case 0x2000: return {Combine(format, Op::kMul, s, o, mmx), std::nullopt};
+    case 0x2000:
+      return {Combine(format, Op::kMul, s, o, mmx), std::nullopt};
     case 0x400:
       if (!blend) return {};
       return {Combine(format, Op::kMul, s, b, mmx), std::nullopt};
@@ -98,7 +115,8 @@ void UseTargets(Image& dst, Image& src, Image& blend) {
 }
 
 // The destination pixel of a 1 x 1 effect blit of s (blend pixel b).
-uint32_t OnePixel(int format, int fxMode, int fxSource, uint32_t s, uint32_t b, uint32_t fxColour, bool mmx) {
+uint32_t OnePixel(int format, int fxMode, int fxSource, uint32_t s, uint32_t b, uint32_t fxColour,
+                  bool mmx) {
   Image src(format, 1, 1), blend(format, 1, 1), dst(format, 1, 1);
   src.Set(0, 0, s);
   blend.Set(0, 0, b);
@@ -121,8 +139,8 @@ TEST_F(BlitFxTest, EveryEffectAndFormatFollowsTheModel) {
       for (int fxSource : {1, 0, 2}) {
         for (bool mmx : {false, true}) {
           for (uint32_t forms : {kPlainForms, kWideForms}) {
-            SCOPED_TRACE(::testing::Message() << "format " << format << " fx " << fxMode << " source "
-                                              << fxSource << " mmx " << mmx);
+            SCOPED_TRACE(::testing::Message() << "format " << format << " fx " << fxMode
+                                              << " source " << fxSource << " mmx " << mmx);
             Image src(format, 20, 8, 3), blend(format, 20, 8, 1), dst(format, 22, 9, 2);
             src.Randomise(rng);
             blend.Randomise(rng);
@@ -162,12 +180,12 @@ TEST_F(BlitFxTest, ChannelArithmeticOnSinglePixels) {
     uint32_t s, b, fxColour, want;
   };
   const Case cases[] = {
-      {1, 0x40, 0, 0xF800, 0, 0xFF0000, 0xF800},             // red clamped at 31
-      {1, 0x40, 1, 0x07E0, 0x0020, 0, 0x07E0},               // green clamped at 63
-      {1, 0x80, 1, 0x0010, 0x001F, 0, 0x0000},               // blue floored at 0
-      {3, 0x2000, 0, 0xFF8000, 0, 0x80FF40, 0x7F7F00},       // (255,128,0) x (128,255,64)
-      {4, 0x20, 1, 0xFFFFFFFF, 0xFF010101, 0, 0x007F7F7F},   // floor halves, top byte 0
-      {2, 0x20, 1, 0x0001, 0x0001, 0, 0x0001},               // exact half of 5-5-5 blends
+      {1, 0x40, 0, 0xF800, 0, 0xFF0000, 0xF800},            // red clamped at 31
+      {1, 0x40, 1, 0x07E0, 0x0020, 0, 0x07E0},              // green clamped at 63
+      {1, 0x80, 1, 0x0010, 0x001F, 0, 0x0000},              // blue floored at 0
+      {3, 0x2000, 0, 0xFF8000, 0, 0x80FF40, 0x7F7F00},      // (255,128,0) x (128,255,64)
+      {4, 0x20, 1, 0xFFFFFFFF, 0xFF010101, 0, 0x007F7F7F},  // floor halves, top byte 0
+      {2, 0x20, 1, 0x0001, 0x0001, 0, 0x0001},              // exact half of 5-5-5 blends
   };
   for (const Case& c : cases) {
     for (bool mmx : {false, true}) {
@@ -224,8 +242,10 @@ TEST_F(BlitFxTest, TargetsOfAnotherLayoutAreNotDrawn) {
     int src, dst, blend, fxMode, fxSource;
     bool drawn;
   };
-  const Case cases[] = {{4, 3, 4, 0x40, 0, false}, {1, 4, 1, 0x20, 1, false},
-                        {4, 4, 1, 0x2000, 1, false}, {4, 5, 5, 0x2000, 1, true},
+  const Case cases[] = {{4, 3, 4, 0x40, 0, false},
+                        {1, 4, 1, 0x20, 1, false},
+                        {4, 4, 1, 0x2000, 1, false},
+                        {4, 5, 5, 0x2000, 1, true},
                         {1, 1, 4, 0x40, 0, true}};  // the blend target is not read
   std::mt19937 rng(9);
   for (const Case& c : cases) {
@@ -248,7 +268,8 @@ TEST_F(BlitFxTest, OverlapReadsFirstAndTheWriteBackWins) {
   for (int fxMode : {1, 0x20, 0x40, 0x2000}) {
     for (int fxSource : {0, 1}) {
       for (int shift : {-3, 2, 5}) {
-        SCOPED_TRACE(::testing::Message() << "fx " << fxMode << " source " << fxSource << " shift " << shift);
+        SCOPED_TRACE(::testing::Message()
+                     << "fx " << fxMode << " source " << fxSource << " shift " << shift);
         Image img(4, 24, 16);
         img.Randomise(rng);
         const Image before = img;
@@ -259,7 +280,8 @@ TEST_F(BlitFxTest, OverlapReadsFirstAndTheWriteBackWins) {
         std::vector<std::pair<int, uint32_t>> writeBack;
         for (int y = 4; y < 12; ++y) {
           for (int x = 4; x < 14; ++x) {
-            const Outcome o = FxModel(fxMode, 4, fxSource, before.Get(x, y), before.Get(x, y), 0x204060, false);
+            const Outcome o =
+                FxModel(fxMode, 4, fxSource, before.Get(x, y), before.Get(x, y), 0x204060, false);
             if (o.dest) want.Set(x + shift, y + shift / 2, *o.dest);
             if (o.source) writeBack.push_back({y * 24 + x, *o.source});
           }

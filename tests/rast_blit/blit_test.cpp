@@ -73,37 +73,52 @@ std::optional<uint32_t> AlphaModel(int dFormat, uint32_t s, uint32_t d, uint32_t
   if (a >= full) return dFormat == 4 ? s : Convert(5, dFormat, s);
   const Rgba cut = Decode(dFormat, Convert(5, dFormat, s)), dc = Decode(dFormat, d);
   const int64_t scale = int64_t{1} << bits;
-  Rgba out{Lerp(cut.r, dc.r, a, scale), Lerp(cut.g, dc.g, a, scale), Lerp(cut.b, dc.b, a, scale), 0};
-  if (dFormat >= 3) out = {Lerp(sc.r, dc.r, a, scale), Lerp(sc.g, dc.g, a, scale), Lerp(sc.b, dc.b, a, scale), 0};
+  Rgba out{Lerp(cut.r, dc.r, a, scale), Lerp(cut.g, dc.g, a, scale), Lerp(cut.b, dc.b, a, scale),
+           0};
+  if (dFormat >= 3)
+    out = {Lerp(sc.r, dc.r, a, scale), Lerp(sc.g, dc.g, a, scale), Lerp(sc.b, dc.b, a, scale), 0};
   return Encode(dFormat, out);
 }
 
 // The new destination pixel for source pixel s over d, or nothing.
-std::optional<uint32_t> Model(const Pair& p, int mode, uint32_t s, uint32_t d, uint32_t mask, bool mmx) {
+std::optional<uint32_t> Model(const Pair& p, int mode, uint32_t s, uint32_t d, uint32_t mask,
+                              bool mmx) {
   bool masked = mode == 1;
   if (mode != 0 && mode != 1) {
     switch (p.modes) {
-      case Modes::kOnly01: return std::nullopt;
+      case Modes::kOnly01:
+        return std::nullopt;
       case Modes::kEvenSolid:
         if (mode & 1) return std::nullopt;
         break;
-      case Modes::kBit0: masked = (mode & 1) != 0; break;
-      case Modes::kSolid: break;
+      case Modes::kBit0:
+        masked = (mode & 1) != 0;
+        break;
+      case Modes::kSolid:
+        break;
     }
   }
   const uint32_t converted = Convert(p.s, p.d, s);
   if (!masked) return converted;
   switch (p.mask) {
-    case Mask::kNone: return converted;
-    case Mask::kAlpha: return AlphaModel(p.d, s, d, mask, mmx);
-    case Mask::k565: return s == static_cast<uint32_t>(RGBto565(mask)) ? std::nullopt : std::optional(converted);
-    case Mask::k555: return s == static_cast<uint32_t>(RGBto555(mask)) ? std::nullopt : std::optional(converted);
+    case Mask::kNone:
+      return converted;
+    case Mask::kAlpha:
+      return AlphaModel(p.d, s, d, mask, mmx);
+    case Mask::k565:
+      return s == static_cast<uint32_t>(RGBto565(mask)) ? std::nullopt : std::optional(converted);
+    case Mask::k555:
+      return s == static_cast<uint32_t>(RGBto555(mask)) ? std::nullopt : std::optional(converted);
     case Mask::k565Conv:
-      return converted == static_cast<uint32_t>(RGBto565(mask)) ? std::nullopt : std::optional(converted);
+      return converted == static_cast<uint32_t>(RGBto565(mask)) ? std::nullopt
+                                                                : std::optional(converted);
     case Mask::k555Conv:
-      return converted == static_cast<uint32_t>(RGBto555(mask)) ? std::nullopt : std::optional(converted);
-    case Mask::kLow24: return s == (mask & 0xFFFFFF) ? std::nullopt : std::optional(converted);
-    case Mask::kWord: return s == mask ? std::nullopt : std::optional(converted);
+      return converted == static_cast<uint32_t>(RGBto555(mask)) ? std::nullopt
+                                                                : std::optional(converted);
+    case Mask::kLow24:
+      return s == (mask & 0xFFFFFF) ? std::nullopt : std::optional(converted);
+    case Mask::kWord:
+      return s == mask ? std::nullopt : std::optional(converted);
   }
   return std::nullopt;
 }
@@ -135,14 +150,16 @@ TEST_F(BlitTest, EveryFormatPairAndModeFollowsTheTable) {
               for (int x = 0; x < kW; x += 3) src.Set(x, 1, MaskPixel(sf, mask));
               if (Bpp(sf) == 4) {
                 const uint32_t alphas[] = {0, 1, 63, 64, 253, 254, 255};
-                for (int x = 0; x < kW; ++x) src.Set(x, 2, (src.Get(x, 2) & 0xFFFFFF) | alphas[x % 7] << 24);
+                for (int x = 0; x < kW; ++x)
+                  src.Set(x, 2, (src.Get(x, 2) & 0xFFFFFF) | alphas[x % 7] << 24);
               }
               const Image before = dst;
               UseDest(dst);
               UseSource(src);
               RAST_SetBufferViewPort(0, 0, dst.w, dst.h);
               ovr::gState.mmx = mmx;
-              WithForms(forms, [&] { RAST_Blit(0, 0, kW, kH, 2, 1, static_cast<int32_t>(mask), mode); });
+              WithForms(forms,
+                        [&] { RAST_Blit(0, 0, kW, kH, 2, 1, static_cast<int32_t>(mask), mode); });
               for (int y = 0; y < dst.h; ++y) {
                 for (int x = 0; x < dst.w; ++x) {
                   uint32_t want = before.Get(x, y);
@@ -156,7 +173,8 @@ TEST_F(BlitTest, EveryFormatPairAndModeFollowsTheTable) {
               // The rows' padding bytes are never written.
               for (int y = 0; y < dst.h; ++y)
                 for (int i = dst.w * Bpp(dBytes); i < dst.pitch; ++i)
-                  ASSERT_EQ(dst.bytes[size_t(y * dst.pitch + i)], before.bytes[size_t(y * before.pitch + i)]);
+                  ASSERT_EQ(dst.bytes[size_t(y * dst.pitch + i)],
+                            before.bytes[size_t(y * before.pitch + i)]);
             }
           }
         }
@@ -174,19 +192,19 @@ TEST_F(BlitTest, ClipsAtEveryEdgeWithoutOverflow) {
     int32_t x1, y1, x2, y2, dx, dy;
   };
   const Case cases[] = {
-      {0, 0, 40, 30, 12, 10},    // inside
-      {0, 0, 40, 30, 0, 10},     // starts 10 left of the viewport
-      {0, 0, 40, 30, 30, 10},    // crosses the right edge
-      {0, 0, 40, 30, 50, 10},    // exactly on the right edge: nothing
-      {0, 0, 40, 30, 49, 10},    // one column
-      {0, 0, 40, 30, 12, -5},    // crosses the top
-      {0, 0, 40, 30, 12, 25},    // crosses the bottom
-      {0, 0, 40, 30, 12, 40},    // on the bottom edge: nothing
-      {0, 0, 40, 30, -30, 10},   // ends exactly on the left edge: nothing
-      {0, 0, 40, 30, -5, -5},    // top-left corner
-      {5, 3, 5, 30, 12, 10},     // zero width
-      {5, 3, 20, 3, 12, 10},     // zero height
-      {20, 10, 5, 3, 12, 10},    // reversed corners
+      {0, 0, 40, 30, 12, 10},   // inside
+      {0, 0, 40, 30, 0, 10},    // starts 10 left of the viewport
+      {0, 0, 40, 30, 30, 10},   // crosses the right edge
+      {0, 0, 40, 30, 50, 10},   // exactly on the right edge: nothing
+      {0, 0, 40, 30, 49, 10},   // one column
+      {0, 0, 40, 30, 12, -5},   // crosses the top
+      {0, 0, 40, 30, 12, 25},   // crosses the bottom
+      {0, 0, 40, 30, 12, 40},   // on the bottom edge: nothing
+      {0, 0, 40, 30, -30, 10},  // ends exactly on the left edge: nothing
+      {0, 0, 40, 30, -5, -5},   // top-left corner
+      {5, 3, 5, 30, 12, 10},    // zero width
+      {5, 3, 20, 3, 12, 10},    // zero height
+      {20, 10, 5, 3, 12, 10},   // reversed corners
       {0, 0, 40, 30, INT32_MAX, 10},
       {0, 0, 40, 30, 12, INT32_MIN},
       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},  // lands on (0, 0)
@@ -209,8 +227,8 @@ TEST_F(BlitTest, ClipsAtEveryEdgeWithoutOverflow) {
         const int64_t sx = int64_t{x} - c.dx + c.x1, sy = int64_t{y} - c.dy + c.y1;
         const bool drawn = x >= 10 && x < 50 && y >= 8 && y < 40 && sx >= c.x1 && sx < c.x2 &&
                            sy >= c.y1 && sy < c.y2;
-        ASSERT_EQ(dst.Get(x, y), drawn ? src.Get(static_cast<int>(sx), static_cast<int>(sy))
-                                       : before.Get(x, y))
+        ASSERT_EQ(dst.Get(x, y),
+                  drawn ? src.Get(static_cast<int>(sx), static_cast<int>(sy)) : before.Get(x, y))
             << "at " << x << "," << y;
       }
     }
@@ -225,9 +243,9 @@ TEST_F(BlitTest, OverlappingCopiesReadTheSourceFirst) {
     int dFormat, sFormat, mode;
     int sPitchDelta;  // source pitch minus destination pitch
   };
-  const Case cases[] = {{1, 1, 0, 0}, {3, 3, 0, 0}, {4, 4, 0, 0}, {5, 5, 1, 0}, {1, 1, 1, 0},
-                        {4, 5, 1, 0}, {4, 1, 0, 0}, {1, 4, 1, 0}, {3, 3, 1, 0}, {4, 4, 0, 12},
-                        {1, 5, 1, -8}};
+  const Case cases[] = {{1, 1, 0, 0}, {3, 3, 0, 0},  {4, 4, 0, 0}, {5, 5, 1, 0},
+                        {1, 1, 1, 0}, {4, 5, 1, 0},  {4, 1, 0, 0}, {1, 4, 1, 0},
+                        {3, 3, 1, 0}, {4, 4, 0, 12}, {1, 5, 1, -8}};
   std::mt19937 rng(3);
   for (const Case& c : cases) {
     for (int oy = -3; oy <= 3; ++oy) {

@@ -27,15 +27,20 @@ struct Image {
 
   Image() = default;
   Image(int f, int width, int height, int pad = 0)
-      : format(f), w(width), h(height), pitch(width * Bpp(f) + pad),
+      : format(f),
+        w(width),
+        h(height),
+        pitch(width * Bpp(f) + pad),
         bytes(static_cast<size_t>(pitch) * static_cast<size_t>(height)) {}
 
   uint8_t* At(int x, int y) { return bytes.data() + y * pitch + x * Bpp(format); }
   uint32_t Get(int x, int y) const {
     const uint8_t* p = bytes.data() + y * pitch + x * Bpp(format);
     switch (Bpp(format)) {
-      case 2: return static_cast<uint32_t>(p[0] | p[1] << 8);
-      case 3: return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+      case 2:
+        return static_cast<uint32_t>(p[0] | p[1] << 8);
+      case 3:
+        return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
       default: {
         uint32_t v;
         std::memcpy(&v, p, 4);
@@ -46,9 +51,17 @@ struct Image {
   void Set(int x, int y, uint32_t v) {
     uint8_t* p = At(x, y);
     switch (Bpp(format)) {
-      case 2: p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); break;
-      case 3: p[0] = static_cast<uint8_t>(v >> 16); p[1] = static_cast<uint8_t>(v >> 8); p[2] = static_cast<uint8_t>(v); break;
-      default: std::memcpy(p, &v, 4);
+      case 2:
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        break;
+      case 3:
+        p[0] = static_cast<uint8_t>(v >> 16);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v);
+        break;
+      default:
+        std::memcpy(p, &v, 4);
     }
   }
   void Randomise(std::mt19937& rng) {
@@ -59,7 +72,9 @@ struct Image {
 // Points the render state at images; the viewport defaults to all of dst.
 inline void UseDest(Image& img) { RAST_SetBuffer(img.bytes.data(), img.pitch, img.format); }
 inline void UseSource(Image& img) { RAST_SetSrcBuffer(img.bytes.data(), img.pitch, img.format); }
-inline void UseBlend(Image& img) { RAST_SetSrcBlendBuffer(img.bytes.data(), img.pitch, img.format); }
+inline void UseBlend(Image& img) {
+  RAST_SetSrcBlendBuffer(img.bytes.data(), img.pitch, img.format);
+}
 
 // A pixel as 8-bit channels with the low bits of narrower fields zero, and
 // the top byte of a 32-bit word.
@@ -69,19 +84,27 @@ struct Rgba {
 
 inline Rgba Decode(int format, uint32_t v) {
   switch (format) {
-    case 1: return {(v >> 11 & 31) << 3, (v >> 5 & 63) << 2, (v & 31) << 3, 0};
-    case 2: return {(v >> 10 & 31) << 3, (v >> 5 & 31) << 3, (v & 31) << 3, 0};
-    case 3: return {v >> 16 & 255, v >> 8 & 255, v & 255, 0};
-    default: return {v >> 16 & 255, v >> 8 & 255, v & 255, v >> 24};
+    case 1:
+      return {(v >> 11 & 31) << 3, (v >> 5 & 63) << 2, (v & 31) << 3, 0};
+    case 2:
+      return {(v >> 10 & 31) << 3, (v >> 5 & 31) << 3, (v & 31) << 3, 0};
+    case 3:
+      return {v >> 16 & 255, v >> 8 & 255, v & 255, 0};
+    default:
+      return {v >> 16 & 255, v >> 8 & 255, v & 255, v >> 24};
   }
 }
 
 inline uint32_t Encode(int format, Rgba c) {
   switch (format) {
-    case 1: return (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3;
-    case 2: return (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3;
-    case 3: return c.r << 16 | c.g << 8 | c.b;
-    default: return c.top << 24 | c.r << 16 | c.g << 8 | c.b;
+    case 1:
+      return (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3;
+    case 2:
+      return (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3;
+    case 3:
+      return c.r << 16 | c.g << 8 | c.b;
+    default:
+      return c.top << 24 | c.r << 16 | c.g << 8 | c.b;
   }
 }
 
@@ -98,10 +121,14 @@ inline uint32_t Convert(int from, int to, uint32_t v) {
 // The source pixel that a mask colour turns into in a format.
 inline uint32_t MaskPixel(int format, uint32_t mask) {
   switch (format) {
-    case 1: return static_cast<uint32_t>(RGBto565(mask));
-    case 2: return static_cast<uint32_t>(RGBto555(mask));
-    case 3: return mask & 0xFFFFFF;
-    default: return mask;
+    case 1:
+      return static_cast<uint32_t>(RGBto565(mask));
+    case 2:
+      return static_cast<uint32_t>(RGBto555(mask));
+    case 3:
+      return mask & 0xFFFFFF;
+    default:
+      return mask;
   }
 }
 

@@ -46,17 +46,21 @@ Shape RandomShape(std::mt19937& rng) {
 // blend thresholds.
 void FillPixels(Image& img, std::mt19937& rng, uint32_t maskPixel) {
   img.Randomise(rng);
-  static const uint32_t kAlphas[] = {0x00, 0x04, 0x07, 0x08, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+  static const uint32_t kAlphas[] = {0x00, 0x04, 0x07, 0x08, 0xF7, 0xF8,
+                                     0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
   for (int y = 0; y < img.h; ++y) {
     for (int x = 0; x < img.w; ++x) {
       const uint32_t r = static_cast<uint32_t>(rng());
       if (r % 5 == 0) img.Set(x, y, maskPixel);
-      if (Bpp(img.format) == 4 && r % 3 == 0) img.Set(x, y, (img.Get(x, y) & 0xFFFFFF) | kAlphas[r % 11] << 24);
+      if (Bpp(img.format) == 4 && r % 3 == 0)
+        img.Set(x, y, (img.Get(x, y) & 0xFFFFFF) | kAlphas[r % 11] << 24);
     }
   }
 }
 
-void SetView(const Shape& s) { RAST_SetBufferViewPort(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom); }
+void SetView(const Shape& s) {
+  RAST_SetBufferViewPort(s.viewLeft, s.viewTop, s.viewRight, s.viewBottom);
+}
 
 // One random blit, by seed: the format pair, mode and switch come from the
 // seed's position in the enumeration, the shape and pixels from the seed.
@@ -78,11 +82,14 @@ void RunBlitCase(uint32_t seed) {
                             std::pair{&sse2, kSse2Forms}}) {
     UseDest(*img);
     WithForms(forms, [&] {
-      RAST_Blit(sh.x1, sh.y1, sh.x1 + sh.w, sh.y1 + sh.h, sh.dx, sh.dy, static_cast<int32_t>(mask), mode);
+      RAST_Blit(sh.x1, sh.y1, sh.x1 + sh.w, sh.y1 + sh.h, sh.dx, sh.dy, static_cast<int32_t>(mask),
+                mode);
     });
   }
-  ASSERT_EQ(plain.bytes, wide.bytes) << "D " << d << " S " << s << " mode " << mode << " mmx " << mmx;
-  ASSERT_EQ(plain.bytes, sse2.bytes) << "SSE2, D " << d << " S " << s << " mode " << mode << " mmx " << mmx;
+  ASSERT_EQ(plain.bytes, wide.bytes)
+      << "D " << d << " S " << s << " mode " << mode << " mmx " << mmx;
+  ASSERT_EQ(plain.bytes, sse2.bytes)
+      << "SSE2, D " << d << " S " << s << " mode " << mode << " mmx " << mmx;
 }
 
 constexpr int kEffects[] = {1, 0x20, 0x40, 0x80, 0x2000, 0x400, 0x21};
@@ -105,9 +112,9 @@ void RunFxCase(uint32_t seed) {
   ovr::gState.mmx = mmx;
   UseBlend(blend);
   SetView(sh);
-  for (auto [s, d, forms] : {std::tuple{&src, &dst, kPlainForms},
-                             std::tuple{&srcW, &dstW, kWideForms},
-                             std::tuple{&srcS, &dstS, kSse2Forms}}) {
+  for (auto [s, d, forms] :
+       {std::tuple{&src, &dst, kPlainForms}, std::tuple{&srcW, &dstW, kWideForms},
+        std::tuple{&srcS, &dstS, kSse2Forms}}) {
     UseSource(*s);
     UseDest(*d);
     WithForms(forms, [&] {
@@ -115,8 +122,8 @@ void RunFxCase(uint32_t seed) {
                   static_cast<int32_t>(colour), fxSource, 0);
     });
   }
-  ASSERT_EQ(dst.bytes, dstW.bytes) << "format " << format << " fx " << fxMode << " source " << fxSource
-                                   << " mmx " << mmx;
+  ASSERT_EQ(dst.bytes, dstW.bytes)
+      << "format " << format << " fx " << fxMode << " source " << fxSource << " mmx " << mmx;
   ASSERT_EQ(src.bytes, srcW.bytes) << "source written back differently";
   ASSERT_EQ(dst.bytes, dstS.bytes) << "SSE2, format " << format << " fx " << fxMode;
   ASSERT_EQ(src.bytes, srcS.bytes) << "SSE2, source written back differently";
@@ -149,7 +156,8 @@ TEST_F(WideFormsTest, KernelsFollowTheFeatureWordNotTheSwitch) {
   const uint32_t probed = ovr::Cpu().probed;
   for (int32_t mmx : {0, 1}) {
     ovr::gState.mmx = mmx;
-    WithForms(kWideForms, [&] { EXPECT_EQ(&ovr::ActiveKernels(), &ovr::KernelsFor(probed)) << mmx; });
+    WithForms(kWideForms,
+              [&] { EXPECT_EQ(&ovr::ActiveKernels(), &ovr::KernelsFor(probed)) << mmx; });
     WithForms(kPlainForms, [&] { EXPECT_EQ(&ovr::ActiveKernels(), &ovr::PlainKernels()) << mmx; });
     WithForms(kSse2Forms, [&] {
       EXPECT_EQ(&ovr::ActiveKernels(), &ovr::KernelsFor(probed & ~ov_cpu::kAvx2)) << mmx;
@@ -157,8 +165,10 @@ TEST_F(WideFormsTest, KernelsFollowTheFeatureWordNotTheSwitch) {
   }
   EXPECT_EQ(&ovr::KernelsFor(ov_cpu::kAll), &ovr::KernelsFor(probed));
 #if defined(__x86_64__)
-  EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2).blit[ovr::kBlitMask32], ovr::PlainKernels().blit[ovr::kBlitMask32]);
-  EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2).fx[ovr::kFxAdd32], ovr::PlainKernels().fx[ovr::kFxAdd32]);
+  EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2).blit[ovr::kBlitMask32],
+            ovr::PlainKernels().blit[ovr::kBlitMask32]);
+  EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2).fx[ovr::kFxAdd32],
+            ovr::PlainKernels().fx[ovr::kFxAdd32]);
   if (probed & ov_cpu::kAvx2) {
     EXPECT_NE(ovr::KernelsFor(ov_cpu::kSse2 | ov_cpu::kAvx2).blit[ovr::kBlitMask32],
               ovr::KernelsFor(ov_cpu::kSse2).blit[ovr::kBlitMask32]);

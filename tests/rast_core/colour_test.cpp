@@ -77,7 +77,8 @@ TEST(Colour16, EveryValueSurvivesTheRoundTrip) {
 
 TEST(ColourFormat, PerFormatConversions) {
   const uint32_t c = 0xFF123456u;
-  const uint32_t c565 = static_cast<uint32_t>(RGBto565(c)), c555 = static_cast<uint32_t>(RGBto555(c));
+  const uint32_t c565 = static_cast<uint32_t>(RGBto565(c)),
+                 c555 = static_cast<uint32_t>(RGBto555(c));
   struct Case {
     int32_t format;
     uint32_t forFormat, truncated, forBuffer;
@@ -111,7 +112,7 @@ TEST(ColourMix, GreyKeepsWhiteAndWeighsTheChannels) {
     uint32_t in, out;
   };
   const Case cases[] = {{0xFFFFFF, 0xFFFFFF}, {0xFF0000, 0x474747}, {0x00FF00, 0xA0A0A0},
-                        {0x0000FF, 0x161616}, {0xFF000000, 0},     {0x102030, 0x1C1C1C}};
+                        {0x0000FF, 0x161616}, {0xFF000000, 0},      {0x102030, 0x1C1C1C}};
   for (const Case& c : cases) EXPECT_EQ(OV_RGB_GREY(c.in), c.out) << std::hex << c.in;
 }
 
@@ -122,9 +123,15 @@ TEST(ColourMix, FadeExamples) {
     uint32_t out;
   };
   const Case cases[] = {
-      {0x808080, 100.0f, 0x7F7F7F}, {0xFF808080, 100.9f, 0x7F7F7F}, {0x123456, 0.0f, 0},
-      {0x123456, -5.0f, 0},         {0x123456, 0.99f, 0},           {0x010101, 500.0f, 0x040404},
-      {0x010101, 1e9f, 0x040404},   {0x808080, 50.0f, 0x3F3F3F},    {0x808080, 300.0f, 0xFFFFFF},
+      {0x808080, 100.0f, 0x7F7F7F},
+      {0xFF808080, 100.9f, 0x7F7F7F},
+      {0x123456, 0.0f, 0},
+      {0x123456, -5.0f, 0},
+      {0x123456, 0.99f, 0},
+      {0x010101, 500.0f, 0x040404},
+      {0x010101, 1e9f, 0x040404},
+      {0x808080, 50.0f, 0x3F3F3F},
+      {0x808080, 300.0f, 0xFFFFFF},
       {0x123456, std::numeric_limits<float>::quiet_NaN(), 0},
       {0x123456, -std::numeric_limits<float>::infinity(), 0},
   };
@@ -151,8 +158,8 @@ TEST(ColourMix, ScaleShiftsArithmeticallyAndClamps) {
     uint32_t out;
   };
   const Case cases[] = {
-      {0x808080, 512, 0xFFFFFF}, {0x808080, -1, 0},         {0xFF123456, 256, 0x123456},
-      {0x808080, 128, 0x404040}, {0x010203, 0, 0},          {0x808080, 2147483647, 0xFFFFFF},
+      {0x808080, 512, 0xFFFFFF},      {0x808080, -1, 0},         {0xFF123456, 256, 0x123456},
+      {0x808080, 128, 0x404040},      {0x010203, 0, 0},          {0x808080, 2147483647, 0xFFFFFF},
       {0xFFFFFF, -2147483647 - 1, 0}, {0x02FF01, 255, 0x01FE00},
   };
   for (const Case& c : cases) EXPECT_EQ(OV_RGB_SCALE(c.in, c.scale), c.out) << c.scale;
@@ -166,7 +173,10 @@ TEST(ColourMix, BlendVariableEndsAndFloorShift) {
     uint32_t out;
   };
   const Case cases[] = {
-      {a, b, 0, a},        {a, b, -9, a},       {a, b, 255, b},      {a, b, 1000, b},
+      {a, b, 0, a},
+      {a, b, -9, a},
+      {a, b, 255, b},
+      {a, b, 1000, b},
       {a, b, 128, 0x6E7F90},
       {0xFF, 0, 1, 0xFE},  // (0 - 255) * 1 >> 8 = -1: floors toward minus infinity
       {0, 0xFF, 1, 0},     // 255 * 1 >> 8 = 0
@@ -184,8 +194,9 @@ TEST(ColourMix, BlendByPercentUsesTheLevelOfTheDoubleProduct) {
     int32_t level;
   };
   // level = trunc(percent * 0.01 * 255)
-  const Case cases[] = {{0.0f, 0},   {50.0f, 127}, {100.0f, 255}, {25.0f, 63},
-                        {-10.0f, 0}, {150.0f, 255}, {0.3f, 0},    {std::numeric_limits<float>::quiet_NaN(), 0}};
+  const Case cases[] = {
+      {0.0f, 0},   {50.0f, 127},  {100.0f, 255}, {25.0f, 63},
+      {-10.0f, 0}, {150.0f, 255}, {0.3f, 0},     {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(OV_RGB_ALPHA_BLEND(a, b, c.percent), OV_RGB_ALPHA_BLEND_Variable(a, b, c.level))
         << c.percent;
@@ -201,8 +212,12 @@ TEST(ColourMix, DepthCueOrdersTheRangeAndMapsToALevel) {
     uint32_t out;
   };
   const Case cases[] = {
-      {5, 10, 100, a},         {101, 10, 100, b},      {5, 100, 10, a},  // reversed range
-      {101, 100, 10, b},       {100, 100, 10, b},      {10, 100, 10, a},  // ends
+      {5, 10, 100, a},
+      {101, 10, 100, b},
+      {5, 100, 10, a},  // reversed range
+      {101, 100, 10, b},
+      {100, 100, 10, b},
+      {10, 100, 10, a},  // ends
       {55, 100, 10, OV_RGB_ALPHA_BLEND_Variable(a, b, 128)},
       {32.5f, 10, 100, OV_RGB_ALPHA_BLEND_Variable(a, b, 64)},
       {7, 7, 7, a},  // an empty range holds only colour1

@@ -93,14 +93,16 @@ TEST(CpuLevel, SpanFillersFollowTheFeatureWord) {
         const FlatFiller f = ResolveFlatFiller(mode);
         const FillerRow* row = span_test::FindRow(level.first, format, InkOpOf(mode), f.job.mmxTop);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(f.flat, row->flat) << "mask " << level.disabled << " format " << format << " mode " << mode;
+        EXPECT_EQ(f.flat, row->flat)
+            << "mask " << level.disabled << " format " << format << " mode " << mode;
         EXPECT_EQ(FindGouraudFiller(Cpu().Features(), format, InkOpOf(mode), false),
                   span_test::FindRow(level.first, format, InkOpOf(mode), false)->gouraud)
             << "mask " << level.disabled << " format " << format << " mode " << mode;
       }
   }
   // A word naming features the processor lacks gets the rows it has.
-  EXPECT_EQ(FindFlatFiller(ov_cpu::kAll, 4, kOpAdd, false), FindFlatFiller(probed, 4, kOpAdd, false));
+  EXPECT_EQ(FindFlatFiller(ov_cpu::kAll, 4, kOpAdd, false),
+            FindFlatFiller(probed, 4, kOpAdd, false));
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST(InkModes, FormulasPerFormatForEveryFiller) {
             span_test::SetWide(wide);
             FillSpans(&span, 1, c.value, c.mode);
           });
-          EXPECT_EQ(got, mmx ? c.expectOn : c.expectOff) << "FillSpans wide " << wide << " mmx " << mmx;
+          EXPECT_EQ(got, mmx ? c.expectOn : c.expectOff)
+              << "FillSpans wide " << wide << " mmx " << mmx;
         }
       for (int32_t mmx : {0, 1}) {
         const uint32_t got = DrawCase(format, c, [&] {
@@ -183,7 +184,9 @@ TEST(InkModes, AlphaThresholdsOnSixteenAndThirtyTwoBitTargets) {
       {255, Path::kCopy, Path::kCopy},
   };
   for (int32_t format = 1; format <= 5; ++format) {
-    const uint32_t value = format == 1 ? 0xFFFF : format == 2 ? 0x7FFF : 0xC0FFFFFF & FormatMask(format);
+    const uint32_t value = format == 1   ? 0xFFFF
+                           : format == 2 ? 0x7FFF
+                                         : 0xC0FFFFFF & FormatMask(format);
     for (const Row& r : rows) {
       SCOPED_TRACE(testing::Message() << "format " << format << " alpha " << r.alpha);
       const Path path = BytesPerPixel(format) == 2 ? r.sixteen : r.others;
@@ -192,10 +195,11 @@ TEST(InkModes, AlphaThresholdsOnSixteenAndThirtyTwoBitTargets) {
       const SpanRecord span = Span(0, 1, 2);
       for (bool wide : {false, true}) {
         const InkCase c{format, 16, 0, value, r.alpha, 0, 0};
-        EXPECT_EQ(DrawCase(format, c, [&] {
-                    span_test::SetWide(wide);
-                    FillSpans(&span, 1, value, 16);
-                  }),
+        EXPECT_EQ(DrawCase(format, c,
+                           [&] {
+                             span_test::SetWide(wide);
+                             FillSpans(&span, 1, value, 16);
+                           }),
                   expect)
             << "wide " << wide;
       }

@@ -41,7 +41,8 @@ TEST(SpanGouraud, ReciprocalQuotientIsExactOnEveryNumeratorRun) {
     const uint32_t un = static_cast<uint32_t>(n);
     for (uint32_t q = 0; q * un <= kMax; ++q) {
       const uint32_t first = q * un, last = std::min(first + un - 1, kMax);
-      if ((QuotientByReciprocal(first, n) != q || QuotientByReciprocal(last, n) != q) && ++wrong <= 5)
+      if ((QuotientByReciprocal(first, n) != q || QuotientByReciprocal(last, n) != q) &&
+          ++wrong <= 5)
         ADD_FAILURE() << "n " << n << " run " << q;
     }
   }
@@ -84,15 +85,17 @@ TEST(SpanGouraud, WalkConvertAndCombine) {
   for (const WalkCase& c : kWalks) {
     const int32_t n = static_cast<int32_t>(c.expect.size());
     for (bool wide : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "format " << c.format << " mode " << c.mode << " mmx "
-                                      << c.mmx << " wide " << wide << " left 0x" << std::hex << c.left);
+      SCOPED_TRACE(testing::Message()
+                   << "format " << c.format << " mode " << c.mode << " mmx " << c.mmx << " wide "
+                   << wide << " left 0x" << std::hex << c.left);
       Target t(c.format, n + 2, 1);
       for (int32_t x = 0; x < n + 2; ++x) t.Set(x, 0, c.dest);
       gState.mmx = c.mmx;
       span_test::SetWide(wide);
       const SpanRecord span = Span(0, 1, 1 + n, c.left, c.right);
       FillGouraudSpans(&span, 1, 0xDEADBEEF, c.mode);
-      for (int32_t i = 0; i < n; ++i) EXPECT_EQ(t.Get(1 + i, 0), c.expect[size_t(i)]) << "pixel " << i;
+      for (int32_t i = 0; i < n; ++i)
+        EXPECT_EQ(t.Get(1 + i, 0), c.expect[size_t(i)]) << "pixel " << i;
       EXPECT_EQ(t.Get(0, 0), c.dest);
       EXPECT_EQ(t.Get(n + 1, 0), c.dest);
     }
@@ -133,8 +136,8 @@ TEST(SpanGouraud, EqualEndsFillFlat) {
     uint32_t left, right, expect;
   };
   const Row rows[] = {
-      {1, 0xF8FCF8, 0xFFFFFF, 0xFFFF}, {2, 0x08F800, 0x0FFF07, 0x03E0 | (1 << 10)},
-      {3, 0x123456, 0x123456, 0x123456}, {4, 0xFF123456, 0xFF123456, 0x00123456},
+      {1, 0xF8FCF8, 0xFFFFFF, 0xFFFF},         {2, 0x08F800, 0x0FFF07, 0x03E0 | (1 << 10)},
+      {3, 0x123456, 0x123456, 0x123456},       {4, 0xFF123456, 0xFF123456, 0x00123456},
       {5, 0x01ABCDEF, 0x02ABCDEF, 0x00ABCDEF},
   };
   for (const Row& r : rows)
@@ -143,7 +146,8 @@ TEST(SpanGouraud, EqualEndsFillFlat) {
       gState.mmx = mmx;
       const SpanRecord span = Span(0, 3, 37, r.left, r.right);
       FillGouraudSpans(&span, 1, 0, 2);
-      for (int32_t x = 3; x < 37; ++x) ASSERT_EQ(t.Get(x, 0), r.expect) << "format " << r.format << " x " << x;
+      for (int32_t x = 3; x < 37; ++x)
+        ASSERT_EQ(t.Get(x, 0), r.expect) << "format " << r.format << " x " << x;
     }
 }
 

@@ -32,8 +32,10 @@ std::vector<uint8_t> Draw(const RectCase& c, FlatSpanFn flat, FlatRectFn rect) {
   const int32_t pitch = width * bpp + slack;
   std::vector<uint8_t> bytes(size_t(offset + pitch * height + 32));
   for (auto& b : bytes) b = uint8_t(rng());
-  const int32_t left = int32_t(rng() % uint32_t(width)), right = left + 1 + int32_t(rng() % uint32_t(width - left));
-  const int32_t top = int32_t(rng() % uint32_t(height)), bottom = top + 1 + int32_t(rng() % uint32_t(height - top));
+  const int32_t left = int32_t(rng() % uint32_t(width)),
+                right = left + 1 + int32_t(rng() % uint32_t(width - left));
+  const int32_t top = int32_t(rng() % uint32_t(height)),
+                bottom = top + 1 + int32_t(rng() % uint32_t(height - top));
   const uint32_t value = uint32_t(rng()) & (bpp == 2 ? 0xFFFFu : (bpp == 3 ? 0xFFFFFFu : ~0u));
   const FillJob job{bytes.data() + offset, pitch, uint32_t(rng() % 256), c.top};
   FillRectWith(flat, rect, job, left, top, right, bottom, value);
@@ -57,8 +59,8 @@ TEST(SpanRect, WideRectanglesMatchPlainSpans) {
           ASSERT_NE(ref, nullptr);
           if (!wide || !wide->rect) continue;
           for (uint32_t k = 0; k < 60; ++k) {
-            const RectCase c{0x9E37u * (uint32_t(format) * 131u + uint32_t(op) * 7u + top) + k, format,
-                             op, top};
+            const RectCase c{0x9E37u * (uint32_t(format) * 131u + uint32_t(op) * 7u + top) + k,
+                             format, op, top};
             ASSERT_EQ(Draw(c, wide->flat, wide->rect), Draw(c, ref->flat, nullptr))
                 << "seed " << c.seed << " format " << format << " op " << op << " top " << top;
             ++checked;
@@ -85,8 +87,10 @@ TEST(SpanRect, FillRectMatchesFillSpans) {
     std::vector<uint8_t> a(size_t(pitch * h)), b;
     for (auto& x : a) x = uint8_t(rng());
     b = a;
-    const int32_t left = int32_t(rng() % uint32_t(w)), right = left + int32_t(rng() % uint32_t(w - left + 1));
-    const int32_t top = int32_t(rng() % uint32_t(h)), bottom = top + int32_t(rng() % uint32_t(h - top + 1));
+    const int32_t left = int32_t(rng() % uint32_t(w)),
+                  right = left + int32_t(rng() % uint32_t(w - left + 1));
+    const int32_t top = int32_t(rng() % uint32_t(h)),
+                  bottom = top + int32_t(rng() % uint32_t(h - top + 1));
     const uint32_t value = uint32_t(rng());
     gState.dest = {a.data(), pitch, format};
     FillRect(left, top, right, bottom, value, mode);

@@ -35,7 +35,8 @@ class Target {
   Target& operator=(const Target&) = delete;
 
   uint8_t* At(int32_t x, int32_t y) {
-    return bytes_.data() + offset_ + static_cast<ptrdiff_t>(y) * pitch_ + static_cast<ptrdiff_t>(x) * bpp_;
+    return bytes_.data() + offset_ + static_cast<ptrdiff_t>(y) * pitch_ +
+           static_cast<ptrdiff_t>(x) * bpp_;
   }
   // A pixel as a word: 16- and 32-bit pixels little-endian, format 3 as
   // 0xRRGGBB from its bytes red, green, blue.
@@ -59,7 +60,8 @@ inline void SetWide(bool wide) { ovr::Cpu().disabled = ov_test::LevelMask(wide);
 
 inline ovr::SpanRecord Span(int32_t y, int32_t left, int32_t right, uint32_t leftColour = 0,
                             uint32_t rightColour = 0) {
-  return {y, left, static_cast<int32_t>(leftColour), 0, 0, right, static_cast<int32_t>(rightColour), 0, 0};
+  return {y, left, static_cast<int32_t>(leftColour), 0, 0, right, static_cast<int32_t>(rightColour),
+          0, 0};
 }
 
 // The row of a filler table for (format, operation, top-byte rule), or null.

@@ -58,11 +58,16 @@ struct Case {
 // apart, which a format keeps or drops.
 uint32_t RightEnd(uint32_t left, uint32_t random, uint32_t kind) {
   switch (kind) {
-    case 2: return left;
-    case 3: return left ^ (random & 0xFF030303u);
-    case 4: return ~left;
-    case 5: return left ^ (1u << (random % 24));
-    default: return random;
+    case 2:
+      return left;
+    case 3:
+      return left ^ (random & 0xFF030303u);
+    case 4:
+      return ~left;
+    case 5:
+      return left ^ (1u << (random % 24));
+    default:
+      return random;
   }
 }
 
@@ -71,16 +76,18 @@ constexpr int kLongRuns[] = {127, 128, 129, 255, 333, 1024, 1921};
 
 Case MakeCase(uint32_t seed, int32_t format, int32_t op, bool top, int length, int leftParity) {
   std::mt19937 rng(seed);
-  Case c{format, op, top, static_cast<int>(rng() % 16), static_cast<int>(rng() % 8), 0, 4, {}, 0, 0, {}};
+  Case c{format, op, top, static_cast<int>(rng() % 16), static_cast<int>(rng() % 8), 0, 4, {},
+         0,      0,  {}};
   c.width = length + 12;
   for (int32_t y = 0; y < c.height; ++y) {
     if (y == 2) continue;  // a row left alone
     int32_t left = static_cast<int32_t>(rng() % 5) * 2 + leftParity;
     int32_t len = y == 0 ? length : static_cast<int32_t>(rng() % static_cast<uint32_t>(length + 1));
-    c.spans.push_back(Span(y, left, left + len, static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())));
-    c.spans.back().rightColour = static_cast<int32_t>(
-        RightEnd(static_cast<uint32_t>(c.spans.back().leftColour), static_cast<uint32_t>(c.spans.back().rightColour),
-                 static_cast<uint32_t>(rng() % 6)));
+    c.spans.push_back(
+        Span(y, left, left + len, static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())));
+    c.spans.back().rightColour = static_cast<int32_t>(RightEnd(
+        static_cast<uint32_t>(c.spans.back().leftColour),
+        static_cast<uint32_t>(c.spans.back().rightColour), static_cast<uint32_t>(rng() % 6)));
   }
   c.value = static_cast<uint32_t>(rng());
   if (BytesPerPixel(format) == 2) c.value &= 0xFFFF;
@@ -94,9 +101,11 @@ Case MakeCase(uint32_t seed, int32_t format, int32_t op, bool top, int length, i
 
 std::string Describe(uint32_t seed, const char* set, const Case& c, int length, int parity,
                      bool gouraud) {
-  return std::string(set) + (gouraud ? " gouraud" : " flat") + " format " + std::to_string(c.format) +
-         " op " + std::to_string(c.op) + " top " + std::to_string(c.top) + " length " +
-         std::to_string(length) + " parity " + std::to_string(parity) + " offset " + std::to_string(c.offset) + " seed " + std::to_string(seed);
+  return std::string(set) + (gouraud ? " gouraud" : " flat") + " format " +
+         std::to_string(c.format) + " op " + std::to_string(c.op) + " top " +
+         std::to_string(c.top) + " length " + std::to_string(length) + " parity " +
+         std::to_string(parity) + " offset " + std::to_string(c.offset) + " seed " +
+         std::to_string(seed);
 }
 
 // Runs fn on a copy of the case's pixels and returns them.
@@ -139,7 +148,8 @@ void CompareSet(const WideSet& set, bool gouraud) {
             }
             ++compared;
             if (a != b) {
-              ADD_FAILURE() << "wide and plain differ: " << Describe(seed, set.name, c, length, parity, gouraud);
+              ADD_FAILURE() << "wide and plain differ: "
+                            << Describe(seed, set.name, c, length, parity, gouraud);
               return;
             }
           }
@@ -175,7 +185,8 @@ TEST(SpanWide, PublicFillersGiveTheSameBytesWideAndPlain) {
             for (bool wide : {false, true}) {
               span_test::Target t(format, 1, 1);
               out[wide] = c.pixels;
-              gState.dest = {out[wide].data() + c.offset, c.width * BytesPerPixel(f) + c.slack, format};
+              gState.dest = {out[wide].data() + c.offset, c.width * BytesPerPixel(f) + c.slack,
+                             format};
               gState.mmx = mmx;
               gState.inkAlpha = alpha;
               span_test::SetWide(wide);

@@ -32,8 +32,8 @@ TEST(SurfaceDesc, PitchShiftOnlyForPowersOfTwoUpTo2To23) {
   struct Case {
     int32_t pitch, shift;
   };
-  const Case cases[] = {{1024, 10}, {1280, 0}, {1, 0},        {2, 1},   {8388608, 23},
-                        {16777216, 0}, {0, 0}, {-1024, 0}, {3, 0}, {4096, 12}};
+  const Case cases[] = {{1024, 10},    {1280, 0}, {1, 0},     {2, 1}, {8388608, 23},
+                        {16777216, 0}, {0, 0},    {-1024, 0}, {3, 0}, {4096, 12}};
   for (const Case& c : cases) {
     SurfaceDesc* d = RAST_AllocSurfaceDesc(1, nullptr, c.pitch, 1, 1);
     ASSERT_NE(d, nullptr);

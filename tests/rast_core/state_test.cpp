@@ -59,10 +59,8 @@ TEST_F(StateTest, ViewportTakesMinAndMaxOfEachAxis) {
     int32_t x1, y1, x2, y2, left, top, right, bottom;
   };
   const Case cases[] = {
-      {100, 80, 10, 20, 10, 20, 100, 80},
-      {10, 20, 100, 80, 10, 20, 100, 80},
-      {10, 80, 100, 20, 10, 20, 100, 80},
-      {-5, -7, -9, 3, -9, -7, -5, 3},
+      {100, 80, 10, 20, 10, 20, 100, 80}, {10, 20, 100, 80, 10, 20, 100, 80},
+      {10, 80, 100, 20, 10, 20, 100, 80}, {-5, -7, -9, 3, -9, -7, -5, 3},
       {4, 4, 4, 4, 4, 4, 4, 4},
   };
   for (const Case& c : cases) {
@@ -82,7 +80,8 @@ TEST_F(StateTest, PointTestIncludesLeftTopAndExcludesRightBottom) {
   };
   const Case cases[] = {{10, 20, 1}, {99, 79, 1}, {100, 79, 0}, {99, 80, 0},
                         {9, 50, 0},  {50, 19, 0}, {50, 50, 1}};
-  for (const Case& c : cases) EXPECT_EQ(ovr::PointInViewPort(c.x, c.y), c.inside) << c.x << "," << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(ovr::PointInViewPort(c.x, c.y), c.inside) << c.x << "," << c.y;
 
   // An empty viewport (the load value) holds no pixel at all.
   RAST_SetBufferViewPort(0, 0, 0, 0);
@@ -95,15 +94,15 @@ TEST_F(StateTest, ImageInViewPortTouchesAtTheStoredBounds) {
     int32_t x, y, w, h, result;
   };
   const Case cases[] = {
-      {320, 0, 10, 10, 1},   // starts exactly at right: still touching
-      {321, 0, 10, 10, 0},   // past right
-      {-20, 0, 10, 10, 0},   // ends before left
-      {-10, 0, 10, 10, 1},   // ends exactly at left
-      {0, 200, 10, 10, 1},   // starts exactly at bottom
-      {0, 201, 10, 10, 0},   // past bottom
-      {0, -10, 10, 10, 1},   // ends exactly at top
-      {0, -11, 10, 10, 0},   // ends above top
-      {100, 50, 5, 5, 1},    // fully inside
+      {320, 0, 10, 10, 1},  // starts exactly at right: still touching
+      {321, 0, 10, 10, 0},  // past right
+      {-20, 0, 10, 10, 0},  // ends before left
+      {-10, 0, 10, 10, 1},  // ends exactly at left
+      {0, 200, 10, 10, 1},  // starts exactly at bottom
+      {0, 201, 10, 10, 0},  // past bottom
+      {0, -10, 10, 10, 1},  // ends exactly at top
+      {0, -11, 10, 10, 0},  // ends above top
+      {100, 50, 5, 5, 1},   // fully inside
       {-1000, -1000, 5000, 5000, 1},
       // Sums that would wrap in 32 bits must not turn a miss into a hit.
       {-2147483647, 0, 2147483647, 10, 1},

@@ -19,21 +19,21 @@ struct EffectCase {
 
 // Worked by hand per byte, all four bytes, alpha included.
 const EffectCase kEffects[] = {
-    {1, 0xFF804020, 0x11111111, 0x80808080, 0, 0, 0x7F402010},    // (s * k) >> 8
+    {1, 0xFF804020, 0x11111111, 0x80808080, 0, 0, 0x7F402010},  // (s * k) >> 8
     {1, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0, 0, 0xFEFEFEFE},
-    {2, 0x80F01020, 0, 0x90201010, 0, 0, 0xFFFF2030},             // min(255, s + k)
-    {3, 0x80102030, 0, 0x90201010, 0, 0, 0x00001020},             // max(0, s - k)
-    {4, 0xFFFFFFFF, 0, 0x00000000, 255, 0, 0xFEFEFEFE},           // (s * 255 + k) >> 8
-    {4, 0x12345678, 0, 0x9ABCDEF0, 0, 0, 0x9ABCDEF0},             // alpha 0: k
-    {4, 0xFF00FF00, 0, 0x00FF00FF, 0x180, 0, 0x7F7F7F7F},         // low byte 0x80 only
-    {5, 0xFFFF0101, 0x01FF0301, 0, 0, 0, 0x7FFE0100},             // (t >> 1) + (s >> 1)
-    {6, 0x80F01020, 0x90201010, 0, 0, 0, 0xFFFF2030},             // min(255, t + s)
-    {7, 0x80FF8010, 0x80808080, 0, 0, 0, 0x407F4008},             // (t * s) >> 8
+    {2, 0x80F01020, 0, 0x90201010, 0, 0, 0xFFFF2030},      // min(255, s + k)
+    {3, 0x80102030, 0, 0x90201010, 0, 0, 0x00001020},      // max(0, s - k)
+    {4, 0xFFFFFFFF, 0, 0x00000000, 255, 0, 0xFEFEFEFE},    // (s * 255 + k) >> 8
+    {4, 0x12345678, 0, 0x9ABCDEF0, 0, 0, 0x9ABCDEF0},      // alpha 0: k
+    {4, 0xFF00FF00, 0, 0x00FF00FF, 0x180, 0, 0x7F7F7F7F},  // low byte 0x80 only
+    {5, 0xFFFF0101, 0x01FF0301, 0, 0, 0, 0x7FFE0100},      // (t >> 1) + (s >> 1)
+    {6, 0x80F01020, 0x90201010, 0, 0, 0, 0xFFFF2030},      // min(255, t + s)
+    {7, 0x80FF8010, 0x80808080, 0, 0, 0, 0x407F4008},      // (t * s) >> 8
     {10, 0xFFFFFFFF, 0, 0x12345678, 0, 0, 0x12345678},
     {11, 0xF0F0F0F0, 0, 0x0FF00FF0, 0, 0, 0x00F000F0},
     {12, 0xF0F0F0F0, 0, 0x0FF00FF0, 0, 0, 0xFFF0FFF0},
-    {15, 0x00FF00FF, 0, 0x00FF00FF, 0, 0xABCDEF01, 0xABCDEF01},   // the key is replaced
-    {15, 0x00FF00FE, 0, 0x00FF00FF, 0, 0xABCDEF01, 0x00FF00FE},   // others are copied
+    {15, 0x00FF00FF, 0, 0x00FF00FF, 0, 0xABCDEF01, 0xABCDEF01},  // the key is replaced
+    {15, 0x00FF00FE, 0, 0x00FF00FF, 0, 0xABCDEF01, 0x00FF00FE},  // others are copied
 };
 
 TEST(TexelEffects, EachCodeOverARowAndNoFurther) {
@@ -46,8 +46,10 @@ TEST(TexelEffects, EachCodeOverARowAndNoFurther) {
     std::vector<uint32_t> src(kCount + 1, c.src), dst(kCount + 1, c.dst);
     src[kCount] = c.src;
     dst[kCount] = kGuard;
-    const TexelEffect e{c.code, src.data(), dst.data(), static_cast<int32_t>(c.colour), c.alpha,
-                        static_cast<int32_t>(c.colour2), 0};
+    const TexelEffect e{c.code,     src.data(),
+                        dst.data(), static_cast<int32_t>(c.colour),
+                        c.alpha,    static_cast<int32_t>(c.colour2),
+                        0};
     gTexelEffects[c.code](&e, kCount);
     for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(dst[i], c.expect) << "pixel " << i;
     EXPECT_EQ(dst[kCount], kGuard);

@@ -23,7 +23,8 @@ struct Guarded {
 std::vector<uint8_t> Element(int32_t value, int32_t size) {
   static constexpr int kBytes[8] = {1, 1, 2, 3, 4, 0, 0, 0};
   std::vector<uint8_t> e;
-  for (int i = 0; i < kBytes[size & 7]; ++i) e.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+  for (int i = 0; i < kBytes[size & 7]; ++i)
+    e.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
   return e;
 }
 
@@ -38,7 +39,8 @@ TEST(FillMemory, WritesCountElementsAndNothingElse) {
       FillMemory(buf.data(), count, value, size);
       std::vector<uint8_t> want(buf.bytes.size(), kGuard);
       for (int32_t i = 0; i < count; ++i) {
-        std::copy(e.begin(), e.end(), want.begin() + static_cast<ptrdiff_t>(buf.margin + size_t(i) * e.size()));
+        std::copy(e.begin(), e.end(),
+                  want.begin() + static_cast<ptrdiff_t>(buf.margin + size_t(i) * e.size()));
       }
       ASSERT_EQ(buf.bytes, want) << "size " << size << " count " << count;
     }
@@ -65,8 +67,8 @@ TEST(FillMemoryEx, StepsCountElementsAndMayGoBackwards) {
   struct Case {
     int32_t step, count, size;
   };
-  const Case cases[] = {{-2, 3, 2}, {1, 4, 4}, {3, 5, 4}, {2, 6, 3}, {-1, 8, 1}, {5, 3, 0},
-                        {0, 4, 4},  {4, 0, 1}, {4, -1, 1}, {1, 4, 5}, {1, 4, 7}, {-7, 3, 4}};
+  const Case cases[] = {{-2, 3, 2}, {1, 4, 4}, {3, 5, 4},  {2, 6, 3}, {-1, 8, 1}, {5, 3, 0},
+                        {0, 4, 4},  {4, 0, 1}, {4, -1, 1}, {1, 4, 5}, {1, 4, 7},  {-7, 3, 4}};
   const int32_t value = 0x44332211;
   for (const Case& c : cases) {
     Guarded buf(200, 100);
@@ -76,7 +78,8 @@ TEST(FillMemoryEx, StepsCountElementsAndMayGoBackwards) {
     std::vector<uint8_t> want(buf.bytes.size(), kGuard);
     if (c.step != 0) {
       for (int32_t i = 0; i < c.count; ++i) {
-        const ptrdiff_t at = (dst - buf.bytes.data()) + ptrdiff_t{i} * c.step * static_cast<ptrdiff_t>(e.size());
+        const ptrdiff_t at =
+            (dst - buf.bytes.data()) + ptrdiff_t{i} * c.step * static_cast<ptrdiff_t>(e.size());
         std::copy(e.begin(), e.end(), want.begin() + at);
       }
     }
@@ -131,7 +134,7 @@ TEST(FindRunLength, SignedElementsDirectionsAndLimits) {
   const Case cases[] = {
       {bytes, 1, 10, 1, -1, 3},
       {bytes, 1, 10, 1, 255, 0},  // bytes are signed: 0xFF is -1, not 255
-      {bytes, 1, 2, 1, -1, 2},     // at most count
+      {bytes, 1, 2, 1, -1, 2},    // at most count
       {bytes, 1, 0, 1, -1, 0},
       {bytes, 1, -4, 1, -1, 0},
       {back + 3, -1, 10, 1, -1, 3},  // backwards from the last byte

@@ -47,11 +47,28 @@ TEST(FastCalc, EveryOperationCode) {
     double want;
   };
   const Case cases[] = {
-      {1, a + x}, {2, a - x}, {3, a * x}, {4, a / x}, {6, std::pow(a, x)}, {10, x},
-      {21, a + std::cos(Deg(x))}, {22, a - std::cos(Deg(x))}, {23, a * std::cos(Deg(x))}, {24, a / std::cos(Deg(x))},
-      {31, a + std::sin(Deg(x))}, {32, a - std::sin(Deg(x))}, {33, a * std::sin(Deg(x))}, {34, a / std::sin(Deg(x))},
-      {41, a + std::tan(Deg(x))}, {42, a - std::tan(Deg(x))}, {43, a * std::tan(Deg(x))}, {44, a / std::tan(Deg(x))},
-      {61, a + std::sqrt(x)}, {62, a - std::sqrt(x)}, {63, a * std::sqrt(x)}, {64, a / std::sqrt(x)},
+      {1, a + x},
+      {2, a - x},
+      {3, a * x},
+      {4, a / x},
+      {6, std::pow(a, x)},
+      {10, x},
+      {21, a + std::cos(Deg(x))},
+      {22, a - std::cos(Deg(x))},
+      {23, a * std::cos(Deg(x))},
+      {24, a / std::cos(Deg(x))},
+      {31, a + std::sin(Deg(x))},
+      {32, a - std::sin(Deg(x))},
+      {33, a * std::sin(Deg(x))},
+      {34, a / std::sin(Deg(x))},
+      {41, a + std::tan(Deg(x))},
+      {42, a - std::tan(Deg(x))},
+      {43, a * std::tan(Deg(x))},
+      {44, a / std::tan(Deg(x))},
+      {61, a + std::sqrt(x)},
+      {62, a - std::sqrt(x)},
+      {63, a * std::sqrt(x)},
+      {64, a / std::sqrt(x)},
   };
   for (const Case& c : cases) {
     float values[2] = {acc, v};
@@ -85,7 +102,9 @@ TEST(FastCalc, RandomCodesDrawOneValueEach) {
     ovr::gRandom = ovr::RandomState{};
     float values[2] = {acc, v};
     const int32_t program[] = {0, c.code, 1};
-    EXPECT_EQ(OV_FastCalc(values, program, 1), static_cast<float>(c.op(static_cast<double>(acc), r))) << "code " << c.code;
+    EXPECT_EQ(OV_FastCalc(values, program, 1),
+              static_cast<float>(c.op(static_cast<double>(acc), r)))
+        << "code " << c.code;
   }
   ovr::gRandom = saved;
 }

@@ -45,10 +45,11 @@ TEST(Power, FollowsThePowerFunction) {
   struct Case {
     float base, exponent, result;
   };
-  const Case cases[] = {{2, 10, 1024},     {2, 0.5f, 1.41421356f}, {9, -0.5f, 1.0f / 3},
-                        {-2, 3, -8},       {5, 0, 1},               {0, 0, 1},
-                        {0, -1, INFINITY}, {10, -2, 0.01f}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(OV_Power(c.base, c.exponent), c.result) << c.base << "^" << c.exponent;
+  const Case cases[] = {
+      {2, 10, 1024}, {2, 0.5f, 1.41421356f}, {9, -0.5f, 1.0f / 3}, {-2, 3, -8}, {5, 0, 1},
+      {0, 0, 1},     {0, -1, INFINITY},      {10, -2, 0.01f}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(OV_Power(c.base, c.exponent), c.result) << c.base << "^" << c.exponent;
   EXPECT_TRUE(std::isnan(OV_Power(-2, 0.5f)));
 }
 
@@ -56,8 +57,9 @@ TEST(WrapAngle, BringsAnglesIntoAFullTurn) {
   struct Case {
     float in, out;
   };
-  const Case cases[] = {{-30, 330}, {725, 5},      {360, 0},     {0, 0},      {359.5f, 359.5f},
-                        {-360, 0},  {-390, 330},   {720.25f, 0.25f}, {-0.5f, 359.5f}, {1e6f, 280}};
+  const Case cases[] = {{-30, 330},       {725, 5},   {360, 0},    {0, 0},
+                        {359.5f, 359.5f}, {-360, 0},  {-390, 330}, {720.25f, 0.25f},
+                        {-0.5f, 359.5f},  {1e6f, 280}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(WrapAngle(c.in), c.out) << c.in;
 }
 

@@ -15,12 +15,13 @@ using ovr::edge_walk_detail::StepTrunc;
 TEST(EdgeStep, MatchesTruncatedDivision) {
   const int64_t limit = ovr::kStepReciprocalLimit;
   const int64_t big = int64_t{1} << 24;
-  const int64_t numerators[] = {0, 1, 65535, 65536, 255 * 65536, big - 1, big, big + 1,
-                                int64_t{1} << 40, 7 * 65536 + 12345};
+  const int64_t numerators[] = {
+      0, 1, 65535, 65536, 255 * 65536, big - 1, big, big + 1, int64_t{1} << 40, 7 * 65536 + 12345};
   const int64_t divisors[] = {1, 2, 3, 7, 255, 1000, limit - 1, limit, limit + 1, 65537};
   for (int64_t a : numerators)
     for (int64_t sign : {1, -1})
-      for (int64_t b : divisors) EXPECT_EQ(StepTrunc(sign * a, b), sign * a / b) << sign * a << " / " << b;
+      for (int64_t b : divisors)
+        EXPECT_EQ(StepTrunc(sign * a, b), sign * a / b) << sign * a << " / " << b;
 
   const uint32_t seed = 0x5EED14u;
   std::mt19937_64 rng(seed);

@@ -27,7 +27,11 @@ struct Canvas {
   std::vector<uint8_t> bytes;
 
   Canvas(int32_t w_, int32_t h_, int32_t format_, int32_t border_ = 4, uint8_t fill = 0)
-      : w(w_), h(h_), format(format_), bpp(ovr::BytesPerPixel(format_)), border(border_),
+      : w(w_),
+        h(h_),
+        format(format_),
+        bpp(ovr::BytesPerPixel(format_)),
+        border(border_),
         pitch((w_ + 2 * border_) * ovr::BytesPerPixel(format_)),
         bytes(static_cast<size_t>(pitch * (h_ + 2 * border_)), fill) {}
 
@@ -40,12 +44,10 @@ struct Canvas {
   void Bind() { Bind(0, 0, w, h); }
   // The pixel at (x, y), which may lie in the border.
   uint32_t Get(int32_t x, int32_t y) const {
-    return ov_test::ReadPixelWord(bytes.data() + (y + border) * pitch + (x + border) * bpp,
-                                  bpp);
+    return ov_test::ReadPixelWord(bytes.data() + (y + border) * pitch + (x + border) * bpp, bpp);
   }
   void Set(int32_t x, int32_t y, uint32_t v) {
-    ov_test::WritePixelWord(bytes.data() + (y + border) * pitch + (x + border) * bpp,
-                            bpp, v);
+    ov_test::WritePixelWord(bytes.data() + (y + border) * pitch + (x + border) * bpp, bpp, v);
   }
 };
 
@@ -54,10 +56,14 @@ struct Canvas {
 inline uint32_t PixelOf(uint32_t rgb, int32_t format) {
   const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   switch (format) {
-    case 1: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-    case 2: return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    case 3: return rgb & 0xFFFFFF;
-    default: return rgb;
+    case 1:
+      return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    case 2:
+      return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    case 3:
+      return rgb & 0xFFFFFF;
+    default:
+      return rgb;
   }
 }
 
@@ -72,7 +78,9 @@ template <class T>
 struct VertexValues : std::vector<T> {
   using std::vector<T>::vector;
   T& operator[](int32_t i) { return std::vector<T>::operator[](static_cast<size_t>(i)); }
-  const T& operator[](int32_t i) const { return std::vector<T>::operator[](static_cast<size_t>(i)); }
+  const T& operator[](int32_t i) const {
+    return std::vector<T>::operator[](static_cast<size_t>(i));
+  }
 };
 
 struct ModelPoly {
@@ -100,7 +108,8 @@ inline std::vector<ModelSpan> ModelSpans(const ModelPoly& p, const ovr::Viewport
   }
   auto wrap = [n](int32_t i, int32_t d) { return ((i + d) % n + n) % n; };
   auto chan = [&](int32_t vtx, int k) -> int64_t {
-    return static_cast<int64_t>((static_cast<uint32_t>(p.colour[vtx]) >> (16 - 8 * k)) & 0xFF) << 16;
+    return static_cast<int64_t>((static_cast<uint32_t>(p.colour[vtx]) >> (16 - 8 * k)) & 0xFF)
+           << 16;
   };
 
   struct Edge {

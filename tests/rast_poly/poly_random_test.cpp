@@ -49,7 +49,8 @@ TEST_F(PolyRandomTest, PolygonsMatchThePlainModel) {
       const bool gouraud = rng() % 2;
       const bool xorInk = !gouraud && rng() % 3 == 0;
       ovr::Viewport view{static_cast<int32_t>(rng() % 9), static_cast<int32_t>(rng() % 9),
-                         kW - static_cast<int32_t>(rng() % 9), kH - static_cast<int32_t>(rng() % 9)};
+                         kW - static_cast<int32_t>(rng() % 9),
+                         kH - static_cast<int32_t>(rng() % 9)};
       const int32_t pick = rng() % 8;
       const int32_t n = pick < 3 ? 3 : (pick < 6 ? 4 : 2 + static_cast<int32_t>(rng() % 7));
       ModelPoly p;
@@ -76,9 +77,9 @@ TEST_F(PolyRandomTest, PolygonsMatchThePlainModel) {
         std::string verts;
         for (int32_t k = 0; k < n; ++k)
           verts += " (" + std::to_string(p.x[k]) + ", " + std::to_string(p.y[k]) + ")";
-        FAIL() << "seed " << seed << " case " << i << (gouraud ? " Gouraud" : " flat")
-               << " format " << format << " viewport " << view.left << "," << view.top << ","
-               << view.right << "," << view.bottom << " vertices" << verts << ": " << diff;
+        FAIL() << "seed " << seed << " case " << i << (gouraud ? " Gouraud" : " flat") << " format "
+               << format << " viewport " << view.left << "," << view.top << "," << view.right << ","
+               << view.bottom << " vertices" << verts << ": " << diff;
       }
     }
   }
@@ -114,7 +115,8 @@ TEST_F(PolyRandomTest, TrianglesSharingAnEdgeCoverTheirUnionOnce) {
       // a, c, b, d is convex when each vertex turns the same way
       const int64_t t0 = side(ax, ay, cx, cy, bx, by), t1 = side(cx, cy, bx, by, dx, dy),
                     t2 = side(bx, by, dx, dy, ax, ay), t3 = side(dx, dy, ax, ay, cx, cy);
-      const bool convex = (t0 > 0 && t1 > 0 && t2 > 0 && t3 > 0) || (t0 < 0 && t1 < 0 && t2 < 0 && t3 < 0);
+      const bool convex =
+          (t0 > 0 && t1 > 0 && t2 > 0 && t3 > 0) || (t0 < 0 && t1 < 0 && t2 < 0 && t3 < 0);
       if (convex) {
         quad.Bind();
         RAST_Quad(ax, ay, cx, cy, bx, by, dx, dy, 0xFFFFFF, 0);
@@ -122,9 +124,8 @@ TEST_F(PolyRandomTest, TrianglesSharingAnEdgeCoverTheirUnionOnce) {
       for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x) {
           const bool inFirst = first.Get(x, y) != 0, inSecond = second.Get(x, y) != 0;
-          ASSERT_FALSE(inFirst && inSecond)
-              << "seed " << seed << " case " << i << ": pixel (" << x << ", " << y
-              << ") drawn by both triangles";
+          ASSERT_FALSE(inFirst && inSecond) << "seed " << seed << " case " << i << ": pixel (" << x
+                                            << ", " << y << ") drawn by both triangles";
           ASSERT_EQ(both.Get(x, y) != 0, inFirst || inSecond)
               << "seed " << seed << " case " << i << " at (" << x << ", " << y << ")";
           if (convex) {
@@ -146,7 +147,8 @@ bool ExactRow(const std::vector<int64_t>& x, const std::vector<int64_t>& y, int6
   for (size_t i = 0; i < n; ++i) {
     const size_t j = (i + 1) % n;
     if (y[i] == y[j] || row < std::min(y[i], y[j]) || row > std::max(y[i], y[j])) continue;
-    const long double at = x[i] + static_cast<long double>(x[j] - x[i]) * (row - y[i]) / (y[j] - y[i]);
+    const long double at =
+        x[i] + static_cast<long double>(x[j] - x[i]) * (row - y[i]) / (y[j] - y[i]);
     *xmin = any ? std::min(*xmin, at) : at;
     *xmax = any ? std::max(*xmax, at) : at;
     any = true;

@@ -63,17 +63,22 @@ struct CoverageCase {
 // the colour in the destination's format, nothing else changes.
 TEST_F(PolyTest, FlatCoverageIsTheFillConventionInEveryOrderAndFormat) {
   const std::vector<CoverageCase> cases = {
-      {"square", {10, 10, 20, 10, 20, 20, 10, 20},
+      {"square",
+       {10, 10, 20, 10, 20, 20, 10, 20},
        [](int32_t x, int32_t y) { return x >= 10 && x < 20 && y >= 10 && y < 20; }},
-      {"right triangle", {0, 0, 8, 0, 0, 8},
+      {"right triangle",
+       {0, 0, 8, 0, 0, 8},
        [](int32_t x, int32_t y) { return y >= 0 && y < 8 && x >= 0 && x < 8 - y; }},
-      {"apex on top", {8, 2, 14, 8, 2, 8},
+      {"apex on top",
+       {8, 2, 14, 8, 2, 8},
        [](int32_t x, int32_t y) { return y >= 2 && y < 8 && x >= 10 - y && x < 6 + y; }},
       // The first three vertices are collinear in some orders: the winding of
       // the whole outline still finds the left edge.
-      {"collinear start", {0, 0, 5, 5, 10, 10, 0, 10},
+      {"collinear start",
+       {0, 0, 5, 5, 10, 10, 0, 10},
        [](int32_t x, int32_t y) { return y >= 0 && y < 10 && x >= 0 && x < y; }},
-      {"octagon", {2, 0, 6, 0, 8, 2, 8, 6, 6, 8, 2, 8, 0, 6, 0, 2},
+      {"octagon",
+       {2, 0, 6, 0, 8, 2, 8, 6, 6, 8, 2, 8, 0, 6, 0, 2},
        [](int32_t x, int32_t y) {
          const int32_t l = std::max({0, 2 - y, y - 6}), r = std::min({8, 6 + y, 14 - y});
          return y >= 0 && y < 8 && x >= l && x < r;
@@ -108,10 +113,10 @@ TEST_F(PolyTest, DrawModeSelectsTheInk) {
   struct InkCase {
     int32_t drawMode, ink;
   };
-  const InkCase cases[] = {{0, 2},         {1, 2},         {0xF, 2},       {0x10, 16},
-                           {0x1F, 16},     {0x20, 32},     {0x40, 64},     {0x10040, 64},
-                           {0x80, 128},    {0x400, 1024},  {0x800, 2048},  {0x1000, 4096},
-                           {0x30, 0x30},   {0x8000, 0x8000}};
+  const InkCase cases[] = {{0, 2},       {1, 2},          {0xF, 2},      {0x10, 16},
+                           {0x1F, 16},   {0x20, 32},      {0x40, 64},    {0x10040, 64},
+                           {0x80, 128},  {0x400, 1024},   {0x800, 2048}, {0x1000, 4096},
+                           {0x30, 0x30}, {0x8000, 0x8000}};
   RAST_SetInkAlpha(100);
   for (const InkCase& c : cases)
     for (bool gouraud : {false, true}) {
@@ -140,9 +145,7 @@ TEST_F(PolyTest, DrawModeSelectsTheInk) {
 TEST_F(PolyTest, GouraudColoursFollowTheEdgesAndTheClippedBounds) {
   // Left column 0x000000 and 0x400000, right column 0x0000FF and 0x4000FF,
   // over 8 columns and 4 rows: every channel step divides evenly.
-  auto draw = [] {
-    RAST_QuadG(0, 0, 0x000000, 8, 0, 0x0000FF, 8, 4, 0x4000FF, 0, 4, 0x400000, 0);
-  };
+  auto draw = [] { RAST_QuadG(0, 0, 0x000000, 8, 0, 0x0000FF, 8, 4, 0x4000FF, 0, 4, 0x400000, 0); };
   for (int32_t format : {1, 4}) {
     Canvas full(8, 4, format);
     full.Bind();
@@ -205,13 +208,41 @@ TEST_F(PolyTest, NothingIsDrawnForRejectedCalls) {
     }
   };
   const std::vector<Case> cases = {
-      {"flat n = -1", 4, [&] { loadSquare(); ovr::DrawFlatPoly(-1, 0xFFFFFF, 0); }},
-      {"flat n = 0", 4, [&] { loadSquare(); ovr::DrawFlatPoly(0, 0xFFFFFF, 0); }},
-      {"flat n = 1", 4, [&] { loadSquare(); ovr::DrawFlatPoly(1, 0xFFFFFF, 0); }},
-      {"flat n = 9", 4, [&] { loadSquare(); ovr::DrawFlatPoly(9, 0xFFFFFF, 0); }},
-      {"Gouraud n = 1", 4, [&] { loadSquare(); RAST_DrawGouraudPoly(1, 0); }},
-      {"Gouraud n = 9", 4, [&] { loadSquare(); RAST_DrawGouraudPoly(9, 0); }},
-      {"Gouraud n = 1 << 30", 4, [&] { loadSquare(); RAST_DrawGouraudPoly(1 << 30, 0); }},
+      {"flat n = -1", 4,
+       [&] {
+         loadSquare();
+         ovr::DrawFlatPoly(-1, 0xFFFFFF, 0);
+       }},
+      {"flat n = 0", 4,
+       [&] {
+         loadSquare();
+         ovr::DrawFlatPoly(0, 0xFFFFFF, 0);
+       }},
+      {"flat n = 1", 4,
+       [&] {
+         loadSquare();
+         ovr::DrawFlatPoly(1, 0xFFFFFF, 0);
+       }},
+      {"flat n = 9", 4,
+       [&] {
+         loadSquare();
+         ovr::DrawFlatPoly(9, 0xFFFFFF, 0);
+       }},
+      {"Gouraud n = 1", 4,
+       [&] {
+         loadSquare();
+         RAST_DrawGouraudPoly(1, 0);
+       }},
+      {"Gouraud n = 9", 4,
+       [&] {
+         loadSquare();
+         RAST_DrawGouraudPoly(9, 0);
+       }},
+      {"Gouraud n = 1 << 30", 4,
+       [&] {
+         loadSquare();
+         RAST_DrawGouraudPoly(1 << 30, 0);
+       }},
       {"left of the viewport", 4, [] { RAST_Quad(-9, 0, -1, 0, -1, 9, -9, 9, 0xFFFFFF, 0); }},
       {"ends at the viewport's left", 4, [] { RAST_Tri(-9, 0, -1, 0, -1, 9, 0xFFFFFF, 0); }},
       {"starts at the viewport's right", 4, [] { RAST_Tri(16, 0, 20, 0, 20, 9, 0xFFFFFF, 0); }},
@@ -238,8 +269,9 @@ TEST_F(PolyTest, NothingIsDrawnForRejectedCalls) {
 // and the scene replay read it: X, Y and colour arrays, 32 bytes apart.
 TEST_F(PolyTest, EntryPointsFillTheVertexBuffer) {
   EXPECT_EQ(RAST_GetVertexBufferModulo(), 32);
-  EXPECT_EQ(reinterpret_cast<char*>(ovr::gVertexBuffer.y) - reinterpret_cast<char*>(ovr::gVertexBuffer.x),
-            RAST_GetVertexBufferModulo());
+  EXPECT_EQ(
+      reinterpret_cast<char*>(ovr::gVertexBuffer.y) - reinterpret_cast<char*>(ovr::gVertexBuffer.x),
+      RAST_GetVertexBufferModulo());
   Canvas canvas(8, 8, 4);
   canvas.Bind();
   for (int i = 0; i < 8; ++i) ovr::gVertexBuffer.colour[i] = 0x77;

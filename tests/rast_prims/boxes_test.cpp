@@ -17,12 +17,15 @@ struct Rect {
 // Viewports inside a 24 x 20 canvas, and boxes crossing each edge.
 constexpr Rect kView{4, 3, 20, 16};
 constexpr Rect kBoxes[] = {
-    {10, 10, 20, 20}, {6, 5, 14, 12},  {0, 0, 30, 30},   {-5, 6, 8, 9},    {15, 1, 25, 7},
-    {2, 14, 9, 22},   {19, 15, 30, 30}, {5, 5, 5, 9},    {8, 8, 8, 8},     {20, 5, 25, 9},
-    {12, 3, 2, 9},    {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {9, 16, 12, 18}, {7, 4, 11, 4},
+    {10, 10, 20, 20}, {6, 5, 14, 12}, {0, 0, 30, 30},   {-5, 6, 8, 9},
+    {15, 1, 25, 7},   {2, 14, 9, 22}, {19, 15, 30, 30}, {5, 5, 5, 9},
+    {8, 8, 8, 8},     {20, 5, 25, 9}, {12, 3, 2, 9},    {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+    {9, 16, 12, 18},  {7, 4, 11, 4},
 };
 
-bool Inside(const Rect& v, int64_t x, int64_t y) { return x >= v.l && x < v.r && y >= v.t && y < v.b; }
+bool Inside(const Rect& v, int64_t x, int64_t y) {
+  return x >= v.l && x < v.r && y >= v.t && y < v.b;
+}
 
 using Boxes = PrimsTest;
 
@@ -45,8 +48,8 @@ TEST_F(Boxes, FilledBoxCoversTheClippedRectangle) {
           keys.insert(p);
           EXPECT_EQ(v, ValueOf(0xFFFFFF, format));  // copy, add and XOR over black agree
         }
-        EXPECT_EQ(keys, want) << "format " << format << " flags " << flags << " box " << box.l << ","
-                              << box.t << " " << box.r << "," << box.b;
+        EXPECT_EQ(keys, want) << "format " << format << " flags " << flags << " box " << box.l
+                              << "," << box.t << " " << box.r << "," << box.b;
         EXPECT_TRUE(canvas.GuardsIntact());
       }
 }
@@ -105,10 +108,10 @@ TEST_F(Boxes, SinglePixelOutlines) {
     Point pixel;
   };
   const Case cases[] = {
-      {{7, 7, 7, 7}, {0, 0, 24, 20}, {7, 7}},          // the 1 x 1 box
-      {{0, 0, 10, 10}, {10, 10, 15, 15}, {10, 10}},    // clipped to its corner
-      {{0, 5, 10, 12}, {4, 5, 5, 6}, {4, 5}},          // clipped to one pixel of its top edge
-      {{3, 3, 9, 9}, {6, 9, 7, 10}, {6, 9}},           // one pixel of the bottom edge
+      {{7, 7, 7, 7}, {0, 0, 24, 20}, {7, 7}},        // the 1 x 1 box
+      {{0, 0, 10, 10}, {10, 10, 15, 15}, {10, 10}},  // clipped to its corner
+      {{0, 5, 10, 12}, {4, 5, 5, 6}, {4, 5}},        // clipped to one pixel of its top edge
+      {{3, 3, 9, 9}, {6, 9, 7, 10}, {6, 9}},         // one pixel of the bottom edge
   };
   for (const Case& c : cases) {
     Canvas canvas(4, 24, 20);
@@ -150,8 +153,8 @@ uint32_t RefShade(const Rect& box, const Rect& view, const uint32_t c[4], int x,
 
 TEST_F(Boxes, ShadeBoxInterpolatesFromItsCorners) {
   std::mt19937 rng(5);
-  const Rect boxes[] = {{4, 3, 20, 16}, {0, 0, 24, 20}, {-30, -40, 22, 18}, {6, 5, 7, 6},
-                        {19, 2, 8, 14}, {-1000000, 5, 12, 2000000}};
+  const Rect boxes[] = {{4, 3, 20, 16}, {0, 0, 24, 20}, {-30, -40, 22, 18},
+                        {6, 5, 7, 6},   {19, 2, 8, 14}, {-1000000, 5, 12, 2000000}};
   for (int format : kFormats)
     for (const Rect& box : boxes) {
       const uint32_t c[4] = {uint32_t(rng()), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())};
@@ -183,8 +186,8 @@ TEST_F(Boxes, ShadeBoxCases) {
   RAST_ShadeBox(0, 0, 4, 4, 0x010101, 0x010101, 0x010101, 0x010101, 64);
   EXPECT_EQ(canvas.Raw(2, 2), 0x111111u);
   canvas.Clear();
-  RAST_ShadeBox(3, 3, 3, 6, ~0u, ~0u, ~0u, ~0u, 0);  // no width
-  RAST_ShadeBox(3, 3, 6, 3, ~0u, ~0u, ~0u, ~0u, 0);  // no height
+  RAST_ShadeBox(3, 3, 3, 6, ~0u, ~0u, ~0u, ~0u, 0);   // no width
+  RAST_ShadeBox(3, 3, 6, 3, ~0u, ~0u, ~0u, ~0u, 0);   // no height
   RAST_ShadeBox(0, 0, 4, 4, ~0u, ~0u, ~0u, ~0u, 16);  // the Gouraud fill has no alpha ink
   EXPECT_TRUE(canvas.Changed().empty());
 }
@@ -207,7 +210,8 @@ TEST_F(GouraudStrips, RowsAndColumnsClippedAtBothEnds) {
   struct Ends {
     int p1, p2;
   };
-  const Ends ends[] = {{0, 4}, {4, 0}, {-10, 12}, {10, 40}, {-100000, 100000}, {5, 6}, {7, 7}, {30, 40}};
+  const Ends ends[] = {{0, 4}, {4, 0}, {-10, 12}, {10, 40}, {-100000, 100000},
+                       {5, 6}, {7, 7}, {30, 40}};
   for (int format : kFormats)
     for (const Ends& e : ends)
       for (bool vertical : {false, true}) {
@@ -227,8 +231,9 @@ TEST_F(GouraudStrips, RowsAndColumnsClippedAtBothEnds) {
           ASSERT_EQ(got, want) << "format " << format << (vertical ? " column" : " row") << " from "
                                << e.p1 << " to " << e.p2 << " at " << k;
         }
-        EXPECT_EQ(canvas.Changed().size(), size_t(std::max(0, std::min(std::max(e.p1, e.p2), 20) -
-                                                                  std::max(std::min(e.p1, e.p2), 3))));
+        EXPECT_EQ(canvas.Changed().size(),
+                  size_t(std::max(
+                      0, std::min(std::max(e.p1, e.p2), 20) - std::max(std::min(e.p1, e.p2), 3))));
       }
 }
 
@@ -251,17 +256,18 @@ TEST_F(TextureStrips, TexelsAlongTheClampedPath) {
   for (int format : kFormats) {
     Canvas tex(format, 6, 4);
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 6; ++x) tex.SetRaw(x, y, ValueOf(static_cast<uint32_t>(0x10 * (y + 1) << 8 | (x + 1)), format));
+      for (int x = 0; x < 6; ++x)
+        tex.SetRaw(x, y, ValueOf(static_cast<uint32_t>(0x10 * (y + 1) << 8 | (x + 1)), format));
     SurfaceDesc* desc = RAST_AllocSurfaceDesc(format, tex.pixels(), tex.pitch(), 6, 4);
     struct Case {
       int p1, u1, v1, p2, u2, v2;
     };
     const Case cases[] = {
-        {0, 0, 0, 4, 4 << 16, 0},                   // texels 0..3 of row 0
-        {4, 4 << 16, 0, 0, 0, 0},                   // the ends exchanged
-        {1, 0, 1 << 16, 15, 40 << 16, 3 << 16},     // u beyond the last column: clamped
-        {-8, -(5 << 16), 9 << 16, 12, 5 << 16, -7}, // starts left of the viewport
-        {2, 0x18000, 0x28000, 9, 0x8000, 0x8000},   // fractions
+        {0, 0, 0, 4, 4 << 16, 0},                    // texels 0..3 of row 0
+        {4, 4 << 16, 0, 0, 0, 0},                    // the ends exchanged
+        {1, 0, 1 << 16, 15, 40 << 16, 3 << 16},      // u beyond the last column: clamped
+        {-8, -(5 << 16), 9 << 16, 12, 5 << 16, -7},  // starts left of the viewport
+        {2, 0x18000, 0x28000, 9, 0x8000, 0x8000},    // fractions
     };
     for (const Case& c : cases)
       for (bool vertical : {false, true}) {
@@ -276,12 +282,15 @@ TEST_F(TextureStrips, TexelsAlongTheClampedPath) {
         const bool swap = c.p1 > c.p2;
         const int64_t pl = swap ? c.p2 : c.p1, pr = swap ? c.p1 : c.p2;
         auto clampTo = [](int64_t v, int64_t hi) { return std::clamp<int64_t>(v, 0, hi); };
-        const int64_t uL = clampTo(swap ? c.u2 : c.u1, 5 << 16), uR = clampTo(swap ? c.u1 : c.u2, 5 << 16);
-        const int64_t vL = clampTo(swap ? c.v2 : c.v1, 3 << 16), vR = clampTo(swap ? c.v1 : c.v2, 3 << 16);
+        const int64_t uL = clampTo(swap ? c.u2 : c.u1, 5 << 16),
+                      uR = clampTo(swap ? c.u1 : c.u2, 5 << 16);
+        const int64_t vL = clampTo(swap ? c.v2 : c.v1, 3 << 16),
+                      vR = clampTo(swap ? c.v1 : c.v2, 3 << 16);
         const int64_t du = (uR - uL) / (pr - pl), dv = (vR - vL) / (pr - pl);
         for (int k = 0; k < 12; ++k) {
           const bool in = k >= pl && k < pr && k < 10 && k >= 0;
-          const uint32_t want = in ? tex.Raw(int((uL + (k - pl) * du) >> 16), int((vL + (k - pl) * dv) >> 16)) : 0;
+          const uint32_t want =
+              in ? tex.Raw(int((uL + (k - pl) * du) >> 16), int((vL + (k - pl) * dv) >> 16)) : 0;
           ASSERT_EQ(vertical ? canvas.Raw(line, k) : canvas.Raw(k, line), want)
               << "format " << format << " from " << c.p1 << " to " << c.p2 << " at " << k;
         }

@@ -36,7 +36,8 @@ inline uint32_t ValueOf(uint32_t c, int format) {
 // The quarter-circle table, computed here in double precision.
 inline int64_t TableEntry(int64_t k) {
   const double r = 16384.0;
-  return static_cast<int64_t>(std::floor(std::sqrt(r * r - static_cast<double>((k + 1) * (k + 1)))));
+  return static_cast<int64_t>(
+      std::floor(std::sqrt(r * r - static_cast<double>((k + 1) * (k + 1)))));
 }
 // The half-width at step i of n of a quarter ellipse of half-axis a.
 inline int64_t RefHalfWidth(int64_t i, int64_t n, int64_t a) {
@@ -49,7 +50,9 @@ class Canvas {
   static constexpr int kGuard = 16;  // bytes after each row, rows above and below
 
   Canvas(int format, int width, int height)
-      : format_(format), width_(width), height_(height),
+      : format_(format),
+        width_(width),
+        height_(height),
         pitch_(width * Bytes(format) + kGuard),
         mem_(static_cast<size_t>(pitch_ * (height + 2 * kGuard)), 0xA5) {
     Clear();
@@ -68,7 +71,9 @@ class Canvas {
     RAST_SetBufferViewPort(0, 0, width_, height_);
   }
 
-  uint8_t* At(int x, int y) { return pixels() + static_cast<ptrdiff_t>(y) * pitch_ + x * Bytes(format_); }
+  uint8_t* At(int x, int y) {
+    return pixels() + static_cast<ptrdiff_t>(y) * pitch_ + x * Bytes(format_);
+  }
 
   // The raw pixel: a 16-bit word, 0xRRGGBB for format 3, or the 32-bit word.
   uint32_t Raw(int x, int y) { return ov_test::ReadPixelWord(At(x, y), Bytes(format_)); }
@@ -98,8 +103,9 @@ class Canvas {
     const size_t row0 = static_cast<size_t>(pitch_) * kGuard;
     const size_t rowEnd = row0 + static_cast<size_t>(pitch_ * height_);
     for (size_t i = 0; i < mem_.size(); ++i) {
-      const bool inImage = i >= row0 && i < rowEnd &&
-                           static_cast<int>((i - row0) % static_cast<size_t>(pitch_)) < width_ * Bytes(format_);
+      const bool inImage =
+          i >= row0 && i < rowEnd &&
+          static_cast<int>((i - row0) % static_cast<size_t>(pitch_)) < width_ * Bytes(format_);
       if (!inImage && mem_[i] != 0xA5) return false;
     }
     return true;

@@ -9,7 +9,8 @@ namespace {
 // A raw pixel as a colour word, written from the format's layout.
 uint32_t Decode(uint32_t raw, int format) {
   if (format == 1) return ((raw >> 11) << 19) | (((raw >> 5) & 63) << 10) | ((raw & 31) << 3);
-  if (format == 2) return (((raw >> 10) & 31) << 19) | (((raw >> 5) & 31) << 11) | ((raw & 31) << 3);
+  if (format == 2)
+    return (((raw >> 10) & 31) << 19) | (((raw >> 5) & 31) << 11) | ((raw & 31) << 3);
   return raw;
 }
 
@@ -21,7 +22,7 @@ TEST_F(Dots, ReadBackOfACopiedDotPerFormat) {
     uint32_t colour, expected;
   };
   const Case cases[] = {
-      {1, 0xFFFFFF, 0xF8FCF8}, {2, 0xFFFFFF, 0xF8F8F8}, {3, 0x12345678, 0x345678},
+      {1, 0xFFFFFF, 0xF8FCF8}, {2, 0xFFFFFF, 0xF8F8F8},     {3, 0x12345678, 0x345678},
       {4, 0xFFFFFF, 0xFFFFFF}, {5, 0x80FFFFFF, 0x80FFFFFF}, {4, 0x80123456, 0x80123456},
   };
   for (const Case& c : cases) {
@@ -170,14 +171,14 @@ TEST_F(Dots, RunLengths) {
     int32_t expected;
   };
   const Case cases[] = {
-      {4, 0, 1, 0, 0, 0xFFFFFF, 0},       // no step
-      {4, 0, 0, 1, 0, 0xFFFFFF, 0},       // starts on another colour
-      {4, 0, 1, 1, 0, 0xFFFFFF, 10},      // to the right edge
-      {4, 9, 1, -1, 0, 0xFFFFFF, 10},     // backwards to the left edge
-      {4, 0, 1, INT_MAX, 0, 0xFFFFFF, 1}, // a huge step leaves the viewport
-      {4, 4, 0, 0, 1, 0, 1},              // column: black at (4, 0), white below
-      {4, 3, 3, 1, -1, 0, 2},             // diagonal: (3, 3), (4, 2), then white
-      {1, 0, 1, 1, 0, 0xFFFFFF, 10},      // compared at 5-6-5 precision
+      {4, 0, 1, 0, 0, 0xFFFFFF, 0},        // no step
+      {4, 0, 0, 1, 0, 0xFFFFFF, 0},        // starts on another colour
+      {4, 0, 1, 1, 0, 0xFFFFFF, 10},       // to the right edge
+      {4, 9, 1, -1, 0, 0xFFFFFF, 10},      // backwards to the left edge
+      {4, 0, 1, INT_MAX, 0, 0xFFFFFF, 1},  // a huge step leaves the viewport
+      {4, 4, 0, 0, 1, 0, 1},               // column: black at (4, 0), white below
+      {4, 3, 3, 1, -1, 0, 2},              // diagonal: (3, 3), (4, 2), then white
+      {1, 0, 1, 1, 0, 0xFFFFFF, 10},       // compared at 5-6-5 precision
       {1, 0, 1, 1, 0, 0xF8FCF8, 10},
       {1, 0, 1, 1, 0, 0xF0FCF8, 0},
   };

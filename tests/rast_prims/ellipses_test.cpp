@@ -16,7 +16,8 @@ struct Span {
 
 // The clipped fill: rows cy + i and cy - i + 1 for i of 1 .. ry - 1, visited
 // per viewport row so that the list does not depend on the radius.
-std::vector<Span> RefClippedFill(int64_t cx, int64_t cy, int64_t rx, int64_t ry, const ovr::Viewport& v) {
+std::vector<Span> RefClippedFill(int64_t cx, int64_t cy, int64_t rx, int64_t ry,
+                                 const ovr::Viewport& v) {
   std::vector<Span> out;
   if (rx <= 0 || ry < 2) return out;
   for (int64_t y = v.top; y < v.bottom; ++y)
@@ -32,14 +33,17 @@ std::vector<Span> RefClippedFill(int64_t cx, int64_t cy, int64_t rx, int64_t ry,
 // The unclipped fill: rows cy - n for n of ry .. 1, then cy + i - 1 for i of 1 .. ry - 1.
 std::vector<Span> RefFillNC(int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
   std::vector<Span> out;
-  for (int64_t n = ry; n >= 1; --n) out.push_back({cy - n, cx - RefHalfWidth(n, ry, rx), cx + RefHalfWidth(n, ry, rx)});
-  for (int64_t i = 1; i < ry; ++i) out.push_back({cy + i - 1, cx - RefHalfWidth(i, ry, rx), cx + RefHalfWidth(i, ry, rx)});
+  for (int64_t n = ry; n >= 1; --n)
+    out.push_back({cy - n, cx - RefHalfWidth(n, ry, rx), cx + RefHalfWidth(n, ry, rx)});
+  for (int64_t i = 1; i < ry; ++i)
+    out.push_back({cy + i - 1, cx - RefHalfWidth(i, ry, rx), cx + RefHalfWidth(i, ry, rx)});
   return out;
 }
 
 // How many times the outline lists each point inside the viewport (points
 // outside are dropped), visiting only the viewport's rows and columns.
-std::map<Point, int> RefOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, const ovr::Viewport& v) {
+std::map<Point, int> RefOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry,
+                                const ovr::Viewport& v) {
   std::map<Point, int> out;
   auto add = [&](int64_t x, int64_t y) {
     if (x >= v.left && x < v.right && y >= v.top && y < v.bottom) ++out[{int(x), int(y)}];
@@ -89,8 +93,8 @@ struct Shape {
 };
 // In a 64 x 48 canvas with viewport (8, 6) .. (56, 42).
 constexpr Shape kShapes[] = {
-    {32, 24, 10, 10}, {32, 24, 20, 14}, {30, 20, 3, 12}, {9, 7, 12, 6},    {55, 41, 9, 9},
-    {32, 24, 40, 30}, {32, 2, 8, 8},    {60, 24, 6, 5},  {32, 24, 1, 1},   {32, 24, 1, 2},
+    {32, 24, 10, 10}, {32, 24, 20, 14}, {30, 20, 3, 12}, {9, 7, 12, 6},     {55, 41, 9, 9},
+    {32, 24, 40, 30}, {32, 2, 8, 8},    {60, 24, 6, 5},  {32, 24, 1, 1},    {32, 24, 1, 2},
     {32, 24, 2, 1},   {20, 30, 0, 5},   {20, 30, 5, -1}, {200, 24, 10, 10}, {32, 24, 23, 17},
 };
 constexpr ovr::Viewport kView{8, 6, 56, 42};
@@ -108,9 +112,10 @@ TEST_F(Ellipses, FilledEllipsesPerClass) {
                           s.cy - s.ry >= kView.top && s.cy + s.ry < kView.bottom;
       std::set<Point> want;
       if (!hidden && s.rx > 0 && s.ry > 0)
-        want = Cover(inside ? RefFillNC(s.cx, s.cy, s.rx, s.ry) : RefClippedFill(s.cx, s.cy, s.rx, s.ry, kView));
-      EXPECT_EQ(Keys(canvas), want) << "format " << format << " ellipse " << s.cx << "," << s.cy << " "
-                                    << s.rx << "x" << s.ry;
+        want = Cover(inside ? RefFillNC(s.cx, s.cy, s.rx, s.ry)
+                            : RefClippedFill(s.cx, s.cy, s.rx, s.ry, kView));
+      EXPECT_EQ(Keys(canvas), want) << "format " << format << " ellipse " << s.cx << "," << s.cy
+                                    << " " << s.rx << "x" << s.ry;
       EXPECT_TRUE(canvas.GuardsIntact());
     }
 }
@@ -196,7 +201,8 @@ TEST_F(Ellipses, OutlineCases) {
   RAST_SetBufferViewPort(kView.left, kView.top, kView.right, kView.bottom);
   RAST_OpenEllipse(10, 10, 20, 15, 1, 64);
   for (const auto& [p, v] : part.Changed())
-    EXPECT_TRUE(p.first >= kView.left && p.first < kView.right && p.second >= kView.top && p.second < kView.bottom);
+    EXPECT_TRUE(p.first >= kView.left && p.first < kView.right && p.second >= kView.top &&
+                p.second < kView.bottom);
   EXPECT_FALSE(part.Changed().empty());
   // OpenEllipseFX with noClip writes outside the viewport too.
   Canvas fx(4, 64, 48);
@@ -240,7 +246,8 @@ TEST_F(Ellipses, HugeRadiiDrawTheirVisiblePart) {
     Canvas fill(4, 64, 48);
     RAST_SetBufferViewPort(kView.left, kView.top, kView.right, kView.bottom);
     RAST_Ellipse(c.cx, c.cy, c.rx, c.ry, 0xFFFFFF, 0);
-    EXPECT_EQ(Keys(fill), Cover(RefClippedFill(c.cx, c.cy, c.rx, c.ry, kView))) << c.cx << "," << c.cy;
+    EXPECT_EQ(Keys(fill), Cover(RefClippedFill(c.cx, c.cy, c.rx, c.ry, kView)))
+        << c.cx << "," << c.cy;
     Canvas outline(4, 64, 48);
     RAST_SetBufferViewPort(kView.left, kView.top, kView.right, kView.bottom);
     RAST_Ellipse(c.cx, c.cy, c.rx, c.ry, 1, 1 | 64);

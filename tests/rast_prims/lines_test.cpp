@@ -20,7 +20,8 @@ std::vector<Point> RefWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int f
   const int64_t dx = x2 - x1, dy = y2 - y1, ady = dy < 0 ? -dy : dy;
   if (ady < dx) {
     const int64_t step = dy * one / dx;
-    for (int64_t i = 0; i <= dx; ++i) out.push_back({int(x1 + i), int((y1 * one + one / 2 + i * step) >> frac)});
+    for (int64_t i = 0; i <= dx; ++i)
+      out.push_back({int(x1 + i), int((y1 * one + one / 2 + i * step) >> frac)});
   } else {
     const int64_t step = dx * one / ady;
     for (int64_t i = 0; i <= ady; ++i)
@@ -51,7 +52,8 @@ TEST_F(Lines, SolidLinesFollowTheSixteenBitWalk) {
   for (int format : kFormats)
     for (int n = 0; n < 60; ++n) {
       Canvas canvas(format, 40, 30);
-      const int x1 = int(rng() % 40), y1 = int(rng() % 30), x2 = int(rng() % 40), y2 = int(rng() % 30);
+      const int x1 = int(rng() % 40), y1 = int(rng() % 30), x2 = int(rng() % 40),
+                y2 = int(rng() % 30);
       const uint32_t colour = 0xFF000000u | (rng() & 0xFFFFFF) | 0x080808;
       RAST_WriteLine(x1, y1, x2, y2, colour, 1);
       const auto got = canvas.Changed();
@@ -78,8 +80,8 @@ TEST_F(Lines, HalfPixelStartAndModesBelowSixteen) {
     size_t pixels;
   };
   // A horizontal line draws only in modes 1 and 2; any other line below 16 is solid.
-  const Case cases[] = {{0, 1, 11}, {0, 2, 11}, {0, 0, 0}, {0, 3, 0}, {0, 15, 0},
-                        {1, 0, 11}, {1, 7, 11}, {1, 15, 11}};
+  const Case cases[] = {{0, 1, 11}, {0, 2, 11}, {0, 0, 0},  {0, 3, 0},
+                        {0, 15, 0}, {1, 0, 11}, {1, 7, 11}, {1, 15, 11}};
   for (const Case& c : cases) {
     canvas.Clear();
     RAST_WriteLine(0, 0, 10, c.y2, 0xFFFFFF, c.mode);
@@ -106,7 +108,8 @@ TEST_F(Lines, InkLinesMatchDrawPixelAlongTheFourteenBitWalk) {
         RAST_WriteLine(x1, y1, x2, y2, colour, mode | 3);  // the low bits are dropped
         b.Bind();
         const int32_t value = static_cast<int32_t>(ValueOf(colour, format));
-        for (const Point& p : RefWalk(x1, y1, x2, y2, 14)) RAST_DrawPixel(p.first, p.second, value, mode);
+        for (const Point& p : RefWalk(x1, y1, x2, y2, 14))
+          RAST_DrawPixel(p.first, p.second, value, mode);
         ASSERT_EQ(a.Memory(), b.Memory()) << "format " << format << " mode " << mode << " line "
                                           << x1 << "," << y1 << " " << x2 << "," << y2;
       }
@@ -137,16 +140,17 @@ TEST_F(Lines, CoordinatesBeyondSixteenBitsDoNotWrap) {
     int w, h, x1, y1, x2, y2, mode;
   };
   const Case cases[] = {
-      {4, 40010, 0, 40000, 3, 40002, 1},     // x-major, far down
-      {40010, 4, 40000, 0, 40002, 3, 1},     // y-major, far right
-      {4, 40010, 0, 40000, 3, 40002, 64},    // the ink line's 14-bit accumulators
+      {4, 40010, 0, 40000, 3, 40002, 1},   // x-major, far down
+      {40010, 4, 40000, 0, 40002, 3, 1},   // y-major, far right
+      {4, 40010, 0, 40000, 3, 40002, 64},  // the ink line's 14-bit accumulators
       {40010, 4, 40000, 0, 40002, 3, 64},
   };
   for (const Case& c : cases) {
     Canvas canvas(4, c.w, c.h);
     RAST_WriteLine(c.x1, c.y1, c.x2, c.y2, 7, c.mode);
     const auto ref = RefWalk(c.x1, c.y1, c.x2, c.y2, c.mode == 1 ? 16 : 14);
-    for (const Point& p : ref) EXPECT_EQ(canvas.Raw(p.first, p.second), 7u) << p.first << "," << p.second;
+    for (const Point& p : ref)
+      EXPECT_EQ(canvas.Raw(p.first, p.second), 7u) << p.first << "," << p.second;
     EXPECT_TRUE(canvas.GuardsIntact());
   }
 }
@@ -188,10 +192,10 @@ TEST_F(Lines, ThirtyTwoBitLine) {
 TEST_F(Lines, ThirtyTwoBitLineClipsOnlyWhereItSays) {
   Canvas canvas(4, 12, 12);
   RAST_SetBufferViewPort(2, 2, 8, 8);
-  RAST_WriteLine_32Bit(9, 3, 9, 6, 1, 0);  // vertical, column outside: nothing
+  RAST_WriteLine_32Bit(9, 3, 9, 6, 1, 0);      // vertical, column outside: nothing
   RAST_WriteLine_32Bit(10, 10, 10, 10, 1, 0);  // a point goes through the clipped dot
   EXPECT_TRUE(canvas.Changed().empty());
-  RAST_WriteLine_32Bit(4, 0, 4, 11, 1, 0);  // vertical inside: all rows, unclipped in y
+  RAST_WriteLine_32Bit(4, 0, 4, 11, 1, 0);    // vertical inside: all rows, unclipped in y
   RAST_WriteLine_32Bit(0, 10, 11, 10, 1, 0);  // horizontal: never clipped
   EXPECT_EQ(canvas.Changed().size(), 12u + 12u - 1u);
   // A 16-bit or 24-bit target gets only single points, through RAST_Dot.
@@ -228,7 +232,8 @@ TEST_F(Strips, ModesAgainstTheSpanFill) {
           const ovr::SpanRecord span{1, 3, 0, 0, 0, 20, 0, 0, 0};
           ovr::FillSpans(&span, 1, value, mode);
         }
-        EXPECT_EQ(a.Memory(), b.Memory()) << "format " << format << " mode " << mode << " mmx " << mmx;
+        EXPECT_EQ(a.Memory(), b.Memory())
+            << "format " << format << " mode " << mode << " mmx " << mmx;
       }
 }
 
@@ -240,9 +245,9 @@ TEST_F(Strips, AlphaThresholds) {
     int alpha;
     Effect narrow, wide;  // formats 1-2, formats 3-5
   };
-  const Case cases[] = {{0, kNothing, kNothing}, {1, kNothing, kBlend},  {14, kNothing, kBlend},
-                        {15, kBlend, kBlend},    {16, kBlend, kBlend},   {128, kBlend, kBlend},
-                        {240, kBlend, kBlend},   {254, kBlend, kBlend},  {255, kCopy, kCopy}};
+  const Case cases[] = {{0, kNothing, kNothing}, {1, kNothing, kBlend}, {14, kNothing, kBlend},
+                        {15, kBlend, kBlend},    {16, kBlend, kBlend},  {128, kBlend, kBlend},
+                        {240, kBlend, kBlend},   {254, kBlend, kBlend}, {255, kCopy, kCopy}};
   std::mt19937 rng(4);
   for (const Case& c : cases)
     for (int format : kFormats) {

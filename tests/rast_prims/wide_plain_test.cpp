@@ -22,20 +22,23 @@ void RandomOp(std::mt19937& rng, int op, int format) {
   auto in = [&](int v, int extent) { return ((v % extent) + extent) % extent; };
   switch (op) {
     case 0:
-      RAST_DrawStrip(in(y1, kH), std::min(in(x1, kW), in(x2, kW)), std::max(in(x1, kW), in(x2, kW)), value, mode);
+      RAST_DrawStrip(in(y1, kH), std::min(in(x1, kW), in(x2, kW)), std::max(in(x1, kW), in(x2, kW)),
+                     value, mode);
       break;
     case 1:
       RAST_Box(x1, y1, x2, y2, colour, (rng() % 2 ? 2 : 1) | (mode & 0xFFF0));
       break;
     case 2:
-      RAST_ShadeBox(x1, y1, x2, y2, colour, uint32_t(rng()), uint32_t(rng()), uint32_t(rng()), mode);
+      RAST_ShadeBox(x1, y1, x2, y2, colour, uint32_t(rng()), uint32_t(rng()), uint32_t(rng()),
+                    mode);
       break;
     case 3:
       RAST_HoriGouraudStrip(x1, colour, x2, uint32_t(rng()), y1);
       RAST_VertGouraudStrip(y1, colour, y2, uint32_t(rng()), x1);
       break;
     case 4:  // lines stay inside the buffer: they are not clipped
-      RAST_WriteLine(in(x1, kW), in(y1, kH), in(x2, kW), rng() % 3 ? in(y1, kH) : in(y2, kH), colour, mode);
+      RAST_WriteLine(in(x1, kW), in(y1, kH), in(x2, kW), rng() % 3 ? in(y1, kH) : in(y2, kH),
+                     colour, mode);
       break;
     case 5:
       RAST_Ellipse(x1, y1, int(rng() % 40), int(rng() % 30), colour, (rng() % 3 == 0) | mode);
@@ -68,7 +71,8 @@ TEST_F(WidePlain, PrimitivesDrawTheSameBytes) {
       std::mt19937 ops(opSeed);
       for (int k = 0; k < 6; ++k) RandomOp(ops, op, format);
     }
-    ASSERT_EQ(wide.Memory(), plain.Memory()) << "seed " << seed << " format " << format << " op " << op;
+    ASSERT_EQ(wide.Memory(), plain.Memory())
+        << "seed " << seed << " format " << format << " op " << op;
     ASSERT_TRUE(wide.GuardsIntact()) << "seed " << seed;
   }
 }

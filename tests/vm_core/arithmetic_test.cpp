@@ -128,8 +128,9 @@ TEST(Arithmetic, CasesThatMatter) {
   };
   for (const Row& r : rows) {
     const Outcome o = RunOne(Op(r.op), r.dst, r.a, r.b);
-    ExpectSame(o.value, r.want, std::string(r.op) + " " + std::to_string(r.a.value) + ", " +
-                                    std::to_string(r.b.value));
+    ExpectSame(
+        o.value, r.want,
+        std::string(r.op) + " " + std::to_string(r.a.value) + ", " + std::to_string(r.b.value));
   }
 }
 
@@ -140,8 +141,11 @@ TEST(Arithmetic, MoveConvertsByTags) {
     double want;
   };
   const Row rows[] = {
-      {kInt, I(-5), -5},           {kFlt, I(16777217), 16777216.0}, {kInt, F(-2.9), -2},
-      {kFlt, F(-2.9), static_cast<double>(static_cast<float>(-2.9))}, {kInt, F(3.0e9), 3000000000.0 - 4294967296.0},
+      {kInt, I(-5), -5},
+      {kFlt, I(16777217), 16777216.0},
+      {kInt, F(-2.9), -2},
+      {kFlt, F(-2.9), static_cast<double>(static_cast<float>(-2.9))},
+      {kInt, F(3.0e9), 3000000000.0 - 4294967296.0},
       {kInt, F(kNaN), 0},
   };
   for (const Row& r : rows) {
@@ -170,8 +174,7 @@ TEST(Arithmetic, MoveOfAHostManagedValueHandsBack) {
 }
 
 TEST(Arithmetic, IncrementAndDecrement) {
-  Vm vm(
-      "OP_INC i:0\n OP_DEC i:1\n OP_INC f:0\n OP_DEC f:1\n OP_INC f:2\n .word 0\n");
+  Vm vm("OP_INC i:0\n OP_DEC i:1\n OP_INC f:0\n OP_DEC f:1\n OP_INC f:2\n .word 0\n");
   vm.I(0) = kMax;
   vm.I(1) = kMin;
   vm.F(0) = 0.5f;
@@ -193,7 +196,8 @@ int64_t ModelInt(Val v) {
   if (v.tag == kInt) return static_cast<int32_t>(v.value);
   const double f = static_cast<double>(static_cast<float>(v.value));
   if (std::isnan(f) || std::fabs(f) >= 9223372036854775808.0) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::trunc(f)) & 0xFFFFFFFF));
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(static_cast<int64_t>(std::trunc(f)) & 0xFFFFFFFF));
 }
 double ModelFloat(Val v) {
   return v.tag == kInt ? static_cast<double>(static_cast<int32_t>(v.value))
@@ -202,9 +206,12 @@ double ModelFloat(Val v) {
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v & 0xFFFFFFFF)); }
 
 double Model(const std::string& op, int32_t dst, Val a, Val b) {
-  auto asDst = [&](int64_t v) { return dst == kInt ? static_cast<double>(v) : static_cast<double>(static_cast<float>(v)); };
+  auto asDst = [&](int64_t v) {
+    return dst == kInt ? static_cast<double>(v) : static_cast<double>(static_cast<float>(v));
+  };
   const bool intOnly = op.size() > 4 && op.substr(op.size() - 4) == "_INT";
-  if (intOnly || ((op == "OP_ADD" || op == "OP_SUB" || op == "OP_MUL" || op == "OP_DIV") && dst == kInt)) {
+  if (intOnly ||
+      ((op == "OP_ADD" || op == "OP_SUB" || op == "OP_MUL" || op == "OP_DIV") && dst == kInt)) {
     const int64_t x = ModelInt(a), y = ModelInt(b);
     const std::string base = intOnly ? op.substr(0, op.size() - 4) : op;
     if (base == "OP_ADD") return Wrap(x + y);
@@ -214,8 +221,10 @@ double Model(const std::string& op, int32_t dst, Val a, Val b) {
   }
   if (op == "OP_ADD" || op == "OP_SUB" || op == "OP_MUL" || op == "OP_DIV") {
     const double x = ModelFloat(a), y = ModelFloat(b);
-    double r = op == "OP_ADD" ? x + y : op == "OP_SUB" ? x - y : op == "OP_MUL" ? x * y
-               : (y == 0.0 ? 0.0 : x / y);
+    double r = op == "OP_ADD"   ? x + y
+               : op == "OP_SUB" ? x - y
+               : op == "OP_MUL" ? x * y
+                                : (y == 0.0 ? 0.0 : x / y);
     return static_cast<double>(static_cast<float>(r));
   }
   if (op == "OP_AND") return asDst(Wrap(ModelInt(a) & ModelInt(b)));
@@ -234,8 +243,8 @@ double Model(const std::string& op, int32_t dst, Val a, Val b) {
 Val RandomVal(std::mt19937& rng, bool intOnly) {
   const int32_t tag = (intOnly || rng() % 2) ? kInt : kFlt;
   const int32_t specialInts[] = {0, 1, -1, kMax, kMin, 16777217, -16777217, 65536};
-  const double specialFloats[] = {0.0, -0.0, 0.5, -0.5, 2.9, -2.9, 2147483648.0, -3.0e9,
-                                  1.0e19, kNaN, kInfinity, 16777217.0};
+  const double specialFloats[] = {0.0,          -0.0,   0.5,    -0.5, 2.9,       -2.9,
+                                  2147483648.0, -3.0e9, 1.0e19, kNaN, kInfinity, 16777217.0};
   const unsigned pick = rng() % 4;
   if (tag == kInt) {
     if (pick == 0) return I(specialInts[rng() % 8]);
@@ -243,15 +252,17 @@ Val RandomVal(std::mt19937& rng, bool intOnly) {
     return I(static_cast<int32_t>(rng() % 201) - 100);
   }
   if (pick == 0) return F(specialFloats[rng() % 12]);
-  if (pick == 1) return F(std::ldexp(static_cast<double>(rng()) / 4294967296.0 - 0.5, static_cast<int>(rng() % 80)));
+  if (pick == 1)
+    return F(
+        std::ldexp(static_cast<double>(rng()) / 4294967296.0 - 0.5, static_cast<int>(rng() % 80)));
   return F((static_cast<int32_t>(rng() % 2001) - 1000) / 8.0);
 }
 
 TEST(Arithmetic, SeededComparisonWithTheModel) {
-  const char* ops[] = {"OP_ADD",       "OP_SUB",          "OP_MUL",      "OP_DIV",     "OP_ADD_INT",
-                       "OP_SUB_INT",   "OP_MUL_INT",      "OP_DIV_INT",  "OP_AND",     "OP_OR",
-                       "OP_XOR",       "OP_NOT",          "OP_CMP_EQUAL", "OP_CMP_NOTEQUAL",
-                       "OP_CMP_LOW",   "OP_CMP_GRT",      "OP_CMP_LOWE", "OP_CMP_GRTE"};
+  const char* ops[] = {"OP_ADD",     "OP_SUB",      "OP_MUL",       "OP_DIV",          "OP_ADD_INT",
+                       "OP_SUB_INT", "OP_MUL_INT",  "OP_DIV_INT",   "OP_AND",          "OP_OR",
+                       "OP_XOR",     "OP_NOT",      "OP_CMP_EQUAL", "OP_CMP_NOTEQUAL", "OP_CMP_LOW",
+                       "OP_CMP_GRT", "OP_CMP_LOWE", "OP_CMP_GRTE"};
   for (uint32_t seed = 1; seed <= 3000; ++seed) {
     std::mt19937 rng(seed);
     const std::string op = ops[rng() % (sizeof ops / sizeof ops[0])];

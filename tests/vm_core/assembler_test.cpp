@@ -19,13 +19,35 @@ TEST(Assembler, EncodesOperandsInStreamOrder) {
       "list:  .list i:1 f:2\n"
       "       .word -1 0x10 @list\n");
   ASSERT_TRUE(a.ok()) << a.error;
-  const std::vector<int32_t> want = {
-      OP_ADD_INT, 0, 1, 2,                                   // 0
-      OP_NEXT, VM_TAG_INT, 3, VM_TAG_FLOAT, 4, 0,            // 4
-      OP_CALL, 1, 1, VM_TAG_OPAQUE, 5, 12,                   // 10
-      OP_CALL_RETURN, 1234, 6, VM_TAG_INT, 7,                // 16
-      2, VM_TAG_INT, 1, VM_TAG_FLOAT, 2,                     // 21
-      -1, 16, 21};
+  const std::vector<int32_t> want = {OP_ADD_INT,
+                                     0,
+                                     1,
+                                     2,  // 0
+                                     OP_NEXT,
+                                     VM_TAG_INT,
+                                     3,
+                                     VM_TAG_FLOAT,
+                                     4,
+                                     0,  // 4
+                                     OP_CALL,
+                                     1,
+                                     1,
+                                     VM_TAG_OPAQUE,
+                                     5,
+                                     12,  // 10
+                                     OP_CALL_RETURN,
+                                     1234,
+                                     6,
+                                     VM_TAG_INT,
+                                     7,  // 16
+                                     2,
+                                     VM_TAG_INT,
+                                     1,
+                                     VM_TAG_FLOAT,
+                                     2,  // 21
+                                     -1,
+                                     16,
+                                     21};
   EXPECT_EQ(a.words, want);
   EXPECT_EQ(a.Label("fn"), 10);
   EXPECT_EQ(a.Label("list"), 21);
@@ -69,10 +91,9 @@ TEST(Assembler, TakesExtraOpcodesWithTextOperands) {
       kExtra);
   ASSERT_TRUE(a.ok()) << a.error;
   // 'a # "b"\n' is 8 bytes: two text words, low byte first.
-  const std::vector<int32_t> want = {3000, 8, 0x20232061, 0x0A226222, VM_TAG_INT, 4,
-                                     3000, 0, VM_TAG_FLOAT, 1,
-                                     3001, 2, VM_TAG_INT, 1, VM_TAG_FLOAT, 2,
-                                     OP_GOTO, 0};
+  const std::vector<int32_t> want = {3000,       8, 0x20232061,   0x0A226222, VM_TAG_INT, 4,
+                                     3000,       0, VM_TAG_FLOAT, 1,          3001,       2,
+                                     VM_TAG_INT, 1, VM_TAG_FLOAT, 2,          OP_GOTO,    0};
   EXPECT_EQ(a.words, want);
 
   ov_asm::Instruction ins;
@@ -96,10 +117,8 @@ TEST(Assembler, TakesExtraOpcodesWithTextOperands) {
     const char* text;
     const char* says;
   } rows[] = {
-      {"say i:1 i:2", "not a text"},
-      {"say \"open i:1", "unterminated text"},
-      {"show 1 \"i:1\"", "not a variable"},
-      {"OP_GOTO \"x\"", "not a target"},
+      {"say i:1 i:2", "not a text"},        {"say \"open i:1", "unterminated text"},
+      {"show 1 \"i:1\"", "not a variable"}, {"OP_GOTO \"x\"", "not a target"},
       {"sayy \"x\" i:1", "unknown opcode"},
   };
   for (const auto& r : rows) {
@@ -119,14 +138,24 @@ TEST(Disassembler, ListingAssemblesBackToTheSameWords) {
     const std::string shape = op.operands;
     for (std::size_t k = 0; k < shape.size(); ++k) {
       switch (shape[k]) {
-        case 'v': text += " f:9"; break;
+        case 'v':
+          text += " f:9";
+          break;
         case 'i':
-        case 'c': text += " 3"; break;
-        case 'n': text += " 2"; break;
+        case 'c':
+          text += " 3";
+          break;
+        case 'n':
+          text += " 2";
+          break;
         case 't':
-        case 'l': text += " @here"; break;
+        case 'l':
+          text += " @here";
+          break;
         case '*':
-        case '?': text += shape[++k] == 'v' ? " i:1 1071:2" : " 7 8"; break;
+        case '?':
+          text += shape[++k] == 'v' ? " i:1 1071:2" : " 7 8";
+          break;
       }
     }
     text += "\n";
@@ -152,7 +181,9 @@ TEST(Disassembler, ListingAssemblesBackToTheSameWords) {
   ASSERT_TRUE(b.ok()) << b.error << "\n" << listing;
   EXPECT_EQ(b.words, a.words) << listing;
   EXPECT_EQ(instructions, int(ovm::kOpcodeCount) + 2);
-  EXPECT_NE(listing.find("OP_CALL 2 3 i:1 h:2 " + std::to_string(a.Label("here"))), std::string::npos) << listing;
+  EXPECT_NE(listing.find("OP_CALL 2 3 i:1 h:2 " + std::to_string(a.Label("here"))),
+            std::string::npos)
+      << listing;
 }
 
 TEST(Disassembler, TruncatedInstructionsAreShownAsData) {

@@ -87,7 +87,7 @@ TEST(Jumps, OnJumpPicksTargetByIndex) {
 
 TEST(CountingLoop, IntegerLoopEndsAtItsLastValue) {
   Vm vm(
-      "      OP_MOVE i:0 i:5\n"       // counter = 1
+      "      OP_MOVE i:0 i:5\n"        // counter = 1
       "loop: OP_ADD_INT 1 0 1\n"       // sum += counter
       "      OP_NEXT i:0 i:6 @loop\n"  // to 10
       "      .word 0\n");
@@ -138,7 +138,7 @@ TEST(CountingLoop, NextStepCases) {
 TEST(CountingLoop, FloatLoopSumsItsBody) {
   Vm vm(
       "      OP_MOVE f:0 f:5\n"
-      "top:  .word 0\n"                 // never executed by the float step
+      "top:  .word 0\n"  // never executed by the float step
       "      OP_ADD f:1 f:1 f:0\n"
       "      OP_NEXT f:0 f:6 @top\n"
       "      .word 0\n");
@@ -280,11 +280,16 @@ TEST(Lists, PopListConvertsByTopKind) {
     bool popped;
   };
   const Row rows[] = {
-      {"i:0", VM_ITEM_INT, -3, -3, true},       {"i:0", VM_ITEM_FLOAT, 16777217, 16777217, true},
-      {"f:0", VM_ITEM_INT, 16777217, 16777216.0, true}, {"f:0", VM_ITEM_FLOAT, -2, -2.0, true},
-      {"i:0", VM_ITEM_ADDRESS, 5, 7, false},    {"f:0", VM_ITEM_ADDRESS, 5, 7, false},
-      {"i:0", 0, 0, 7, false},                  {"h:0", VM_ITEM_INT, 5, 7, false},
-      {"h:0", VM_ITEM_OPAQUE, 0, 7, true},      {"i:0", VM_ITEM_OPAQUE, 0, 7, false},
+      {"i:0", VM_ITEM_INT, -3, -3, true},
+      {"i:0", VM_ITEM_FLOAT, 16777217, 16777217, true},
+      {"f:0", VM_ITEM_INT, 16777217, 16777216.0, true},
+      {"f:0", VM_ITEM_FLOAT, -2, -2.0, true},
+      {"i:0", VM_ITEM_ADDRESS, 5, 7, false},
+      {"f:0", VM_ITEM_ADDRESS, 5, 7, false},
+      {"i:0", 0, 0, 7, false},
+      {"h:0", VM_ITEM_INT, 5, 7, false},
+      {"h:0", VM_ITEM_OPAQUE, 0, 7, true},
+      {"i:0", VM_ITEM_OPAQUE, 0, 7, false},
   };
   for (const Row& r : rows) {
     Vm vm(std::string("OP_POP_LIST 1 ") + r.var + "\n.word 0\n");
@@ -295,7 +300,8 @@ TEST(Lists, PopListConvertsByTopKind) {
       vm.p()->stackCount = 1;
     }
     vm.Run(10);
-    const double got = r.var[0] == 'f' ? static_cast<double>(vm.F(0)) : static_cast<double>(vm.I(0));
+    const double got =
+        r.var[0] == 'f' ? static_cast<double>(vm.F(0)) : static_cast<double>(vm.I(0));
     EXPECT_EQ(got, r.want) << r.var << " kind " << r.kind;
     EXPECT_EQ(vm.Stack().empty(), r.popped || !r.kind) << r.var << " kind " << r.kind;
   }
@@ -382,14 +388,15 @@ TEST(Lists, UnbalancedStacksAndEmptyLists) {
 TEST(Lists, PushAndPopSingleValues) {
   Vm vm(
       "OP_PUSH f:0\n OP_PUSH i:0\n OP_PUSH h:0\n"
-      "OP_POP_INT i:1\n"   // placeholder on top: nothing, stores 0
+      "OP_POP_INT i:1\n"  // placeholder on top: nothing, stores 0
       ".word 0\n");
   vm.F(0) = -7.5f;
   vm.I(0) = 3;
   vm.I(1) = 9;
   vm.Run(10);
   EXPECT_EQ(vm.I(1), 0);
-  EXPECT_EQ(vm.Stack(), (std::vector<Item>{{VM_ITEM_FLOAT, -7}, {VM_ITEM_INT, 3}, {VM_ITEM_OPAQUE, 0}}));
+  EXPECT_EQ(vm.Stack(),
+            (std::vector<Item>{{VM_ITEM_FLOAT, -7}, {VM_ITEM_INT, 3}, {VM_ITEM_OPAQUE, 0}}));
   Vm pops("OP_POP_INT f:1\n OP_POP_FLOAT i:1\n OP_POP_FLOAT f:2\n .word 0\n");
   VM_Stack_Push_Variable(pops.p(), VM_TAG_FLOAT, 0);  // 0.0 -> float item 0
   pops.F(0) = 0;

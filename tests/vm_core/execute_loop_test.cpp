@@ -48,11 +48,13 @@ TEST(ExecuteLoop, BudgetOneRunsLeadingFreeInstructionsAndOneCounted) {
     const char* counted;
     const char* stopsAt;
   };
-  const Row rows[] = {{"OP_INC i:5", "after"}, {"OP_GOTO @far", "far"}, {"OP_JUMPZ i:6 @far", "far"}};
+  const Row rows[] = {
+      {"OP_INC i:5", "after"}, {"OP_GOTO @far", "far"}, {"OP_JUMPZ i:6 @far", "far"}};
   for (const Row& r : rows) {
-    Vm vm(std::string("OP_MOVE i:1 i:0\n OP_ADD_INT 1 1 2\n OP_ADD f:0 i:2 i:2\n OP_IFNOT i:3 @skip\n"
-                      " .word 0\nskip: ") +
-          r.counted + "\nafter: OP_INC i:5\n .word 0\nfar: OP_INC i:5\n .word 0\n");
+    Vm vm(
+        std::string("OP_MOVE i:1 i:0\n OP_ADD_INT 1 1 2\n OP_ADD f:0 i:2 i:2\n OP_IFNOT i:3 @skip\n"
+                    " .word 0\nskip: ") +
+        r.counted + "\nafter: OP_INC i:5\n .word 0\nfar: OP_INC i:5\n .word 0\n");
     vm.I(0) = 3;
     EXPECT_EQ(vm.Run(1), vm.At(r.stopsAt)) << r.counted;
     EXPECT_EQ(vm.Cycles(), 1);
@@ -89,7 +91,7 @@ TEST(ExecuteLoop, HostResumesAfterHandBacksAndSlices) {
       "      OP_INC i:7\n"
       "      .word 5000 1069 1\n"  // host command: ints[1] += ints[0]
       "      OP_NEXT i:0 i:8 @loop\n"
-      "      .word 5001\n");        // host command: stop
+      "      .word 5001\n");  // host command: stop
   vm.I(8) = 10;
   vm.I(9) = 1;
   int32_t pc = 0, handbacks = 0, slices = 0;
@@ -124,12 +126,24 @@ TEST(ExecuteLoop, EveryStraightOpcodeAdvancesByItsDecodedLength) {
     bool jumps = false;
     for (std::size_t k = 0; k < shape.size(); ++k) {
       switch (shape[k]) {
-        case 'v': text += " i:1"; break;
-        case 'i': text += " 1"; break;
-        case 'c': text += " 0"; break;
-        case 'n': text += " 2"; break;
-        case 'l': text += " @list"; break;
-        case 't': jumps = true; break;
+        case 'v':
+          text += " i:1";
+          break;
+        case 'i':
+          text += " 1";
+          break;
+        case 'c':
+          text += " 0";
+          break;
+        case 'n':
+          text += " 2";
+          break;
+        case 'l':
+          text += " @list";
+          break;
+        case 't':
+          jumps = true;
+          break;
         case '*':
         case '?': {
           const char rep = shape[++k];
@@ -148,7 +162,8 @@ TEST(ExecuteLoop, EveryStraightOpcodeAdvancesByItsDecodedLength) {
     const int32_t w0 = VM_PeekProgramMemory(vm.p(), 0);
     EXPECT_EQ(w0, op.code);
     std::vector<int32_t> words(static_cast<size_t>(vm.At("end") + 1));
-    for (std::size_t k = 0; k < words.size(); ++k) words[k] = VM_PeekProgramMemory(vm.p(), int32_t(k));
+    for (std::size_t k = 0; k < words.size(); ++k)
+      words[k] = VM_PeekProgramMemory(vm.p(), int32_t(k));
     ASSERT_TRUE(ov_asm::Decode(words.data(), int32_t(words.size()), 0, ins)) << op.name;
     EXPECT_EQ(ins.length, vm.At("end")) << op.name;
   }

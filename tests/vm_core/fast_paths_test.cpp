@@ -22,8 +22,8 @@ using vmtest::Vm;
 TEST(FastPaths, EveryWordOutsideTheOpcodeListHandsBack) {
   std::vector<int64_t> words;
   for (int64_t w = 0; w <= ovm::kDispatchSlots + 2; ++w) words.push_back(w);
-  for (int64_t w : {int64_t{-1}, int64_t{-1003}, int64_t{INT32_MIN}, int64_t{INT32_MAX}, int64_t{65536 + 1116},
-                    int64_t{0x10000000} + 1053})
+  for (int64_t w : {int64_t{-1}, int64_t{-1003}, int64_t{INT32_MIN}, int64_t{INT32_MAX},
+                    int64_t{65536 + 1116}, int64_t{0x10000000} + 1053})
     words.push_back(w);
   int checked = 0;
   for (int64_t w : words) {
@@ -43,21 +43,30 @@ TEST(FastPaths, EveryWordOutsideTheOpcodeListHandsBack) {
 float DoubleModel(int32_t op, float a, float b) {
   const double x = static_cast<double>(a), y = static_cast<double>(b);
   switch (op) {
-    case OP_ADD: return static_cast<float>(x + y);
-    case OP_SUB: return static_cast<float>(x - y);
-    case OP_MUL: return static_cast<float>(x * y);
-    default: return y == 0.0 ? 0.0f : static_cast<float>(x / y);
+    case OP_ADD:
+      return static_cast<float>(x + y);
+    case OP_SUB:
+      return static_cast<float>(x - y);
+    case OP_MUL:
+      return static_cast<float>(x * y);
+    default:
+      return y == 0.0 ? 0.0f : static_cast<float>(x / y);
   }
 }
 
 float RandomFloat(std::mt19937& rng) {
-  static const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 3.0f, 1e-45f, -1e-45f, 1.17549435e-38f,
-                                   3.4028235e38f, -3.4028235e38f, INFINITY, -INFINITY, NAN, 16777216.0f,
-                                   16777217.0f, 0.1f, 1.0f / 3.0f};
+  static const float specials[] = {
+      0.0f,        -0.0f,           1.0f,          -1.0f,          0.5f,     3.0f,      1e-45f,
+      -1e-45f,     1.17549435e-38f, 3.4028235e38f, -3.4028235e38f, INFINITY, -INFINITY, NAN,
+      16777216.0f, 16777217.0f,     0.1f,          1.0f / 3.0f};
   switch (rng() % 3) {
-    case 0: return specials[rng() % std::size(specials)];
-    case 1: return std::bit_cast<float>(static_cast<uint32_t>(rng()));  // any bits at all
-    default: return std::ldexp(static_cast<float>(rng() % 2000000) - 1e6f, static_cast<int>(rng() % 60) - 30);
+    case 0:
+      return specials[rng() % std::size(specials)];
+    case 1:
+      return std::bit_cast<float>(static_cast<uint32_t>(rng()));  // any bits at all
+    default:
+      return std::ldexp(static_cast<float>(rng() % 2000000) - 1e6f,
+                        static_cast<int>(rng() % 60) - 30);
   }
 }
 
@@ -115,7 +124,10 @@ TEST(FastPaths, AnIntegerOperandKeepsDoublePrecision) {
                                           : r.op == OP_MUL ? x * y
                                                            : x / y);
     const auto xs = static_cast<float>(x), ys = static_cast<float>(y);
-    const float single = r.op == OP_ADD ? xs + ys : r.op == OP_SUB ? xs - ys : r.op == OP_MUL ? xs * ys : xs / ys;
+    const float single = r.op == OP_ADD   ? xs + ys
+                         : r.op == OP_SUB ? xs - ys
+                         : r.op == OP_MUL ? xs * ys
+                                          : xs / ys;
     ASSERT_NE(want, single) << r.text << ": the row does not tell the two apart";
     EXPECT_EQ(vm.F(2), want) << r.text;
   }
@@ -137,9 +149,9 @@ TEST(FastPaths, CodeThatEndsOnACountedInstruction) {
       {"OP_INC i:0", 1, -1, 1, 1},
       {"OP_ADD_INT 0 1 0\n OP_INC i:0", 1, -1, 1, 5},
       {"OP_MOVE i:2 i:1\n OP_DEC i:0", 1, -1, 1, -1},
-      {"loop: OP_NEXT i:0 i:1 @loop", 3, 0, 3, 3},    // jumps back every time
-      {"OP_NEXT i:0 i:3 0", 1, -1, 1, 0},            // limit 0: ends at once
-      {"OP_NEXT f:0 f:1 0", 1, 1, 1, 0},             // float loop: target + 1
+      {"loop: OP_NEXT i:0 i:1 @loop", 3, 0, 3, 3},  // jumps back every time
+      {"OP_NEXT i:0 i:3 0", 1, -1, 1, 0},           // limit 0: ends at once
+      {"OP_NEXT f:0 f:1 0", 1, 1, 1, 0},            // float loop: target + 1
       {"OP_GOTO 0", 4, 0, 4, 0},
       {"OP_JUMPZ i:3 0", 2, 0, 2, 0},
       {"OP_GOSUB @sub\n OP_INC i:0\nsub: OP_RETURN", 3, 5, 3, 1},

@@ -16,7 +16,8 @@ using vmtest::Item;
 
 struct Program {
   VM_Program* p;
-  explicit Program(int32_t capacity, int32_t vars = 8) : p(VM_AllocProgram(4, capacity, vars, vars)) {}
+  explicit Program(int32_t capacity, int32_t vars = 8)
+      : p(VM_AllocProgram(4, capacity, vars, vars)) {}
   ~Program() { VM_DeleteProgram(p); }
   std::vector<Item> Stack() const { return vmtest::StackItems(p); }
 };
@@ -99,10 +100,10 @@ TEST(ValueStack, PopsTakeOnlyTheirKinds) {
     bool taken;
   };
   const Row rows[] = {
-      {VM_ITEM_ADDRESS, 0, true}, {VM_ITEM_INT, 0, false},     {VM_ITEM_FLOAT, 0, false},
-      {VM_ITEM_OPAQUE, 0, false}, {VM_ITEM_ADDRESS, 1, true},  {VM_ITEM_INT, 1, true},
-      {VM_ITEM_FLOAT, 1, false},  {VM_ITEM_OPAQUE, 1, false},  {VM_ITEM_ADDRESS, 2, false},
-      {VM_ITEM_INT, 2, false},    {VM_ITEM_FLOAT, 2, true},    {VM_ITEM_OPAQUE, 2, false},
+      {VM_ITEM_ADDRESS, 0, true}, {VM_ITEM_INT, 0, false},    {VM_ITEM_FLOAT, 0, false},
+      {VM_ITEM_OPAQUE, 0, false}, {VM_ITEM_ADDRESS, 1, true}, {VM_ITEM_INT, 1, true},
+      {VM_ITEM_FLOAT, 1, false},  {VM_ITEM_OPAQUE, 1, false}, {VM_ITEM_ADDRESS, 2, false},
+      {VM_ITEM_INT, 2, false},    {VM_ITEM_FLOAT, 2, true},   {VM_ITEM_OPAQUE, 2, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "kind " << r.kind << " pop " << r.which);
@@ -160,18 +161,28 @@ TEST(ValueConversion, TruncationWrapsAndGuardsTheRange) {
     bool inRange;
   };
   const Row rows[] = {
-      {2.75f, 2, true},           {-2.75f, -2, true},          {0.4f, 0, true},
-      {-0.0f, 0, true},           {2147483648.0f, 2147483648LL, true},
-      {-2147483648.0f, -2147483648LL, true},                   {3.0e9f, 3000000000LL, true},
-      {-5.0e9f, -5000000000LL, true},                          {4294967296.0f, 4294967296LL, true},
-      {-0x1p63f, INT64_MIN, true}, {0x1p63f, 0, false},        {1.0e19f, 0, false},
-      {-1.0e19f, 0, false},       {inf, 0, false},             {-inf, 0, false},
+      {2.75f, 2, true},
+      {-2.75f, -2, true},
+      {0.4f, 0, true},
+      {-0.0f, 0, true},
+      {2147483648.0f, 2147483648LL, true},
+      {-2147483648.0f, -2147483648LL, true},
+      {3.0e9f, 3000000000LL, true},
+      {-5.0e9f, -5000000000LL, true},
+      {4294967296.0f, 4294967296LL, true},
+      {-0x1p63f, INT64_MIN, true},
+      {0x1p63f, 0, false},
+      {1.0e19f, 0, false},
+      {-1.0e19f, 0, false},
+      {inf, 0, false},
+      {-inf, 0, false},
       {nan, 0, false},
   };
   for (const Row& r : rows) {
-    const int32_t expected = r.inRange ? static_cast<int32_t>(static_cast<uint32_t>(
-                                             static_cast<uint64_t>(r.truncated64)))
-                                       : 0;
+    const int32_t expected =
+        r.inRange
+            ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r.truncated64)))
+            : 0;
     EXPECT_EQ(ovm::TruncToInt(static_cast<double>(r.in)), expected) << "value " << r.in;
     Program prog(1);
     prog.p->floats[0] = r.in;

@@ -47,7 +47,8 @@ int32_t Step(int32_t body, int32_t acc, int32_t step) {
 TEST(RewrittenCode, EachSliceRunsTheBodyAsItStands) {
   const RewriteCase cases[] = {
       {"body becomes a subtraction", {{"loop", 0, OP_SUB_INT}}},
-      {"body flips twice", {{"loop", 0, OP_SUB_INT}, {"loop", 0, OP_ADD_INT}, {"loop", 0, OP_MUL_INT}}},
+      {"body flips twice",
+       {{"loop", 0, OP_SUB_INT}, {"loop", 0, OP_ADD_INT}, {"loop", 0, OP_MUL_INT}}},
       {"step operand rewritten", {{"loop", 2, 4}}},
   };
   constexpr int32_t kSlice = 5, kLimit = 40;
@@ -87,10 +88,10 @@ TEST(RewrittenCode, EditsAtTheLoopSeamTakeEffectOnTheNextPass) {
   struct SeamCase {
     const char* name;
     Edit edit;
-    const char* from;     // where the second call starts
-    const char* stopAt;   // label it hands back at
+    const char* from;    // where the second call starts
+    const char* stopAt;  // label it hands back at
     int32_t stopOffset;
-    int32_t counted;      // OP_NEXT passes the second call makes
+    int32_t counted;  // OP_NEXT passes the second call makes
   };
   const SeamCase cases[] = {
       // OP_NEXT becomes a word outside the opcode list: the free body runs,

@@ -20,7 +20,9 @@ struct Item {
   bool operator==(const Item&) const = default;
 };
 
-inline void PrintTo(const Item& i, std::ostream* os) { *os << "{kind " << i.kind << ", " << i.value << "}"; }
+inline void PrintTo(const Item& i, std::ostream* os) {
+  *os << "{kind " << i.kind << ", " << i.value << "}";
+}
 
 // The stack's items, bottom first.
 inline std::vector<Item> StackItems(const VM_Program* p) {
@@ -37,7 +39,8 @@ class Vm {
     EXPECT_TRUE(assembly_.ok()) << assembly_.error;
     const auto n = static_cast<int32_t>(assembly_.words.size());
     p_ = VM_AllocProgram(n, stackCapacity, vars, vars);
-    for (int32_t k = 0; k < n; ++k) VM_PokeProgramMemory(p_, k, assembly_.words[static_cast<size_t>(k)]);
+    for (int32_t k = 0; k < n; ++k)
+      VM_PokeProgramMemory(p_, k, assembly_.words[static_cast<size_t>(k)]);
   }
   ~Vm() { VM_DeleteProgram(p_); }
   Vm(const Vm&) = delete;

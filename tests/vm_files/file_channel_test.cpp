@@ -193,14 +193,17 @@ TEST_F(FileTest, MixedReadsAndWritesMatchAModel) {
       uint32_t expected = 0;
       for (int i = 0; i < width; ++i) {
         if (static_cast<size_t>(at + i) < model.size())
-          expected |= static_cast<uint32_t>(static_cast<uint8_t>(model[static_cast<size_t>(at + i)])) << (8 * i);
+          expected |=
+              static_cast<uint32_t>(static_cast<uint8_t>(model[static_cast<size_t>(at + i)]))
+              << (8 * i);
       }
       const int32_t got = width == 1 ? VM_FileReadB(h, here ? -1 : static_cast<int32_t>(at))
                                      : VM_FileReadL(h, here ? -1 : static_cast<int32_t>(at));
       ASSERT_EQ(static_cast<uint32_t>(got), expected) << "step " << step;
     }
     // Writes move the position by their width, reads by what they found.
-    if (here) pos += write ? width : std::clamp<int64_t>(static_cast<int64_t>(model.size()) - at, 0, width);
+    if (here)
+      pos += write ? width : std::clamp<int64_t>(static_cast<int64_t>(model.size()) - at, 0, width);
     ASSERT_EQ(VM_FilePos(h), pos) << "step " << step;
     if (rng() % 16 == 0) {
       pos = static_cast<int64_t>(rng() % 70);

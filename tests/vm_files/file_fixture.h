@@ -35,8 +35,8 @@ class FileTest : public StrTest {
   int32_t Name(std::string_view name) const { return S(Path(name)); }
 
   void Put(std::string_view name, std::string_view bytes) const {
-    std::ofstream(Path(name), std::ios::binary).write(bytes.data(),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Path(name), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string Get(std::string_view name) const {
     std::ifstream in(Path(name), std::ios::binary);

@@ -25,8 +25,8 @@ const IntKind kIntKinds[] = {
     {"long", 4, VM_FileWriteL, VM_FileReadL, [](int32_t v) { return v; }},
 };
 
-const int32_t kIntValues[] = {0, 1, 258, -1, 0x7F, 0x80, 0xFF, 0x8000, 0x12345678, INT32_MIN,
-                              INT32_MAX};
+const int32_t kIntValues[] = {0,    1,      258,        -1,        0x7F,     0x80,
+                              0xFF, 0x8000, 0x12345678, INT32_MIN, INT32_MAX};
 
 TEST_F(FileTest, IntegersAreWrittenLeastSignificantByteFirstAndReadBack) {
   for (const IntKind& k : kIntKinds) {
@@ -67,8 +67,15 @@ TEST_F(FileTest, NarrowReadsSeeTheBytesOfWiderValues) {
 }
 
 TEST_F(FileTest, FloatsRoundTripBitForBit) {
-  const float values[] = {0.0f, -0.0f, 1.5f, -3.25e-20f, 3.4e38f, INFINITY, -INFINITY,
-                          std::bit_cast<float>(0x7FC01234u), std::bit_cast<float>(1u)};
+  const float values[] = {0.0f,
+                          -0.0f,
+                          1.5f,
+                          -3.25e-20f,
+                          3.4e38f,
+                          INFINITY,
+                          -INFINITY,
+                          std::bit_cast<float>(0x7FC01234u),
+                          std::bit_cast<float>(1u)};
   void* w = VM_FileWrite(Name("floats"));
   std::string expected;
   for (float f : values) {
@@ -89,7 +96,7 @@ TEST_F(FileTest, FloatsRoundTripBitForBit) {
 struct Transfer {
   const char* name;
   bool writes;
-  int64_t advance;  // bytes the current position moves for a negative position
+  int64_t advance;   // bytes the current position moves for a negative position
   const char* none;  // what the call gives with no file: nothing read, nothing changed
   std::function<std::string(void* h, int32_t position)> run;  // what a read gave
 };
@@ -102,17 +109,31 @@ std::vector<Transfer> AllTransfers(int32_t str, std::vector<uint8_t>* mem) {
   auto str_text = [str] { return FileTest::Text(str); };
   static const uint8_t kBytes[5] = {'v', 'w', 'x', 'y', 'z'};
   return {
-      {"ReadB", false, 1, "0", [](void* h, int32_t p) { return std::to_string(VM_FileReadB(h, p)); }},
-      {"ReadW", false, 2, "0", [](void* h, int32_t p) { return std::to_string(VM_FileReadW(h, p)); }},
-      {"ReadL", false, 4, "0", [](void* h, int32_t p) { return std::to_string(VM_FileReadL(h, p)); }},
+      {"ReadB", false, 1, "0",
+       [](void* h, int32_t p) { return std::to_string(VM_FileReadB(h, p)); }},
+      {"ReadW", false, 2, "0",
+       [](void* h, int32_t p) { return std::to_string(VM_FileReadW(h, p)); }},
+      {"ReadL", false, 4, "0",
+       [](void* h, int32_t p) { return std::to_string(VM_FileReadL(h, p)); }},
       {"ReadF", false, 4, "0",
-       [](void* h, int32_t p) { return std::to_string(std::bit_cast<uint32_t>(VM_FileReadF(h, p))); }},
+       [](void* h, int32_t p) {
+         return std::to_string(std::bit_cast<uint32_t>(VM_FileReadF(h, p)));
+       }},
       {"ReadStr", false, 12, "keep",
-       [=](void* h, int32_t p) { VM_FileReadStr(h, p, str); return str_text(); }},
+       [=](void* h, int32_t p) {
+         VM_FileReadStr(h, p, str);
+         return str_text();
+       }},
       {"ReadCHR count", false, 7, "keep",
-       [=](void* h, int32_t p) { VM_FileReadCHR(h, p, str, 7); return str_text(); }},
+       [=](void* h, int32_t p) {
+         VM_FileReadCHR(h, p, str, 7);
+         return str_text();
+       }},
       {"ReadCHR text", false, 6, "keep",  // from offset 12 the 0 byte is the sixth
-       [=](void* h, int32_t p) { VM_FileReadCHR(h, p, str, 0); return str_text(); }},
+       [=](void* h, int32_t p) {
+         VM_FileReadCHR(h, p, str, 0);
+         return str_text();
+       }},
       {"ReadMem", false, 6, "",
        [=](void* h, int32_t p) {
          const int32_t n = VM_FileReadMem(h, p, mem->data(), 6);
@@ -122,18 +143,46 @@ std::vector<Transfer> AllTransfers(int32_t str, std::vector<uint8_t>* mem) {
        [](void* h, int32_t p) { return std::to_string(VM_FileReadValueL(h, p)); }},
       {"ReadValueF", false, 12, "0.000000",
        [](void* h, int32_t p) { return std::to_string(VM_FileReadValueF(h, p)); }},
-      {"WriteB", true, 1, "", [](void* h, int32_t p) { VM_FileWriteB(h, p, 0x1A2B); return ""; }},
-      {"WriteW", true, 2, "", [](void* h, int32_t p) { VM_FileWriteW(h, p, 0x1A2B); return ""; }},
-      {"WriteL", true, 4, "", [](void* h, int32_t p) { VM_FileWriteL(h, p, -2); return ""; }},
-      {"WriteF", true, 4, "", [](void* h, int32_t p) { VM_FileWriteF(h, p, 2.5f); return ""; }},
+      {"WriteB", true, 1, "",
+       [](void* h, int32_t p) {
+         VM_FileWriteB(h, p, 0x1A2B);
+         return "";
+       }},
+      {"WriteW", true, 2, "",
+       [](void* h, int32_t p) {
+         VM_FileWriteW(h, p, 0x1A2B);
+         return "";
+       }},
+      {"WriteL", true, 4, "",
+       [](void* h, int32_t p) {
+         VM_FileWriteL(h, p, -2);
+         return "";
+       }},
+      {"WriteF", true, 4, "",
+       [](void* h, int32_t p) {
+         VM_FileWriteF(h, p, 2.5f);
+         return "";
+       }},
       {"WriteStr", true, 3 + 2, "",
-       [](void* h, int32_t p) { VM_FileWriteStr(h, p, FileTest::S("abc")); return ""; }},
+       [](void* h, int32_t p) {
+         VM_FileWriteStr(h, p, FileTest::S("abc"));
+         return "";
+       }},
       {"WriteCHR count", true, 2, "",
-       [](void* h, int32_t p) { VM_FileWriteCHR(h, p, FileTest::S("hello"), 2); return ""; }},
+       [](void* h, int32_t p) {
+         VM_FileWriteCHR(h, p, FileTest::S("hello"), 2);
+         return "";
+       }},
       {"WriteCHR text", true, 5 + 1, "",
-       [](void* h, int32_t p) { VM_FileWriteCHR(h, p, FileTest::S("hello"), 0); return ""; }},
+       [](void* h, int32_t p) {
+         VM_FileWriteCHR(h, p, FileTest::S("hello"), 0);
+         return "";
+       }},
       {"WriteMem", true, 5, "",
-       [](void* h, int32_t p) { VM_FileWriteMem(h, p, kBytes, kBytes + 5); return ""; }},
+       [](void* h, int32_t p) {
+         VM_FileWriteMem(h, p, kBytes, kBytes + 5);
+         return "";
+       }},
   };
 }
 

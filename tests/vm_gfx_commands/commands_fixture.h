@@ -24,8 +24,12 @@ class Twin {
  public:
   Twin() = default;
   explicit Twin(const Storage& st)
-      : bytes_(st.pixels, st.pixels + static_cast<size_t>(st.pitch) * static_cast<size_t>(st.height)),
-        pitch_(st.pitch), format_(st.format), width_(st.width), height_(st.height) {}
+      : bytes_(st.pixels,
+               st.pixels + static_cast<size_t>(st.pitch) * static_cast<size_t>(st.height)),
+        pitch_(st.pitch),
+        format_(st.format),
+        width_(st.width),
+        height_(st.height) {}
 
   uint8_t* pixels() { return bytes_.data(); }
   int32_t pitch() const { return pitch_; }
@@ -85,7 +89,9 @@ class Args {
   explicit Args(uint32_t seed) : rng_(seed) {}
   std::mt19937& rng() { return rng_; }
 
-  int32_t Int(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
+  int32_t Int(int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng_);
+  }
   bool OneIn(int32_t n) { return Int(0, n - 1) == 0; }
   uint32_t Word() { return static_cast<uint32_t>(rng_()); }
 
@@ -109,9 +115,8 @@ class Args {
   uint32_t Colour() { return Word(); }
   // A drawing mode: the plain ones, the inks, and sometimes anything.
   int32_t Mode() {
-    static constexpr int32_t kModes[] = {0,   1,   2,   3,    7,    15,   16,   17, 32,
-                                         64,  66,  128, 256,  512,  1024, 1025, 2048,
-                                         2050, 4096, 4097};
+    static constexpr int32_t kModes[] = {0,  1,   2,   3,   7,    15,   16,   17,   32,   64,
+                                         66, 128, 256, 512, 1024, 1025, 2048, 2050, 4096, 4097};
     if (OneIn(16)) return static_cast<int32_t>(Word());
     return kModes[Int(0, static_cast<int32_t>(std::size(kModes)) - 1)];
   }

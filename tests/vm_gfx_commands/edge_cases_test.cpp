@@ -83,7 +83,9 @@ class CommandEdges : public GfxTest {
     Paint(n, f);
     return n;
   }
-  static uint32_t Marked(int32_t x, int32_t y) { return 0x01000000u | static_cast<uint32_t>(y << 8 | x); }
+  static uint32_t Marked(int32_t x, int32_t y) {
+    return 0x01000000u | static_cast<uint32_t>(y << 8 | x);
+  }
 
   int32_t screen_ = 0;
 };
@@ -226,17 +228,17 @@ TEST_F(CommandEdges, CircleAndEllipseRejection) {
     bool passed;
   };
   constexpr Case kCases[] = {
-      {-5, 100, 5, 5, true},   // reaches column 0
+      {-5, 100, 5, 5, true},  // reaches column 0
       {-6, 100, 5, 5, false},
       {324, 100, 5, 5, true},  // x - radius = 319
       {325, 100, 5, 5, false},
       {100, -5, 3, 5, true},
       {100, 205, 3, 5, false},
-      {INT_MAX - 5, 20, INT_MAX, 30, true},   // x - rx = -5, x + rx beyond 2^31
+      {INT_MAX - 5, 20, INT_MAX, 30, true},        // x - rx = -5, x + rx beyond 2^31
       {INT_MIN + 5, 20, INT_MAX - 10, 30, false},  // x + rx = -6
       {INT_MIN + 5, 100, -10, -10, false},         // x + rx would wrap to the far right
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX, false},
-      {100, 100, INT_MIN, 4, false},          // x + rx far left
+      {100, 100, INT_MIN, 4, false},  // x + rx far left
   };
   for (const Case& c : kCases) {
     for (bool circle : {true, false}) {
@@ -248,7 +250,8 @@ TEST_F(CommandEdges, CircleAndEllipseRejection) {
         OV_Ellipse(c.x, c.y, c.rx, c.ry, kWhite, 0);
       }
       EXPECT_EQ(Calls(OVMD_CALL_LOCK), c.passed ? 1 : 0)
-          << (circle ? "circle " : "ellipse ") << c.x << ", " << c.y << ", " << c.rx << ", " << c.ry;
+          << (circle ? "circle " : "ellipse ") << c.x << ", " << c.y << ", " << c.rx << ", "
+          << c.ry;
     }
   }
 }
@@ -372,7 +375,8 @@ TEST_F(CommandEdges, HugeGridVisitsOnlyTheVisibleCopies) {
   OV_ImageBltGrid(image, static_cast<int32_t>(x), static_cast<int32_t>(y), INT_MAX, INT_MAX, 0);
   EXPECT_EQ(Drawn(n), Rect(7, 5, 100, 60));
   for (const Pixel& p : std::set<Pixel>{{7, 5}, {8, 6}, {50, 33}, {99, 59}}) {
-    const int32_t ix = static_cast<int32_t>((p.first - x) % 3), iy = static_cast<int32_t>((p.second - y) % 2);
+    const int32_t ix = static_cast<int32_t>((p.first - x) % 3),
+                  iy = static_cast<int32_t>((p.second - y) % 2);
     EXPECT_EQ(PixelAt(n, p.first, p.second), Marked(ix, iy)) << p.first << ", " << p.second;
   }
 }
@@ -384,12 +388,14 @@ TEST_F(CommandEdges, TileColumnsStartAtTheViewportCorner) {
   OV_ImageBltTile(image, 10, 0, 0);
   std::set<int32_t> columns;
   for (const OVMD_Call& c : Log()) {
-    if (c.call == OVMD_CALL_BLT || c.call == OVMD_CALL_BLTFAST) columns.insert(c.dst.left - c.src.left);
+    if (c.call == OVMD_CALL_BLT || c.call == OVMD_CALL_BLTFAST)
+      columns.insert(c.dst.left - c.src.left);
   }
   std::set<int32_t> want;
   for (int32_t x = -22; x < 320; x += 32) want.insert(x);
   EXPECT_EQ(columns, want);
-  EXPECT_EQ(OVMD_RefusedCount(Dev(), OVMD_CALL_BLT) + OVMD_RefusedCount(Dev(), OVMD_CALL_BLTFAST), 0);
+  EXPECT_EQ(OVMD_RefusedCount(Dev(), OVMD_CALL_BLT) + OVMD_RefusedCount(Dev(), OVMD_CALL_BLTFAST),
+            0);
 }
 
 // Unclipped display blits are fast blits to the corner; clipped ones are
@@ -583,7 +589,8 @@ TEST_F(CommandEdges, DrawShapeIsInertWhileUnbound) {
 }
 
 TEST_F(CommandEdges, DrawShapeForwardsItsArgumentsWhenBound) {
-  if (!ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer) GTEST_SKIP() << "the shape drawer is not built yet";
+  if (!ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer)
+    GTEST_SKIP() << "the shape drawer is not built yet";
   FX320();
   Twin t = TwinOfCurrent();
   int32_t rows[4] = {0, 0, 0, 0};
@@ -636,12 +643,15 @@ TEST_F(CommandEdges, MaskedFastBlitMatchesTheMaskedRasteriserBlit) {
     SCOPED_TRACE(testing::Message() << "format " << format);
     const int32_t screen = MakeScreen(format, 40, 30);
     OV_SetCurrentSurface(screen);
-    const int32_t dual = OV_ImageCreate(screen, 12, 10, DepthOf(format), OV_IMAGE_VIDEO | OV_IMAGE_FX);
+    const int32_t dual =
+        OV_ImageCreate(screen, 12, 10, DepthOf(format), OV_IMAGE_VIDEO | OV_IMAGE_FX);
     ASSERT_GT(dual, 0);
     const uint32_t key = 0xFF00FF;
     const uint32_t keyValue = ov_colour::PixelForFormat(key, format);
     auto pattern = [&](int32_t x, int32_t y) {
-      return (x + y) % 3 == 0 ? keyValue : static_cast<uint32_t>(0x9E3779B9u * static_cast<uint32_t>(x * 31 + y));
+      return (x + y) % 3 == 0
+                 ? keyValue
+                 : static_cast<uint32_t>(0x9E3779B9u * static_cast<uint32_t>(x * 31 + y));
     };
     OV_ImageMaskColour(dual, key);
     OV_ImageRenderTo(dual, OV_KIND_VIDEO);
@@ -650,11 +660,12 @@ TEST_F(CommandEdges, MaskedFastBlitMatchesTheMaskedRasteriserBlit) {
                         format, 12, 10};
     for (int32_t y = 0; y < 10; ++y)
       for (int32_t x = 0; x < 12; ++x)
-        ov_test::WritePixelWord(fx.pixels + y * fx.pitch + x * BytesPerPixel(format), BytesPerPixel(format), pattern(x, y));
+        ov_test::WritePixelWord(fx.pixels + y * fx.pitch + x * BytesPerPixel(format),
+                                BytesPerPixel(format), pattern(x, y));
     Twin t = TwinOfCurrent();
     OVMD_LogClear(Device(format));
-    OV_ImageBlt(dual, 5, 4, 1);   // a fast blit
-    OV_ImageBlt(dual, 33, 25, 1); // a clipped one
+    OV_ImageBlt(dual, 5, 4, 1);    // a fast blit
+    OV_ImageBlt(dual, 33, 25, 1);  // a clipped one
     EXPECT_EQ(OVMD_RefusedCount(Device(format), OVMD_CALL_BLTFAST), 0);
     t.BindDest(*OV_GetViewportPtr(screen));
     Twin src(fx);

@@ -35,7 +35,8 @@ constexpr Case kCases[] = {
     {"both ends left on one column", -5.5f, 10, -5.5f, 20, LineClip::kRejected, 0, 0, 0, 0},
     {"both ends below and right", 400, 300, 330, 250, LineClip::kRejected, 0, 0, 0, 0},
     {"one end above", 100, 100, 100, -50, LineClip::kClipped, 100, 100, 100, 0},
-    {"one end left, crossing rounded down", 10, 10.5f, -10, 20.5f, LineClip::kClipped, 10, 10, 0, 15},
+    {"one end left, crossing rounded down", 10, 10.5f, -10, 20.5f, LineClip::kClipped, 10, 10, 0,
+     15},
     // Outcode right and below: the right edge misses below row 199, the
     // bottom edge takes it.
     {"one end past the corner", 300, 190, 340, 210, LineClip::kClipped, 300, 190, 318, 199},

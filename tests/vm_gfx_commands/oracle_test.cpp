@@ -21,9 +21,12 @@ enum class Current { kScreen, kLockedScreen, kFXImage };
 
 const char* Name(Current c) {
   switch (c) {
-    case Current::kScreen: return "screen";
-    case Current::kLockedScreen: return "host-locked screen";
-    case Current::kFXImage: return "FX image";
+    case Current::kScreen:
+      return "screen";
+    case Current::kLockedScreen:
+      return "host-locked screen";
+    case Current::kFXImage:
+      return "FX image";
   }
   return "?";
 }
@@ -67,8 +70,12 @@ class CommandOracle : public GfxTest, public ::testing::WithParamInterface<Confi
 
     switch (GetParam().current) {
       case Current::kScreen:
-      case Current::kLockedScreen: current_ = screen; break;
-      case Current::kFXImage: current_ = MakeFXImage(screen, 48, 40); break;
+      case Current::kLockedScreen:
+        current_ = screen;
+        break;
+      case Current::kFXImage:
+        current_ = MakeFXImage(screen, 48, 40);
+        break;
     }
     const OV_SizeBlock size = *OV_GetSurfaceSizePtr(current_);
     ASSERT_NE(OV_SurfaceSetViewport(current_, 5, 3, size.width - 7, size.height - 4), nullptr);
@@ -144,8 +151,8 @@ class CommandOracle : public GfxTest, public ::testing::WithParamInterface<Confi
     std::string where;
     for (auto& [st, twin] : twins_) {
       if (!twin.Matches(st, &where)) {
-        return ::testing::AssertionFailure() << "storage of format " << st.format << " "
-                                             << st.width << " x " << st.height << ": " << where;
+        return ::testing::AssertionFailure() << "storage of format " << st.format << " " << st.width
+                                             << " x " << st.height << ": " << where;
       }
     }
     return ::testing::AssertionSuccess();
@@ -184,7 +191,9 @@ class CommandOracle : public GfxTest, public ::testing::WithParamInterface<Confi
               static_cast<int32_t>(Image(img.n)->maskColour), m);
   }
 
-  const Img& AnyImage() { return images_[static_cast<size_t>(args_.Int(0, static_cast<int32_t>(images_.size()) - 1))]; }
+  const Img& AnyImage() {
+    return images_[static_cast<size_t>(args_.Int(0, static_cast<int32_t>(images_.size()) - 1))];
+  }
   int32_t BlitMode() { return args_.OneIn(8) ? args_.Int(2, 5) : args_.Int(0, 1); }
 
   // The commands, each run through OV_VM and on the twins; the result is
@@ -273,7 +282,8 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
     return Call("OV_Circle", x, y, r, colour, mode);
   });
   c.push_back([&] {
-    const int32_t x = a.Coord(kW), y = a.Coord(kH), rx = a.Size(kW), ry = a.Size(kH), mode = a.Mode();
+    const int32_t x = a.Coord(kW), y = a.Coord(kH), rx = a.Size(kW), ry = a.Size(kH),
+                  mode = a.Mode();
     const uint32_t colour = a.Colour();
     OV_Ellipse(x, y, rx, ry, colour, mode);
     Dest();
@@ -327,7 +337,8 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
     const int32_t fxMode = a.OneIn(10) ? static_cast<int32_t>(a.Word())
                                        : kFx[a.Int(0, static_cast<int32_t>(std::size(kFx)) - 1)];
     const int32_t fxColour = static_cast<int32_t>(a.Colour()), fxSource = a.Int(0, 2);
-    const int32_t blend = blends_[static_cast<size_t>(a.Int(0, static_cast<int32_t>(blends_.size()) - 1))];
+    const int32_t blend =
+        blends_[static_cast<size_t>(a.Int(0, static_cast<int32_t>(blends_.size()) - 1))];
     OV_SetCurrentBlitFXSurface(blend);
     const int32_t got = OV_ImageBltFX(img.n, x, y, blitMode, 0, fxMode, fxColour, fxSource, 0);
     const int32_t want = Rejected(x, y, img.w, img.h) ? 0 : 1;
@@ -348,13 +359,15 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
       }
       for (int64_t sy = 0; sy < h; ++sy)
         for (int64_t sx = 0; sx < w; ++sx)
-          RAST_BlitFX(static_cast<int32_t>(sx), static_cast<int32_t>(sy), static_cast<int32_t>(sx + 1),
-                      static_cast<int32_t>(sy + 1), static_cast<int32_t>(x + sx),
-                      static_cast<int32_t>(y + sy), blitMode,
-                      static_cast<int32_t>(Image(img.n)->maskColour), fxMode, fxColour, fxSource, 0);
+          RAST_BlitFX(static_cast<int32_t>(sx), static_cast<int32_t>(sy),
+                      static_cast<int32_t>(sx + 1), static_cast<int32_t>(sy + 1),
+                      static_cast<int32_t>(x + sx), static_cast<int32_t>(y + sy), blitMode,
+                      static_cast<int32_t>(Image(img.n)->maskColour), fxMode, fxColour, fxSource,
+                      0);
     }
-    return got == want ? Call("OV_ImageBltFX", img.n, x, y, blitMode, fxMode, fxColour, fxSource, blend)
-                       : Call("OV_ImageBltFX result differs", img.n, x, y, got, want);
+    return got == want
+               ? Call("OV_ImageBltFX", img.n, x, y, blitMode, fxMode, fxColour, fxSource, blend)
+               : Call("OV_ImageBltFX result differs", img.n, x, y, got, want);
   });
   c.push_back([&] {
     const Img& img = AnyImage();
@@ -381,8 +394,10 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
       const int64_t m = ((origin - start) % size + size) % size;
       return start + m;
     };
-    for (int64_t row = first(int64_t{view_.top} + y, view_.top, img.h); row < view_.bottom; row += img.h)
-      for (int64_t col = first(int64_t{view_.left} + x, view_.left, img.w); col < view_.right; col += img.w)
+    for (int64_t row = first(int64_t{view_.top} + y, view_.top, img.h); row < view_.bottom;
+         row += img.h)
+      for (int64_t col = first(int64_t{view_.left} + x, view_.left, img.w); col < view_.right;
+           col += img.w)
         RefBlit(img, 0, 0, img.w, img.h, col, row, mode);
     return Call("OV_ImageBltTile", img.n, x, y, mode);
   });
@@ -398,7 +413,8 @@ std::vector<std::function<std::string()>> CommandOracle::Commands() {
 
 TEST_P(CommandOracle, RandomSequencesMatchTheRasteriser) {
   Build();
-  const uint32_t seed = BaseSeed() ^ static_cast<uint32_t>(format_ * 31 + static_cast<int>(GetParam().current));
+  const uint32_t seed =
+      BaseSeed() ^ static_cast<uint32_t>(format_ * 31 + static_cast<int>(GetParam().current));
   args_ = Args(seed);
   SCOPED_TRACE(testing::Message() << "seed " << seed << " (ORVANE_SEED=" << BaseSeed() << ")");
   ASSERT_TRUE(AllMatch());
@@ -406,7 +422,8 @@ TEST_P(CommandOracle, RandomSequencesMatchTheRasteriser) {
   const auto commands = Commands();
   for (int step = 0; step < 1500; ++step) {
     const Census before = Count();
-    const size_t which = static_cast<size_t>(args_.Int(0, static_cast<int32_t>(commands.size()) - 1));
+    const size_t which =
+        static_cast<size_t>(args_.Int(0, static_cast<int32_t>(commands.size()) - 1));
     const std::string call = commands[which]();
     SCOPED_TRACE(testing::Message() << "step " << step << ": " << call);
     ASSERT_EQ(call.find("differs"), std::string::npos);
@@ -422,13 +439,16 @@ TEST_P(CommandOracle, RandomSequencesMatchTheRasteriser) {
 std::vector<Config> AllConfigs() {
   std::vector<Config> out;
   for (int32_t f = 1; f <= 5; ++f)
-    for (Current c : {Current::kScreen, Current::kLockedScreen, Current::kFXImage}) out.push_back({f, c});
+    for (Current c : {Current::kScreen, Current::kLockedScreen, Current::kFXImage})
+      out.push_back({f, c});
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, CommandOracle, ::testing::ValuesIn(AllConfigs()),
                          [](const ::testing::TestParamInfo<Config>& p) {
-                           std::string name = std::string("Format") + std::to_string(p.param.format) + "_" + Name(p.param.current);
+                           std::string name = std::string("Format") +
+                                              std::to_string(p.param.format) + "_" +
+                                              Name(p.param.current);
                            for (char& ch : name)
                              if (ch == ' ' || ch == '-') ch = '_';
                            return name;

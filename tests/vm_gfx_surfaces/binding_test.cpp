@@ -27,9 +27,9 @@ struct Slot {
 };
 #define BINDING_TEST_DECLARED true
 #define BINDING_TEST_PENDING false
-#define BINDING_TEST_SLOT(name, declared, ret, params)                                          \
-  {#name, BINDING_TEST_##declared,                                                             \
-   [](const RasteriserBinding& b) { return reinterpret_cast<void*>(b.name); },                 \
+#define BINDING_TEST_SLOT(name, declared, ret, params)                         \
+  {#name, BINDING_TEST_##declared,                                             \
+   [](const RasteriserBinding& b) { return reinterpret_cast<void*>(b.name); }, \
    [](RasteriserBinding& b) { b.name = nullptr; }},
 const Slot kSlots[] = {OV_RAST_BINDING(BINDING_TEST_SLOT)};
 #undef BINDING_TEST_SLOT

@@ -58,10 +58,14 @@ Pixels Reference(const Pixels& src, Pixels dst, const OV_Viewport& v, const Copy
 
 uint32_t ValueMask(int32_t format) {
   switch (format) {
-    case 1: return 0xFFFF;
-    case 2: return 0x7FFF;
-    case 3: return 0xFFFFFF;
-    default: return 0xFFFFFFFF;
+    case 1:
+      return 0xFFFF;
+    case 2:
+      return 0x7FFF;
+    case 3:
+      return 0xFFFFFF;
+    default:
+      return 0xFFFFFFFF;
   }
 }
 
@@ -79,9 +83,12 @@ TEST_F(CopyRectTest, CopiesMatchTheReferenceOverSeededRectangles) {
   // extreme number.
   const auto near = [&](int32_t low, int32_t high) {
     switch (rng() % 32) {
-      case 0: return INT32_MIN + static_cast<int32_t>(rng() % 3);
-      case 1: return INT32_MAX - static_cast<int32_t>(rng() % 3);
-      default: return low + static_cast<int32_t>(rng() % static_cast<uint32_t>(high - low));
+      case 0:
+        return INT32_MIN + static_cast<int32_t>(rng() % 3);
+      case 1:
+        return INT32_MAX - static_cast<int32_t>(rng() % 3);
+      default:
+        return low + static_cast<int32_t>(rng() % static_cast<uint32_t>(high - low));
     }
   };
   for (int32_t format = 1; format <= 5; ++format) {
@@ -125,8 +132,8 @@ TEST_F(CopyRectTest, CopiesMatchTheReferenceOverSeededRectangles) {
       int32_t y2 = y1 >= sh ? near(-4, sh) : y1 + offset(1, sh + 1);
       if (rng() % 4 == 0) std::swap(x1, x2);
       if (rng() % 4 == 0) std::swap(y1, y2);
-      const Copy c{x1, y1, x2, y2, near(-sw / 2, dw), near(-sh / 2, dh),
-                   static_cast<int32_t>(rng() % 2)};
+      const Copy c{
+          x1, y1, x2, y2, near(-sw / 2, dw), near(-sh / 2, dh), static_cast<int32_t>(rng() % 2)};
       uint32_t key = 0;
       const bool keyed = c.mode == 1 && IsDisplay(srcKind) && IsDisplay(dstKind) &&
                          OVMD_ColourKey(OV_GetGfxSurface(src), &key) == 1;
@@ -137,8 +144,8 @@ TEST_F(CopyRectTest, CopiesMatchTheReferenceOverSeededRectangles) {
       const Pixels got = Snap(dst);
       ASSERT_TRUE(got.v == expected.v)
           << "seed " << seed << " format " << format << " copy " << i << ": " << src << " -> "
-          << dst << " (" << c.x1 << ", " << c.y1 << ", " << c.x2 << ", " << c.y2 << ") to ("
-          << c.dx << ", " << c.dy << ") mode " << c.mode;
+          << dst << " (" << c.x1 << ", " << c.y1 << ", " << c.x2 << ", " << c.y2 << ") to (" << c.dx
+          << ", " << c.dy << ") mode " << c.mode;
       ASSERT_TRUE(Sound(census)) << "format " << format << " copy " << i;
       copied += got.v != before.v;
     }
@@ -176,12 +183,13 @@ TEST_F(CopyRectTest, KindPairsChooseTheirPath) {
     int32_t locks;  // display locks taken (and given back)
     bool copies;
   } const cases[] = {
-      {video, screen, 1, 0, true},  {screen, texture, 1, 0, true}, {texture, video, 1, 0, true},
-      {fx, screen, 0, 1, true},     {video, fx, 0, 1, true},       {texture, fx, 0, 1, true},
-      {fx, texture, 0, 1, true},    {fx, fxScreen, 0, 0, false},  {fxScreen, fx, 0, 0, false},
+      {video, screen, 1, 0, true}, {screen, texture, 1, 0, true}, {texture, video, 1, 0, true},
+      {fx, screen, 0, 1, true},    {video, fx, 0, 1, true},       {texture, fx, 0, 1, true},
+      {fx, texture, 0, 1, true},   {fx, fxScreen, 0, 0, false},   {fxScreen, fx, 0, 0, false},
   };
   for (const Case& c : cases) {
-    Paint(c.src, [](int32_t x, int32_t y) { return 0x01000000u | static_cast<uint32_t>(x << 8 | y); });
+    Paint(c.src,
+          [](int32_t x, int32_t y) { return 0x01000000u | static_cast<uint32_t>(x << 8 | y); });
     Paint(c.dst, [](int32_t, int32_t) { return 0u; });
     OVMD_LogClear(Device(4));
     const Census before = Count();

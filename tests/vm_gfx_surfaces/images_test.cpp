@@ -103,8 +103,8 @@ TEST_F(ImageTest, VideoSurfacesAreRequestedWithTheirMemoryAndCleared) {
     for (int32_t i = 0; i < OVMD_LogCount(device); ++i) {
       OVMD_Call call{};
       OVMD_LogEntry(device, i, &call);
-      if (call.call == OVMD_CALL_BLT && call.surface == video &&
-          (call.flags & OV_BLT_COLOURFILL) && call.result == OV_OK) {
+      if (call.call == OVMD_CALL_BLT && call.surface == video && (call.flags & OV_BLT_COLOURFILL) &&
+          call.result == OV_OK) {
         filled = call.dst.right == 20 && call.dst.bottom == 10;
       }
     }
@@ -121,8 +121,12 @@ TEST_F(ImageTest, RefusedArgumentsMakeNothing) {
   struct Case {
     int32_t width, height, flags;
   } const cases[] = {
-      {16, 16, 0},          {16, 16, OV_IMAGE_SYSTEMMEMORY}, {16, 16, 0x10},
-      {-1, 16, OV_IMAGE_FX}, {16, -1, OV_IMAGE_FX},           {32768, 1, OV_IMAGE_FX},
+      {16, 16, 0},
+      {16, 16, OV_IMAGE_SYSTEMMEMORY},
+      {16, 16, 0x10},
+      {-1, 16, OV_IMAGE_FX},
+      {16, -1, OV_IMAGE_FX},
+      {32768, 1, OV_IMAGE_FX},
       {1, 32768, OV_IMAGE_FX},
       // 32767 rows of 131080 bytes: beyond 2^31 - 1.
       {32767, 32767, OV_IMAGE_FX},
@@ -201,8 +205,8 @@ TEST_F(ImageTest, TextureFormatIsPlainRGBOfTheScreensDepthPreferringItsOwnFormat
     const char* what;
     int32_t screenFormat;
     std::vector<OV_PixelFormatDesc> offered;
-    int32_t chosen;   // the texture's format, 0: creation fails
-    int32_t offers;   // formats looked at
+    int32_t chosen;  // the texture's format, 0: creation fails
+    int32_t offers;  // formats looked at
   } const cases[] = {
       {"exact first", 1, {FormatDesc(1), FormatDesc(2)}, 1, 1},
       {"exact after another of the depth", 1, {FormatDesc(2), FormatDesc(1)}, 1, 2},
@@ -283,7 +287,9 @@ TEST_F(ImageTest, ACloneCopiesEveryStorageKindAndMaskColour) {
   const int32_t image = MakeVideoImage(screen, 12, 7, flags);
   ASSERT_GT(image, 0);
   ImageRecord* r = Image(image);
-  const auto pattern = [](int32_t x, int32_t y) { return 0x10203u * static_cast<uint32_t>(x + 13 * y); };
+  const auto pattern = [](int32_t x, int32_t y) {
+    return 0x10203u * static_cast<uint32_t>(x + 13 * y);
+  };
   for (const int32_t kind : {OV_KIND_VIDEO, OV_KIND_FX, OV_KIND_TEXTURE}) {
     r->type.kind = kind;
     Paint(image, [&](int32_t x, int32_t y) { return pattern(x, y) + static_cast<uint32_t>(kind); });
@@ -310,7 +316,8 @@ TEST_F(ImageTest, ACloneCopiesEveryStorageKindAndMaskColour) {
     Image(copy)->type.kind = kind;
     for (int32_t y = 0; y < 7; ++y) {
       for (int32_t x = 0; x < 12; ++x) {
-        ASSERT_EQ(PixelAt(copy, x, y), PixelAt(image, x, y)) << "kind " << kind << " at " << x << ", " << y;
+        ASSERT_EQ(PixelAt(copy, x, y), PixelAt(image, x, y))
+            << "kind " << kind << " at " << x << ", " << y;
       }
     }
   }
@@ -341,7 +348,9 @@ TEST_F(ImageTest, TheOriginalCloneSharesNoStorage) {
   const int32_t flags = OV_IMAGE_VIDEO | OV_IMAGE_FX;
   const int32_t image = MakeVideoImage(screen, 9, 5, flags);
   ASSERT_GT(image, 0);
-  const auto pattern = [](int32_t x, int32_t y) { return 0x030507u * static_cast<uint32_t>(x + 9 * y + 1); };
+  const auto pattern = [](int32_t x, int32_t y) {
+    return 0x030507u * static_cast<uint32_t>(x + 9 * y + 1);
+  };
   Image(image)->type.kind = OV_KIND_VIDEO;
   Paint(image, pattern);
   Image(image)->type.kind = OV_KIND_FX;
@@ -387,7 +396,9 @@ TEST_F(ImageTest, SyncCopiesTheVideoSurfaceIntoTheFXBuffer) {
     const int32_t image = MakeVideoImage(screen, 11, 6, OV_IMAGE_VIDEO | OV_IMAGE_FX);
     ASSERT_GT(image, 0);
     Image(image)->type.kind = OV_KIND_VIDEO;
-    Paint(image, [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x1111 * (x + 1) + 0x777 * y) & 0x7FFF; });
+    Paint(image, [](int32_t x, int32_t y) {
+      return static_cast<uint32_t>(0x1111 * (x + 1) + 0x777 * y) & 0x7FFF;
+    });
     const Census before = Count();
     EXPECT_EQ(OV_ImageSync(image, OV_IMAGE_VIDEO, OV_IMAGE_FX), 0);
     EXPECT_TRUE(Sound(before));
@@ -486,9 +497,8 @@ TEST_F(ImageTest, PrepareFXDropsALockItCouldNotUndo) {
   EXPECT_EQ(OV_ImagePrepareFX(image), 1);
   EXPECT_TRUE(Sound({before.banks + 1, before.liveSurfaces - 1, 0}));
   OV_SetCurrentSurface(image);
-  EXPECT_TRUE(ovm::gfx::LockBracket([&] {
-    EXPECT_EQ(OV_GetLockBufferPtr(image)->pixels, Image(image)->fx.fxPixels);
-  }));
+  EXPECT_TRUE(ovm::gfx::LockBracket(
+      [&] { EXPECT_EQ(OV_GetLockBufferPtr(image)->pixels, Image(image)->fx.fxPixels); }));
 }
 
 TEST_F(ImageTest, PrepareFXOfWhatIsNoImageIsZero) {

@@ -289,7 +289,9 @@ TEST_F(SurfaceTest, ACurrentBankThatChangedIsNoLongerCurrent) {
       {"resized", [](int32_t n, int32_t) { VM_Resize(n, 4096); }},
       {"swapped with another screen", [](int32_t n, int32_t other) { VM_SwapBankPtrs(n, other); }},
       {"swapped with a plain bank",
-       [](int32_t n, int32_t) { VM_SwapBankPtrs(n, VM_Alloc(static_cast<int32_t>(sizeof(ScreenRecord)))); }},
+       [](int32_t n, int32_t) {
+         VM_SwapBankPtrs(n, VM_Alloc(static_cast<int32_t>(sizeof(ScreenRecord))));
+       }},
   };
   for (const Case& c : cases) {
     const int32_t screen = MakeScreen(4, 32, 32);
@@ -439,8 +441,8 @@ TEST_F(SurfaceTest, FormatCodeOfADisplaySurfacesFormat) {
     uint32_t bits, green;
     int32_t code;
   } const cases[] = {
-      {16, 0x7E0, 1}, {16, 0x3E0, 2}, {16, 0x0F0, 0}, {24, 0, 3},
-      {32, 0xFF00, 4}, {8, 0, 0},    {15, 0x3E0, 0}, {0, 0, 0},
+      {16, 0x7E0, 1},  {16, 0x3E0, 2}, {16, 0x0F0, 0}, {24, 0, 3},
+      {32, 0xFF00, 4}, {8, 0, 0},      {15, 0x3E0, 0}, {0, 0, 0},
   };
   for (const Case& c : cases) {
     OV_PixelFormatDesc f{};

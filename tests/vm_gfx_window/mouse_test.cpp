@@ -55,8 +55,8 @@ TEST_F(WindowTest, UpdatesKeepThePositionOnTheScreen) {
     Screen(screen)->mouseX = c.x;
     Screen(screen)->mouseY = c.y;
     OVMD_MousePush(mouse, c.dx, c.dy, 0, 0);
-    const std::string at = ::testing::PrintToString(std::vector<int32_t>{
-        c.width, c.height, c.x, c.y, c.dx, c.dy});
+    const std::string at =
+        ::testing::PrintToString(std::vector<int32_t>{c.width, c.height, c.x, c.y, c.dx, c.dy});
     EXPECT_EQ(OV_MouseUpdateInputState(screen), 1) << at;
     EXPECT_EQ(OV_MouseX(screen), c.endX) << at;
     EXPECT_EQ(OV_MouseY(screen), c.endY) << at;
@@ -89,8 +89,8 @@ TEST_F(WindowTest, MovementWordsAreReadOnceThenCleared) {
     const char* name;
     int32_t (*take)(int32_t);
     int32_t expected;
-  } words[] = {{"MoveX", OV_MouseMoveX, -4}, {"MoveY", OV_MouseMoveY, 9},
-               {"MoveZ", OV_MouseMoveZ, 120}};
+  } words[] = {
+      {"MoveX", OV_MouseMoveX, -4}, {"MoveY", OV_MouseMoveY, 9}, {"MoveZ", OV_MouseMoveZ, 120}};
   OV_MouseDevice* mouse = MakeMouse();
   const int32_t screen = ScreenBank(320, 200, mouse);
   OV_MouseAquire(screen);
@@ -136,14 +136,13 @@ struct RawMouse {
   OV_MouseState state;
   int32_t askedSize;
 };
-const OV_MouseDeviceOps kRawOps = {
-    [](OV_MouseDevice*) { return int32_t{OV_OK}; },
-    [](OV_MouseDevice* self, int32_t size, void* out) {
-      auto* raw = reinterpret_cast<RawMouse*>(self);
-      raw->askedSize = size;
-      std::memcpy(out, &raw->state, sizeof raw->state);
-      return int32_t{OV_OK};
-    }};
+const OV_MouseDeviceOps kRawOps = {[](OV_MouseDevice*) { return int32_t{OV_OK}; },
+                                   [](OV_MouseDevice* self, int32_t size, void* out) {
+                                     auto* raw = reinterpret_cast<RawMouse*>(self);
+                                     raw->askedSize = size;
+                                     std::memcpy(out, &raw->state, sizeof raw->state);
+                                     return int32_t{OV_OK};
+                                   }};
 
 TEST_F(WindowTest, OnlyBit7OfAButtonByteMeansHeld) {
   RawMouse raw{{&kRawOps}, {0, 0, 0, {0x7F, 0x80, 0xFF, 0x01}}, 0};
@@ -212,10 +211,10 @@ TEST_F(WindowTest, ALostOrUnacquiredDeviceIsAcquiredAgainAndReadNextTime) {
 const struct {
   const char* name;
   int32_t (*call)(int32_t);
-} kMouseOps[] = {{"Aquire", OV_MouseAquire},   {"Update", OV_MouseUpdateInputState},
-                 {"Button", OV_MouseButton},   {"X", OV_MouseX},
-                 {"Y", OV_MouseY},             {"Z", OV_MouseZ},
-                 {"MoveX", OV_MouseMoveX},     {"MoveY", OV_MouseMoveY},
+} kMouseOps[] = {{"Aquire", OV_MouseAquire}, {"Update", OV_MouseUpdateInputState},
+                 {"Button", OV_MouseButton}, {"X", OV_MouseX},
+                 {"Y", OV_MouseY},           {"Z", OV_MouseZ},
+                 {"MoveX", OV_MouseMoveX},   {"MoveY", OV_MouseMoveY},
                  {"MoveZ", OV_MouseMoveZ}};
 
 TEST_F(WindowTest, NumbersThatAreNoScreenDoNothing) {

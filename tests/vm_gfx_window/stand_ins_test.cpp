@@ -56,8 +56,11 @@ TEST(MemWindowTest, TitleCopiesStopAtTheCapacity) {
     int32_t capacity;
     int32_t copied;
     const char* buffer;  // the 8 bytes afterwards, from "########"
-  } cases[] = {{3, 3, "abc#####"}, {6, 6, "abcdef##"}, {7, 6, "abcdef\0#"},
-               {0, 0, "########"}, {-5, 0, "########"}};
+  } cases[] = {{3, 3, "abc#####"},
+               {6, 6, "abcdef##"},
+               {7, 6, "abcdef\0#"},
+               {0, 0, "########"},
+               {-5, 0, "########"}};
   for (const auto& c : cases) {
     char buffer[8];
     std::memset(buffer, '#', sizeof buffer);

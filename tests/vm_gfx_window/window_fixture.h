@@ -74,9 +74,7 @@ class WindowTest : public ::testing::Test {
     }
     return bank;
   }
-  static WindowRecord* Record(int32_t bank) {
-    return static_cast<WindowRecord*>(VM_BankPtr(bank));
-  }
+  static WindowRecord* Record(int32_t bank) { return static_cast<WindowRecord*>(VM_BankPtr(bank)); }
 
   // A scripted mouse, freed by the fixture.
   OV_MouseDevice* MakeMouse() {
@@ -100,9 +98,7 @@ class WindowTest : public ::testing::Test {
     std::memcpy(VM_BankPtr(bank), &s, static_cast<size_t>(std::min(bytes, kScreenBytes)));
     return bank;
   }
-  static ScreenRecord* Screen(int32_t bank) {
-    return static_cast<ScreenRecord*>(VM_BankPtr(bank));
-  }
+  static ScreenRecord* Screen(int32_t bank) { return static_cast<ScreenRecord*>(VM_BankPtr(bank)); }
 
   // A counted string bank holding text.
   static int32_t Str(const std::string& text) {

@@ -10,9 +10,9 @@ namespace window_test {
 namespace {
 
 struct CentreCase {
-  OV_Rect start;       // the window before
-  int32_t fw, fh;      // full-screen area
-  OV_Rect centred;     // the normal rectangle after OV_CenterWindow
+  OV_Rect start;    // the window before
+  int32_t fw, fh;   // full-screen area
+  OV_Rect centred;  // the normal rectangle after OV_CenterWindow
 };
 
 TEST_F(WindowTest, CentreKeepsTheSizeAndTruncatesEachHalfTowardZero) {
@@ -170,14 +170,13 @@ TEST_F(WindowTest, TitleReadsAreCutAt1024AndGrowTheStringTo1024) {
   const struct {
     size_t titleLength;
     int32_t startCapacity;
-    int32_t stored;       // length of the string afterwards
-    int32_t capacity;     // its buffer afterwards
+    int32_t stored;    // length of the string afterwards
+    int32_t capacity;  // its buffer afterwards
   } cases[] = {
-      {11, 0, 11, 1024},       // a small string grows to 1024
-      {0, 16, 0, 1024},        // an empty title still grows it
-      {1024, 1023, 1024, 1024},
-      {1500, 0, 1024, 1024},   // cut to 1024
-      {1500, 4000, 1024, 4000},  // a big string keeps its buffer
+      {11, 0, 11, 1024},                                // a small string grows to 1024
+      {0, 16, 0, 1024},                                 // an empty title still grows it
+      {1024, 1023, 1024, 1024}, {1500, 0, 1024, 1024},  // cut to 1024
+      {1500, 4000, 1024, 4000},                         // a big string keeps its buffer
   };
   for (const auto& c : cases) {
     std::string title(c.titleLength, 'a');

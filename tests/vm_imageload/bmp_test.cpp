@@ -33,17 +33,40 @@ TEST_F(ImageTest, BmpUncompressedBitCounts) {
   };
   const Case cases[] = {
       // 3 x 2, 24 bits: blue, green, red in the file; rows padded from 9 to 12 bytes
-      {"24-bit", 3, 2, 24, {},
-       {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0}, 24,
+      {"24-bit",
+       3,
+       2,
+       24,
+       {},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0},
+       24,
        {13, 12, 11, 16, 15, 14, 19, 18, 17, 3, 2, 1, 6, 5, 4, 9, 8, 7}},
-      {"1-bit", 2, 2, 1, {0, kWhite}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}, 32,
+      {"1-bit",
+       2,
+       2,
+       1,
+       {0, kWhite},
+       {0x40, 0, 0, 0, 0x80, 0, 0, 0},
+       32,
        words({kWhite, 0, 0, kWhite})},
       // 10 pixels a row: bits beyond the width are ignored
-      {"1-bit wide row", 10, 1, 1, {kRed, kBlue}, {0xA5, 0xC0, 0, 0}, 32,
+      {"1-bit wide row",
+       10,
+       1,
+       1,
+       {kRed, kBlue},
+       {0xA5, 0xC0, 0, 0},
+       32,
        words({kBlue, kRed, kBlue, kRed, kRed, kBlue, kRed, kBlue, kBlue, kBlue})},
       // odd width: the last byte's high nibble
       {"4-bit", 3, 1, 4, ramp16, {0x1F, 0x70, 0, 0}, 32, words({ramp16[1], ramp16[15], ramp16[7]})},
-      {"8-bit", 2, 2, 8, ramp256, {0, 255, 0, 0, 7, 200, 0, 0}, 32,
+      {"8-bit",
+       2,
+       2,
+       8,
+       ramp256,
+       {0, 255, 0, 0, 7, 200, 0, 0},
+       32,
        words({ramp256[7], ramp256[200], ramp256[0], ramp256[255]})},
       // 16 bits, odd width: rows of 2 * width bytes, the padding dropped
       {"16-bit", 3, 1, 16, {}, {1, 2, 3, 4, 5, 6, 0xEE, 0xEE}, 15, {1, 2, 3, 4, 5, 6}},
@@ -77,15 +100,24 @@ TEST_F(ImageTest, BmpRunLength) {
       // literal of 5 indices: 3 bytes, padded to 4
       {"RLE4 literal", 6, 1, 2, {0, 5, 0x34, 0x56, 0x70, 0x00, 1, 0x99, 0, 1}, {3, 4, 5, 6, 7, 9}},
       // literal of 3 bytes padded to 4, then a run; end of row moves up
-      {"RLE8 literal and rows", 4, 2, 1, {0, 3, 10, 20, 30, 0, 1, 40, 0, 0, 4, 50, 0, 1},
+      {"RLE8 literal and rows",
+       4,
+       2,
+       1,
+       {0, 3, 10, 20, 30, 0, 1, 40, 0, 0, 4, 50, 0, 1},
        {50, 50, 50, 50, 10, 20, 30, 40}},
       // delta right 2 and up 1; pixels past the right edge and the top are dropped
-      {"RLE8 delta and clipping", 3, 2, 1, {1, 9, 0, 2, 2, 1, 5, 8, 0, 0, 0, 0, 3, 7, 0, 1},
+      {"RLE8 delta and clipping",
+       3,
+       2,
+       1,
+       {1, 9, 0, 2, 2, 1, 5, 8, 0, 0, 0, 0, 3, 7, 0, 1},
        {-1, -1, -1, 9, -1, -1}},
   };
   for (const Case& c : cases) {
     const auto& palette = c.compression == 2 ? ramp16 : ramp256;
-    const int32_t bank = Load(MakeBmp(c.w, c.h, c.compression == 2 ? 4 : 8, c.compression, palette, c.codes));
+    const int32_t bank =
+        Load(MakeBmp(c.w, c.h, c.compression == 2 ? 4 : 8, c.compression, palette, c.codes));
     ASSERT_GT(bank, 0) << c.name << ": " << Failure();
     std::vector<uint32_t> expect;
     for (int i : c.expect) expect.push_back(i < 0 ? 0 : palette[static_cast<size_t>(i)]);
@@ -111,7 +143,8 @@ TEST_F(ImageTest, BmpRefusalsAndLyingFiles) {
       {"RLE8 on a 4-bit file", MakeBmp(1, 1, 4, 1, Ramp(16), {0, 1}), 16},
       {"pixel rows end early", MakeBmp(2, 3, 24, 0, {}, Bytes(20)), 0},
       {"colour table ends early", shortPalette, 256},
-      {"run-length data ends before end of image", MakeBmp(4, 4, 8, 1, Ramp(256), {2, 1, 0, 0, 2}), 256},
+      {"run-length data ends before end of image", MakeBmp(4, 4, 8, 1, Ramp(256), {2, 1, 0, 0, 2}),
+       256},
       {"literal runs past the file", MakeBmp(4, 1, 8, 1, Ramp(256), {0, 200, 1, 2, 3}), 256},
       // 65535 x 65535 x 4 bytes does not fit a bank, whatever the file holds
       {"size overflows a bank", MakeBmp(65535, 65535, 8, 1, Ramp(256), {0, 1}), 256},

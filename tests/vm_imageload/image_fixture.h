@@ -140,7 +140,8 @@ inline Bytes StoredDeflate(const Bytes& data, size_t block = 65535) {
     Put8(b, pos + n == data.size() ? 1 : 0);
     Put16(b, static_cast<uint32_t>(n));
     Put16(b, static_cast<uint32_t>(~n & 0xFFFF));
-    b.insert(b.end(), data.begin() + static_cast<ptrdiff_t>(pos), data.begin() + static_cast<ptrdiff_t>(pos + n));
+    b.insert(b.end(), data.begin() + static_cast<ptrdiff_t>(pos),
+             data.begin() + static_cast<ptrdiff_t>(pos + n));
     pos += n;
   } while (pos < data.size());
   return b;
@@ -181,10 +182,14 @@ class BitWriter {
   }
   // Fixed-code literal or length symbol, and fixed distance symbol.
   void FixedSymbol(uint32_t sym) {
-    if (sym < 144) Code(0x30 + sym, 8);
-    else if (sym < 256) Code(0x190 + sym - 144, 9);
-    else if (sym < 280) Code(sym - 256, 7);
-    else Code(0xC0 + sym - 280, 8);
+    if (sym < 144)
+      Code(0x30 + sym, 8);
+    else if (sym < 256)
+      Code(0x190 + sym - 144, 9);
+    else if (sym < 280)
+      Code(sym - 256, 7);
+    else
+      Code(0xC0 + sym - 280, 8);
   }
   void FixedDistance(uint32_t sym) { Code(sym, 5); }
   Bytes Done() {
@@ -217,7 +222,8 @@ inline void PngChunk(Bytes& png, const char* type, const Bytes& data) {
   Put32BE(png, TestCrc(png.data() + at, png.size() - at));
 }
 inline Bytes PngSignature() { return {137, 80, 78, 71, 13, 10, 26, 10}; }
-inline Bytes Ihdr(uint32_t w, uint32_t h, uint32_t depth, uint32_t colourType, uint32_t interlace = 0) {
+inline Bytes Ihdr(uint32_t w, uint32_t h, uint32_t depth, uint32_t colourType,
+                  uint32_t interlace = 0) {
   Bytes d;
   Put32BE(d, w);
   Put32BE(d, h);
@@ -240,8 +246,9 @@ inline Bytes MakePng(const Bytes& ihdr, const Bytes& filteredRows, const Bytes& 
   const size_t parts = static_cast<size_t>(idatParts);
   const size_t part = (z.size() + parts - 1) / parts;
   for (size_t at = 0; at < z.size(); at += part)
-    PngChunk(png, "IDAT", Bytes(z.begin() + static_cast<ptrdiff_t>(at),
-                                z.begin() + static_cast<ptrdiff_t>(std::min(z.size(), at + part))));
+    PngChunk(png, "IDAT",
+             Bytes(z.begin() + static_cast<ptrdiff_t>(at),
+                   z.begin() + static_cast<ptrdiff_t>(std::min(z.size(), at + part))));
   PngChunk(png, "IEND", {});
   return png;
 }

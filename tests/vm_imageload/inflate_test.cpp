@@ -80,27 +80,46 @@ TEST(Inflate, HandMadeStreams) {
       {"run of one byte", Fixed({{'z'}, {265, 0, 1, 0}, {285, 0, 0, 0}, {256}}), InflateStatus::Ok,
        Bytes(270, 'z')},
       // distance 5 + 1 extra (symbol 4) after four bytes
-      {"distance with extra bits", Fixed({{'1'}, {'2'}, {'3'}, {'4'}, {'5'}, {'6'}, {257, 0, 0, 4, 1, 1}, {256}}),
+      {"distance with extra bits",
+       Fixed({{'1'}, {'2'}, {'3'}, {'4'}, {'5'}, {'6'}, {257, 0, 0, 4, 1, 1}, {256}}),
        InflateStatus::Ok, Text("123456123")},
       {"stored then fixed", storedThenFixed, InflateStatus::Ok, Text("hi!")},
-      {"distance beyond output", Fixed({{'a'}, {257, 0, 0, 1}, {256}}), InflateStatus::DistanceTooFar, {}},
+      {"distance beyond output",
+       Fixed({{'a'}, {257, 0, 0, 1}, {256}}),
+       InflateStatus::DistanceTooFar,
+       {}},
       {"distance symbol 30", Fixed({{'a'}, {257, 0, 0, 30}, {256}}), InflateStatus::BadSymbol, {}},
       {"length symbol 286", Fixed({{'a'}, {286}, {256}}), InflateStatus::BadSymbol, {}},
       {"block type 3", type3.Done(), InflateStatus::BadBlockType, {}},
-      {"stored NLEN wrong", {0x01, 0x02, 0x00, 0xFC, 0xFF, 'h', 'i'}, InflateStatus::StoredLength, {}},
-      {"stored longer than input", {0x01, 0x09, 0x00, 0xF6, 0xFF, 'h', 'i'}, InflateStatus::Truncated, {}},
+      {"stored NLEN wrong",
+       {0x01, 0x02, 0x00, 0xFC, 0xFF, 'h', 'i'},
+       InflateStatus::StoredLength,
+       {}},
+      {"stored longer than input",
+       {0x01, 0x09, 0x00, 0xF6, 0xFF, 'h', 'i'},
+       InflateStatus::Truncated,
+       {}},
       {"no final block", Fixed({{'a'}, {256}}, false), InflateStatus::Truncated, {}},
       {"repeat with no previous length", dyn.Done(), InflateStatus::BadCodeLengths, {}},
       {"over-subscribed code", over.Done(), InflateStatus::BadCodeLengths, {}},
-      {"output full on a literal", Fixed({{'a'}, {'b'}, {'c'}, {256}}), InflateStatus::OutputFull, {}, 2},
-      {"output full on a match", Fixed({{'a'}, {285, 0, 0, 0}, {256}}), InflateStatus::OutputFull, {}, 100},
+      {"output full on a literal",
+       Fixed({{'a'}, {'b'}, {'c'}, {256}}),
+       InflateStatus::OutputFull,
+       {},
+       2},
+      {"output full on a match",
+       Fixed({{'a'}, {285, 0, 0, 0}, {256}}),
+       InflateStatus::OutputFull,
+       {},
+       100},
   };
   for (bool wide : {true, false}) {
     WideGuard guard;
     SetWide(wide);
     for (const Case& c : cases) {
       const Decoded d = Raw(c.in, c.cap);
-      EXPECT_EQ(d.status, c.status) << c.name << " (wide " << wide << "): " << InflateStatusText(d.status);
+      EXPECT_EQ(d.status, c.status)
+          << c.name << " (wide " << wide << "): " << InflateStatusText(d.status);
       if (c.status == InflateStatus::Ok) {
         EXPECT_EQ(d.out, c.out) << c.name;
         EXPECT_EQ(d.inUsed, c.in.size()) << c.name;
@@ -113,7 +132,9 @@ TEST(Inflate, ZlibWrapperChecks) {
   const Bytes plain = Text("checked");
   const Bytes good = ZlibWrap(StoredDeflate(plain), plain);
   Bytes out(64);
-  auto run = [&](const Bytes& in) { return InflateZlib(in.data(), in.size(), out.data(), out.size()); };
+  auto run = [&](const Bytes& in) {
+    return InflateZlib(in.data(), in.size(), out.data(), out.size());
+  };
   const auto ok = run(good);
   EXPECT_EQ(ok.status, InflateStatus::Ok);
   EXPECT_EQ(ok.outWritten, plain.size());
@@ -129,7 +150,8 @@ TEST(Inflate, ZlibWrapperChecks) {
       {"method not deflate", 0, 0x77, InflateStatus::BadHeader},
       {"check bits", 1, 0x02, InflateStatus::BadHeader},
       {"preset dictionary", 1, 0x20, InflateStatus::BadHeader},  // 0x7820 is a multiple of 31
-      {"Adler-32", good.size() - 1, static_cast<uint8_t>(good.back() ^ 1), InflateStatus::BadChecksum},
+      {"Adler-32", good.size() - 1, static_cast<uint8_t>(good.back() ^ 1),
+       InflateStatus::BadChecksum},
   };
   for (const Case& c : cases) {
     Bytes bad = good;
@@ -149,10 +171,14 @@ Bytes MixedData(std::mt19937& rng, size_t n) {
   while (d.size() < n) {
     const int k = kind(rng), l = len(rng);
     for (int i = 0; i < l; ++i) {
-      if (k == 0) d.push_back(static_cast<uint8_t>(byte(rng)));
-      else if (k == 1) d.push_back(static_cast<uint8_t>('a' + byte(rng) % 4));
-      else if (k == 2) d.push_back(static_cast<uint8_t>(l));
-      else if (!d.empty()) d.push_back(d[d.size() - 1 - static_cast<size_t>(byte(rng)) % d.size()]);
+      if (k == 0)
+        d.push_back(static_cast<uint8_t>(byte(rng)));
+      else if (k == 1)
+        d.push_back(static_cast<uint8_t>('a' + byte(rng) % 4));
+      else if (k == 2)
+        d.push_back(static_cast<uint8_t>(l));
+      else if (!d.empty())
+        d.push_back(d[d.size() - 1 - static_cast<size_t>(byte(rng)) % d.size()]);
     }
   }
   d.resize(n);
@@ -174,7 +200,8 @@ TEST(Inflate, ZlibStreamsWideAndPlainAgree) {
     const auto w = InflateZlib(z.data(), z.size(), wideOut.data(), wideOut.size());
     SetWide(false);
     const auto p = InflateZlib(z.data(), z.size(), plainOut.data(), plainOut.size());
-    ASSERT_EQ(w.status, InflateStatus::Ok) << "seed " << seed << ": " << InflateStatusText(w.status);
+    ASSERT_EQ(w.status, InflateStatus::Ok)
+        << "seed " << seed << ": " << InflateStatusText(w.status);
     ASSERT_EQ(p.status, InflateStatus::Ok) << "seed " << seed;
     ASSERT_EQ(wideOut, data) << "seed " << seed;
     ASSERT_EQ(plainOut, data) << "seed " << seed;
@@ -210,8 +237,8 @@ TEST(Inflate, EveryPrefixIsTruncated) {
     ASSERT_EQ(Raw(raw).out, data);
     for (size_t n = 0; n < raw.size(); ++n) {
       const Decoded d = Raw(Bytes(raw.begin(), raw.begin() + static_cast<ptrdiff_t>(n)));
-      ASSERT_EQ(d.status, InflateStatus::Truncated) << "level " << level << " prefix " << n << ": "
-                                                    << InflateStatusText(d.status);
+      ASSERT_EQ(d.status, InflateStatus::Truncated)
+          << "level " << level << " prefix " << n << ": " << InflateStatusText(d.status);
     }
   }
 }

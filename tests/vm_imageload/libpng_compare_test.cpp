@@ -17,12 +17,27 @@ namespace fs = std::filesystem;
 
 // The libpng entry points the oracle uses.
 struct Libpng {
-#define OV_LIBPNG_FUNCS(X)                                                                      \
-  X(png_create_read_struct) X(png_create_info_struct) X(png_destroy_read_struct)                \
-  X(png_set_longjmp_fn) X(png_init_io) X(png_read_info) X(png_get_IHDR) X(png_get_valid)        \
-  X(png_set_palette_to_rgb) X(png_set_expand_gray_1_2_4_to_8) X(png_set_tRNS_to_alpha)          \
-  X(png_set_gray_to_rgb) X(png_set_bgr) X(png_set_filler) X(png_read_update_info)               \
-  X(png_read_image) X(png_read_end) X(png_get_rowbytes)
+// clang-format off
+#define OV_LIBPNG_FUNCS(X) \
+  X(png_create_read_struct) \
+  X(png_create_info_struct) \
+  X(png_destroy_read_struct) \
+  X(png_set_longjmp_fn) \
+  X(png_init_io) \
+  X(png_read_info) \
+  X(png_get_IHDR) \
+  X(png_get_valid) \
+  X(png_set_palette_to_rgb) \
+  X(png_set_expand_gray_1_2_4_to_8) \
+  X(png_set_tRNS_to_alpha) \
+  X(png_set_gray_to_rgb) \
+  X(png_set_bgr) \
+  X(png_set_filler) \
+  X(png_read_update_info) \
+  X(png_read_image) \
+  X(png_read_end) \
+  X(png_get_rowbytes)
+// clang-format on
 #define OV_LIBPNG_MEMBER(f) decltype(&::f) f = nullptr;
   OV_LIBPNG_FUNCS(OV_LIBPNG_MEMBER)
   bool ok = false;
@@ -30,7 +45,7 @@ struct Libpng {
     void* lib = dlopen("libpng16.so.16", RTLD_NOW);
     if (!lib) return;
     ok = true;
-#define OV_LIBPNG_LOAD(f)                              \
+#define OV_LIBPNG_LOAD(f)                               \
   f = reinterpret_cast<decltype(&::f)>(dlsym(lib, #f)); \
   ok = ok && f != nullptr;
     OV_LIBPNG_FUNCS(OV_LIBPNG_LOAD)
@@ -65,13 +80,15 @@ bool DecodeWithLibpng(const Libpng& L, const char* path, Reference* ref) {
       if (L.png_get_valid(png, info, PNG_INFO_tRNS)) L.png_set_tRNS_to_alpha(png);
     }
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) L.png_set_expand_gray_1_2_4_to_8(png);
-    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) L.png_set_gray_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+      L.png_set_gray_to_rgb(png);
     L.png_set_bgr(png);
     L.png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     L.png_read_update_info(png, info);
     ref->words.assign(size_t{w} * h, 0);
     rows.resize(h);
-    for (uint32_t y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&ref->words[size_t{y} * w]);
+    for (uint32_t y = 0; y < h; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(&ref->words[size_t{y} * w]);
     L.png_read_image(png, rows.data());
     L.png_read_end(png, nullptr);
     ok = true;
@@ -116,26 +133,30 @@ class LibpngCompare : public ImageTest {
         continue;
       }
       Reference ref;
-      ASSERT_TRUE(DecodeWithLibpng(libpng, entry.path().c_str(), &ref)) << name << ": libpng refused it";
+      ASSERT_TRUE(DecodeWithLibpng(libpng, entry.path().c_str(), &ref))
+          << name << ": libpng refused it";
       ASSERT_GT(bank, 0) << name << ": " << Failure();
       EXPECT_EQ(VM_Image_QueryLastLoad(0), static_cast<int32_t>(ref.width)) << name;
       EXPECT_EQ(VM_Image_QueryLastLoad(1), static_cast<int32_t>(ref.height)) << name;
       EXPECT_EQ(VM_Image_QueryLastLoad(2), 32) << name;
       // Grey and RGB pixels load with alpha 0, whatever tRNS says.
-      const bool noAlpha = ref.colourType == PNG_COLOR_TYPE_GRAY || ref.colourType == PNG_COLOR_TYPE_RGB;
+      const bool noAlpha =
+          ref.colourType == PNG_COLOR_TYPE_GRAY || ref.colourType == PNG_COLOR_TYPE_RGB;
       if (noAlpha)
         for (uint32_t& w : ref.words) w &= 0x00FFFFFF;
       const std::vector<uint32_t> ours = Words(bank);
       ASSERT_EQ(ours.size(), ref.words.size()) << name;
       size_t firstDiff = 0;
       while (firstDiff < ours.size() && ours[firstDiff] == ref.words[firstDiff]) ++firstDiff;
-      EXPECT_EQ(firstDiff, ours.size()) << name << ": first difference at pixel " << firstDiff << std::hex
-                                        << " ours 0x" << ours[firstDiff] << " libpng 0x" << ref.words[firstDiff];
+      EXPECT_EQ(firstDiff, ours.size())
+          << name << ": first difference at pixel " << firstDiff << std::hex << " ours 0x"
+          << ours[firstDiff] << " libpng 0x" << ref.words[firstDiff];
       VM_Free(bank);
       ++compared;
     }
     EXPECT_GT(compared, 0) << "no PNG file compared in " << dir;
-    std::printf("%s: %d files compared with libpng, %d refused as expected\n", folder, compared, refused);
+    std::printf("%s: %d files compared with libpng, %d refused as expected\n", folder, compared,
+                refused);
   }
 };
 

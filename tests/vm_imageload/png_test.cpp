@@ -18,7 +18,7 @@ TEST(PngFilters, PaethPredictor) {
       {10, 20, 15, 15},  // da 5, db 5, dc 0
       {10, 20, 10, 20},  // da 10, db 0
       {20, 10, 10, 20},  // da 0: left wins ties
-      {0, 0, 0, 0},      {255, 0, 255, 0}, {100, 100, 200, 100},
+      {0, 0, 0, 0},     {255, 0, 255, 0}, {100, 100, 200, 100},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PaethPredict(c.a, c.b, c.c), c.expect) << c.a << " " << c.b << " " << c.c;
@@ -38,7 +38,11 @@ TEST(PngFilters, EachFilterInvertsItsEncoding) {
         for (size_t i = 0; i < n; ++i) {
           const int a = i >= bpp ? row[i - bpp] : 0, b = first ? 0 : above[i];
           const int c = (i >= bpp && !first) ? above[i - bpp] : 0;
-          const int pred = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : PaethPredict(a, b, c);
+          const int pred = type == 0   ? 0
+                           : type == 1 ? a
+                           : type == 2 ? b
+                           : type == 3 ? (a + b) / 2
+                                       : PaethPredict(a, b, c);
           enc[i] = static_cast<uint8_t>(row[i] - pred);
         }
         UnfilterRow(type, enc.data(), first ? nullptr : above.data(), n, bpp);
@@ -80,19 +84,42 @@ TEST_F(ImageTest, PngColourTypesAndDepths) {
       {"grey", 2, 1, 8, 0, {{0x00, 0x7F}}, {}, {}, {0x00000000, 0x007F7F7F}},
       {"grey and alpha", 1, 1, 8, 4, {{0x40, 0xC0}}, {}, {}, {0xC0404040}},
       // two tRNS entries: those two get alpha, the rest stay opaque
-      {"palette with tRNS", 3, 1, 8, 3, {{0, 1, 3}}, plte, {0x00, 0x80}, {0x00010203, 0x80040506, 0xFF0A0B0C}},
+      {"palette with tRNS",
+       3,
+       1,
+       8,
+       3,
+       {{0, 1, 3}},
+       plte,
+       {0x00, 0x80},
+       {0x00010203, 0x80040506, 0xFF0A0B0C}},
       // index 200 lies beyond the palette: opaque black
       {"palette index beyond PLTE", 2, 1, 8, 3, {{200, 2}}, plte, {}, {0xFF000000, 0xFF070809}},
-      {"grey 1-bit", 9, 1, 1, 0, {{0xA5, 0x80}}, {}, {},
+      {"grey 1-bit",
+       9,
+       1,
+       1,
+       0,
+       {{0xA5, 0x80}},
+       {},
+       {},
        {0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF}},
       {"grey 2-bit", 4, 1, 2, 0, {{0x1B}}, {}, {}, {0, 0x555555, 0xAAAAAA, 0xFFFFFF}},
       {"grey 4-bit", 2, 1, 4, 0, {{0x5F}}, {}, {}, {0x555555, 0xFFFFFF}},
       {"palette 2-bit", 3, 1, 2, 3, {{0xE4}}, plte, {}, {0xFF0A0B0C, 0xFF070809, 0xFF040506}},
-      {"palette 4-bit over two rows", 3, 2, 4, 3, {{0x12, 0x30}, {0x01, 0x00}}, plte, {},
+      {"palette 4-bit over two rows",
+       3,
+       2,
+       4,
+       3,
+       {{0x12, 0x30}, {0x01, 0x00}},
+       plte,
+       {},
        {0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF010203, 0xFF040506, 0xFF010203}},
   };
   for (const Case& c : cases) {
-    const int32_t bank = Load(MakePng(Ihdr(c.w, c.h, c.depth, c.colourType), Unfiltered(c.rows), c.plte, c.trns));
+    const int32_t bank =
+        Load(MakePng(Ihdr(c.w, c.h, c.depth, c.colourType), Unfiltered(c.rows), c.plte, c.trns));
     ASSERT_GT(bank, 0) << c.name << ": " << Failure();
     EXPECT_EQ(Words(bank), c.expect) << c.name;
     EXPECT_EQ(VM_Image_QueryLastLoad(0), static_cast<int32_t>(c.w)) << c.name;
@@ -104,15 +131,17 @@ TEST_F(ImageTest, PngColourTypesAndDepths) {
 
 TEST_F(ImageTest, PngFiltersAcrossRowsAndSplitImageData) {
   // 2 x 3 RGB: Sub, Up and Paeth rows built from known pixels.
-  const Bytes r0 = {10, 20, 30, 15, 25, 35}, r1 = {12, 22, 32, 20, 20, 20}, r2 = {0, 0, 0, 255, 255, 255};
-  Bytes rows = {1, 10, 20, 30, 5, 5, 5};  // Sub
+  const Bytes r0 = {10, 20, 30, 15, 25, 35}, r1 = {12, 22, 32, 20, 20, 20},
+              r2 = {0, 0, 0, 255, 255, 255};
+  Bytes rows = {1, 10, 20, 30, 5, 5, 5};    // Sub
   Append(rows, {2, 2, 2, 2, 5, 251, 241});  // Up
   rows.push_back(4);  // Paeth: first pixel predicts from above, then the predictor
   for (size_t i = 0; i < 6; ++i) {
     const int a = i >= 3 ? r2[i - 3] : 0, b = r1[i], c = i >= 3 ? r1[i - 3] : 0;
     rows.push_back(static_cast<uint8_t>(r2[i] - PaethPredict(a, b, c)));
   }
-  const std::vector<uint32_t> expect = {0x000A141E, 0x000F1923, 0x000C1620, 0x00141414, 0, 0x00FFFFFF};
+  const std::vector<uint32_t> expect = {0x000A141E, 0x000F1923, 0x000C1620,
+                                        0x00141414, 0,          0x00FFFFFF};
   for (int parts : {1, 3, 7}) {
     const int32_t bank = Load(MakePng(Ihdr(2, 3, 8, 2), rows, {}, {}, parts));
     ASSERT_GT(bank, 0) << parts << " IDAT chunks: " << Failure();
@@ -157,17 +186,25 @@ TEST_F(ImageTest, PngRefusalsAndCorruptFiles) {
     const char* failure;
   } cases[] = {
       {"signature", withByte(1, 'Q'), "not a PNG file"},
-      {"16-bit", MakePng(Ihdr(1, 1, 16, 2), Unfiltered({Bytes(6)})), "unsupported header: colour type or bit depth"},
-      {"interlaced", MakePng(Ihdr(1, 1, 8, 2, 1), rgbRow), "unsupported header: compression, filter or interlace"},
-      {"colour type 1", MakePng(Ihdr(1, 1, 8, 1), rgbRow), "unsupported header: colour type or bit depth"},
-      {"colour type 5", MakePng(Ihdr(1, 1, 8, 5), rgbRow), "unsupported header: colour type or bit depth"},
-      {"colour type 7", MakePng(Ihdr(1, 1, 8, 7), rgbRow), "unsupported header: colour type or bit depth"},
-      {"RGB at 4 bits", MakePng(Ihdr(1, 1, 4, 2), rgbRow), "unsupported header: colour type or bit depth"},
-      {"bit depth 3", MakePng(Ihdr(1, 1, 3, 0), rgbRow), "unsupported header: colour type or bit depth"},
+      {"16-bit", MakePng(Ihdr(1, 1, 16, 2), Unfiltered({Bytes(6)})),
+       "unsupported header: colour type or bit depth"},
+      {"interlaced", MakePng(Ihdr(1, 1, 8, 2, 1), rgbRow),
+       "unsupported header: compression, filter or interlace"},
+      {"colour type 1", MakePng(Ihdr(1, 1, 8, 1), rgbRow),
+       "unsupported header: colour type or bit depth"},
+      {"colour type 5", MakePng(Ihdr(1, 1, 8, 5), rgbRow),
+       "unsupported header: colour type or bit depth"},
+      {"colour type 7", MakePng(Ihdr(1, 1, 8, 7), rgbRow),
+       "unsupported header: colour type or bit depth"},
+      {"RGB at 4 bits", MakePng(Ihdr(1, 1, 4, 2), rgbRow),
+       "unsupported header: colour type or bit depth"},
+      {"bit depth 3", MakePng(Ihdr(1, 1, 3, 0), rgbRow),
+       "unsupported header: colour type or bit depth"},
       {"zero width", MakePng(Ihdr(0, 1, 8, 2), rgbRow), "unsupported header: size"},
       {"no IDAT before IEND", noIdat, "no image data before IEND"},
       {"IDAT before IHDR", idatFirst, "IDAT before IHDR"},
-      {"palette image without PLTE", MakePng(Ihdr(1, 1, 8, 3), Unfiltered({{0}})), "palette image without PLTE"},
+      {"palette image without PLTE", MakePng(Ihdr(1, 1, 8, 3), Unfiltered({{0}})),
+       "palette image without PLTE"},
       {"IHDR CRC", withByte(8 + 8 + 3, 2), "chunk CRC mismatch"},
       {"lying chunk length", lyingLength, "chunk runs past the file"},
       {"lying image size", lyingSize, "image data too short for the header"},
@@ -175,7 +212,8 @@ TEST_F(ImageTest, PngRefusalsAndCorruptFiles) {
       {"image data too short", shortData, "image data does not fill the image"},
       {"image data too long", longData, "output runs past the buffer"},
       {"stored block length check", badStored, "chunk CRC mismatch"},
-      {"file cut in the image data", Bytes(good.begin(), good.begin() + 50), "chunk runs past the file"},
+      {"file cut in the image data", Bytes(good.begin(), good.begin() + 50),
+       "chunk runs past the file"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.file), 0) << c.name;

@@ -4,7 +4,7 @@
 
 TEST_F(ImageTest, TgaTypesAndDepths) {
   Bytes map24 = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};  // two entries, blue green red
-  Bytes map16 = {0x1F, 0x00, 0x00, 0x7C};               // blue 31; red 31
+  Bytes map16 = {0x1F, 0x00, 0x00, 0x7C};              // blue 31; red 31
   Bytes map32;
   Put32(map32, 0x80112233);
   struct Case {
@@ -24,27 +24,56 @@ TEST_F(ImageTest, TgaTypesAndDepths) {
     return a;
   };
   const Case cases[] = {
-      {"true colour 24", 2, 2, 2, 24, 0, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 24,
+      {"true colour 24",
+       2,
+       2,
+       2,
+       24,
+       0,
+       0,
+       0,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       24,
        {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}},
       {"true colour 16", 2, 1, 2, 16, 0, 0, 0, {1, 2, 3, 4}, 15, {3, 4, 1, 2}},
       {"true colour 32", 2, 1, 1, 32, 0, 0, 0, {1, 2, 3, 4}, 32, {1, 2, 3, 4}},
       // a colour map in front of true-colour pixels is passed over
       {"true colour with a map", 2, 1, 1, 24, 1, 2, 24, cat(map24, {7, 8, 9}), 24, {9, 8, 7}},
       // index 5 lies beyond the two-entry map and reads 0
-      {"mapped 24", 1, 3, 1, 8, 1, 2, 24, cat(map24, {1, 0, 5}), 32, words({0x00605040, 0x00302010, 0})},
+      {"mapped 24", 1, 3, 1, 8, 1, 2, 24, cat(map24, {1, 0, 5}), 32,
+       words({0x00605040, 0x00302010, 0})},
       {"mapped 32", 1, 1, 1, 8, 1, 1, 32, cat(map32, {0}), 32, words({0x80112233})},
       {"mapped 16", 1, 2, 1, 8, 1, 2, 16, cat(map16, {0, 1}), 32, words({0x000000FF, 0x00FF0000})},
       // packets run across rows: a run of 3 then 3 raw pixels fill a 3 x 2 image
-      {"run-length true colour", 10, 3, 2, 24, 0, 0, 0,
-       {0x82, 1, 2, 3, 0x02, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 24,
+      {"run-length true colour",
+       10,
+       3,
+       2,
+       24,
+       0,
+       0,
+       0,
+       {0x82, 1, 2, 3, 0x02, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       24,
        {6, 5, 4, 9, 8, 7, 12, 11, 10, 3, 2, 1, 3, 2, 1, 3, 2, 1}},
       // the last packet runs past the top row and is cut there
-      {"run-length past the top", 10, 2, 1, 16, 0, 0, 0, {0xFF, 0xAB, 0xCD}, 15, {0xAB, 0xCD, 0xAB, 0xCD}},
+      {"run-length past the top",
+       10,
+       2,
+       1,
+       16,
+       0,
+       0,
+       0,
+       {0xFF, 0xAB, 0xCD},
+       15,
+       {0xAB, 0xCD, 0xAB, 0xCD}},
       {"run-length mapped", 9, 2, 1, 8, 1, 2, 24, cat(map24, {0x81, 1}), 32,
        words({0x00605040, 0x00605040})},
   };
   for (const Case& c : cases) {
-    const int32_t bank = Load(MakeTga(c.type, c.w, c.h, c.bits, c.mapType, c.mapLength, c.mapBits, c.rest));
+    const int32_t bank =
+        Load(MakeTga(c.type, c.w, c.h, c.bits, c.mapType, c.mapLength, c.mapBits, c.rest));
     ASSERT_GT(bank, 0) << c.name << ": " << Failure();
     EXPECT_EQ(BankBytes(bank), c.expect) << c.name;
     EXPECT_EQ(VM_Image_QueryLastLoad(0), static_cast<int32_t>(c.w)) << c.name;

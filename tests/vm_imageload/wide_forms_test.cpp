@@ -37,10 +37,10 @@ TEST(WideForms, AdlerFormsAgreeWithPlain) {
   };
   const Form forms[] = {
 #if defined(__x86_64__)
-      {"SSE2", Adler32Sse2, true},
-      {"AVX2", Adler32Avx2, (ovm::Cpu().probed & ov_cpu::kAvx2) != 0},
+    {"SSE2", Adler32Sse2, true},
+    {"AVX2", Adler32Avx2, (ovm::Cpu().probed & ov_cpu::kAvx2) != 0},
 #endif
-      {"Adler32 (chosen form)", Adler32, true},
+    {"Adler32 (chosen form)", Adler32, true},
   };
   // Lengths around the vector width and the run between reductions.
   const size_t edges[] = {0, 1, 31, 32, 33, 63, 64, 5535, 5536, 5537, 11072, 11103};
@@ -77,7 +77,8 @@ TEST(WideForms, AdlerFollowsTheFeatureWord) {
   EXPECT_EQ(AdlerFor(ov_cpu::kAll), AdlerFor(probed));
 #if defined(__x86_64__)
   EXPECT_EQ(AdlerFor(ov_cpu::kSse2), Adler32Sse2);
-  EXPECT_EQ(AdlerFor(ov_cpu::kSse2 | ov_cpu::kAvx2), (probed & ov_cpu::kAvx2) ? Adler32Avx2 : Adler32Sse2);
+  EXPECT_EQ(AdlerFor(ov_cpu::kSse2 | ov_cpu::kAvx2),
+            (probed & ov_cpu::kAvx2) ? Adler32Avx2 : Adler32Sse2);
 #endif
 }
 
@@ -86,15 +87,16 @@ TEST(WideForms, UnfilterFormsAgreeWithPlain) {
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     std::mt19937 rng(seed);
     const size_t bpp = 1 + rng() % 8;
-    const size_t n = rng() % 4 == 0 ? rng() % 12 : bpp * (rng() % 100) + (rng() % 5 == 0 ? rng() % bpp : 0);
+    const size_t n =
+        rng() % 4 == 0 ? rng() % 12 : bpp * (rng() % 100) + (rng() % 5 == 0 ? rng() % bpp : 0);
     const auto type = static_cast<uint8_t>(rng() % 6);  // 5: unknown
     const Bytes above = RandomBytes(rng, n), row = RandomBytes(rng, n);
     for (bool first : {false, true}) {
       Bytes wide = row, plain = row;
       UnfilterRow(type, wide.data(), first ? nullptr : above.data(), n, bpp);
       UnfilterRowPlain(type, plain.data(), first ? nullptr : above.data(), n, bpp);
-      ASSERT_EQ(wide, plain) << "seed " << seed << " filter " << int(type) << " bpp " << bpp << " n " << n
-                             << " first row " << first;
+      ASSERT_EQ(wide, plain) << "seed " << seed << " filter " << int(type) << " bpp " << bpp
+                             << " n " << n << " first row " << first;
     }
   }
 }
@@ -115,7 +117,8 @@ TEST(WideForms, RgbaConversionAgreesWithPlain) {
     ASSERT_EQ(wide, plain) << "seed " << seed << " width " << width;
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* p = &src[4 * x];
-      ASSERT_EQ(plain[x], (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
+      ASSERT_EQ(plain[x],
+                (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
           << "seed " << seed << " pixel " << x;
     }
   }
@@ -125,13 +128,16 @@ namespace {
 
 // The zlib image data of w x h RGBA or RGB pixels with random filter types
 // per row (rows are flat, gradients or noise, so every filter sees work).
-Bytes RandomImageData(std::mt19937& rng, const Zlib& zlib, uint32_t w, uint32_t h, uint32_t channels) {
+Bytes RandomImageData(std::mt19937& rng, const Zlib& zlib, uint32_t w, uint32_t h,
+                      uint32_t channels) {
   const size_t rowBytes = size_t{w} * channels;
   std::vector<Bytes> rows(h, Bytes(rowBytes));
   for (uint32_t y = 0; y < h; ++y) {
     const int kind = static_cast<int>(rng() % 3);
     for (size_t i = 0; i < rowBytes; ++i)
-      rows[y][i] = kind == 0 ? static_cast<uint8_t>(y) : kind == 1 ? static_cast<uint8_t>(i + y) : static_cast<uint8_t>(rng());
+      rows[y][i] = kind == 0   ? static_cast<uint8_t>(y)
+                   : kind == 1 ? static_cast<uint8_t>(i + y)
+                               : static_cast<uint8_t>(rng());
   }
   Bytes filtered;
   for (uint32_t y = 0; y < h; ++y) {
@@ -140,7 +146,11 @@ Bytes RandomImageData(std::mt19937& rng, const Zlib& zlib, uint32_t w, uint32_t 
     for (size_t i = 0; i < rowBytes; ++i) {
       const int a = i >= channels ? rows[y][i - channels] : 0, b = y ? rows[y - 1][i] : 0;
       const int c = (i >= channels && y) ? rows[y - 1][i - channels] : 0;
-      const int pred = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : PaethPredict(a, b, c);
+      const int pred = type == 0   ? 0
+                       : type == 1 ? a
+                       : type == 2 ? b
+                       : type == 3 ? (a + b) / 2
+                                   : PaethPredict(a, b, c);
       filtered.push_back(static_cast<uint8_t>(rows[y][i] - pred));
     }
   }
@@ -163,7 +173,8 @@ TEST_F(ImageTest, PngLoadPlainAndWideAgree) {
   AllWide guard;
   for (uint32_t seed = 1; seed <= 24; ++seed) {
     std::mt19937 rng(seed);
-    const auto w = static_cast<uint32_t>(1 + rng() % 300), h = static_cast<uint32_t>(1 + rng() % 200);
+    const auto w = static_cast<uint32_t>(1 + rng() % 300),
+               h = static_cast<uint32_t>(1 + rng() % 200);
     const uint32_t channels = seed % 2 ? 4 : 3;
     Bytes data = RandomImageData(rng, zlib, w, h, channels);
     if (seed % 3 == 0) data[2 + rng() % (data.size() - 2)] ^= static_cast<uint8_t>(1 + rng() % 255);

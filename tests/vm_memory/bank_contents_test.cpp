@@ -14,8 +14,13 @@ TEST_F(BankTest, ClearSetsEveryByteToTheLow8Bits) {
 TEST_F(BankTest, FillCoversTheSmallerToTheLargerBoundWithinTheBank) {
   struct Case {
     int32_t start, end, from, to;  // bytes from .. to - 1 expected set
-  } cases[] = {{10, 4, 4, 10}, {4, 10, 4, 10}, {5, 5, 0, 0}, {-5, 3, 0, 3},
-               {90, 200, 90, 100}, {150, 120, 0, 0}, {INT32_MIN, INT32_MAX, 0, 100}};
+  } cases[] = {{10, 4, 4, 10},
+               {4, 10, 4, 10},
+               {5, 5, 0, 0},
+               {-5, 3, 0, 3},
+               {90, 200, 90, 100},
+               {150, 120, 0, 0},
+               {INT32_MIN, INT32_MAX, 0, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start << ", " << c.end);
     const int32_t b = VM_Alloc(100);
@@ -33,17 +38,17 @@ TEST_F(BankTest, CopyBankBytesClipsTheSourceAndTheDestination) {
   struct Case {
     int32_t srcSize, dstSize, start, end, dstOffset, result, srcAt, dstAt;
   } cases[] = {
-      {100, 100, 0, 10, 0, 10, 0, 0},        // plain copy
-      {100, 100, 30, 20, 5, 10, 20, 5},      // bounds in either order
-      {100, 100, -4, 8, 0, 8, 0, 4},         // part before the source skipped on both sides
-      {100, 100, 90, 150, 0, 10, 90, 0},     // source end clipped
-      {100, 100, 100, 120, 0, 0, 0, 0},      // lo == size: nothing to copy
-      {100, 100, 101, 120, 0, -1, 0, 0},     // lo past the source
-      {100, 100, -9, -1, 0, -1, 0, 0},       // hi before the source
-      {100, 100, 0, 10, -1, -1, 0, 0},       // destination offset below 0
-      {100, 100, 0, 10, 100, -1, 0, 0},      // destination offset at its end
-      {100, 10, 0, 50, 4, 6, 0, 4},          // longer than the room left: clipped
-      {100, 10, -20, 50, 0, -1, 0, 0},       // skipped part pushes the offset out
+      {100, 100, 0, 10, 0, 10, 0, 0},     // plain copy
+      {100, 100, 30, 20, 5, 10, 20, 5},   // bounds in either order
+      {100, 100, -4, 8, 0, 8, 0, 4},      // part before the source skipped on both sides
+      {100, 100, 90, 150, 0, 10, 90, 0},  // source end clipped
+      {100, 100, 100, 120, 0, 0, 0, 0},   // lo == size: nothing to copy
+      {100, 100, 101, 120, 0, -1, 0, 0},  // lo past the source
+      {100, 100, -9, -1, 0, -1, 0, 0},    // hi before the source
+      {100, 100, 0, 10, -1, -1, 0, 0},    // destination offset below 0
+      {100, 100, 0, 10, 100, -1, 0, 0},   // destination offset at its end
+      {100, 10, 0, 50, 4, 6, 0, 4},       // longer than the room left: clipped
+      {100, 10, -20, 50, 0, -1, 0, 0},    // skipped part pushes the offset out
       {8, 100, 0, INT32_MAX, INT32_MAX, -1, 0, 0},
       {100, 100, INT32_MIN, 10, INT32_MAX, -1, 0, 0},
   };

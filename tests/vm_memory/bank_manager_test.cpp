@@ -41,7 +41,8 @@ TEST_F(BankTest, NewBankIsZeroedAndDescribedByItsEntry) {
 TEST_F(BankTest, TypeAndStructureKeepTheirLow16BitsSignExtended) {
   struct Case {
     int32_t given, read;
-  } cases[] = {{65535, -1}, {32768, -32768}, {32767, 32767}, {0x12345, 0x2345}, {-1, -1}, {-70000, -4464}};
+  } cases[] = {{65535, -1},       {32768, -32768}, {32767, 32767},
+               {0x12345, 0x2345}, {-1, -1},        {-70000, -4464}};
   for (const Case& c : cases) {
     const int32_t b = VM_TypedAlloc(1, c.given, c.given);
     EXPECT_EQ(VM_BankType(b), c.read) << c.given;

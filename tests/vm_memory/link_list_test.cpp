@@ -62,9 +62,9 @@ TEST(LinkList, NewBlockLayout) {
   List l(2);
   // Header: reserved, free head (item 0 = link 4), used head, last index.
   // Records: status, index, prev link, next link; link of item k = 4k + 4.
-  const std::vector<int32_t> expect = {0, 4, -1, 2,      //
-                                       0, 0, -1, 8,      //
-                                       0, 1, 4,  12,     //
+  const std::vector<int32_t> expect = {0, 4, -1, 2,   //
+                                       0, 0, -1, 8,   //
+                                       0, 1, 4,  12,  //
                                        0, 2, 8,  -1};
   ASSERT_NE(l.p, nullptr);
   EXPECT_EQ(std::vector<int32_t>(l.p, l.p + 16), expect);
@@ -113,7 +113,7 @@ TEST(LinkList, RepeatedOrOutOfRangeChangesLeaveTheChainsAlone) {
   LinkList_AddItem(l.p, 2);
   LinkList_AddItem(l.p, 0);
   const Chain used = UsedChain(l.p), free = FreeChain(l.p);
-  LinkList_AddItem(l.p, 2);  // already used
+  LinkList_AddItem(l.p, 2);                                         // already used
   for (int32_t k : {-1, 5, 1, 3, 1000}) LinkList_FreeItem(l.p, k);  // out of range or free
   EXPECT_EQ(UsedChain(l.p), used);
   EXPECT_EQ(FreeChain(l.p), free);

@@ -26,13 +26,27 @@ std::vector<int32_t> MakeInts(Shape shape, size_t n, std::mt19937& rng) {
   for (size_t i = 0; i < n; ++i) {
     const auto k = static_cast<int32_t>(i);
     switch (shape) {
-      case Shape::kRandom: v[i] = static_cast<int32_t>(rng()); break;
-      case Shape::kSorted: v[i] = k * 3 - 1000; break;
-      case Shape::kReversed: v[i] = -k * 7; break;
-      case Shape::kEqual: v[i] = -42; break;
-      case Shape::kFewDistinct: v[i] = static_cast<int32_t>(rng() % 4) - 2; break;
-      case Shape::kOrganPipe: v[i] = std::min(k, static_cast<int32_t>(n) - k); break;
-      case Shape::kSawtooth: v[i] = k % 17 - 8; break;
+      case Shape::kRandom:
+        v[i] = static_cast<int32_t>(rng());
+        break;
+      case Shape::kSorted:
+        v[i] = k * 3 - 1000;
+        break;
+      case Shape::kReversed:
+        v[i] = -k * 7;
+        break;
+      case Shape::kEqual:
+        v[i] = -42;
+        break;
+      case Shape::kFewDistinct:
+        v[i] = static_cast<int32_t>(rng() % 4) - 2;
+        break;
+      case Shape::kOrganPipe:
+        v[i] = std::min(k, static_cast<int32_t>(n) - k);
+        break;
+      case Shape::kSawtooth:
+        v[i] = k % 17 - 8;
+        break;
     }
   }
   return v;
@@ -115,8 +129,14 @@ void ExpectFloatOrder(const std::vector<float>& input, const std::vector<float>&
 
 TEST(SortArrayF, OrdersFloatsWithZerosInfinitiesAndNans) {
   const float inf = std::numeric_limits<float>::infinity();
-  const float specials[] = {0.0f, -0.0f, inf, -inf, FromBits(0x7FC00000), FromBits(0xFFC00001),
-                            std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max(),
+  const float specials[] = {0.0f,
+                            -0.0f,
+                            inf,
+                            -inf,
+                            FromBits(0x7FC00000),
+                            FromBits(0xFFC00001),
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::max(),
                             FromBits(0x7F800001)};
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
@@ -130,7 +150,8 @@ TEST(SortArrayF, OrdersFloatsWithZerosInfinitiesAndNans) {
       } else if (pick < 5) {
         f = static_cast<float>(static_cast<int>(rng() % 21) - 10);  // many equal values
       } else {
-        f = std::ldexp(static_cast<float>(rng() % 2000000) / 1e6f - 1.0f, static_cast<int>(rng() % 60) - 30);
+        f = std::ldexp(static_cast<float>(rng() % 2000000) / 1e6f - 1.0f,
+                       static_cast<int>(rng() % 60) - 30);
       }
     }
     const std::vector<float> input = v;

@@ -18,12 +18,27 @@ TEST_F(Convert, IntegerReaderHandlesPrefixesSignsBlanksAndWrapping) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"  $ff", 255},       {"%1012", 5},          {"12abc", 12},      {"-7", -7},
-      {"", 0},              {" \t ", 0},           {"+42", 42},        {"\t \n\r-3", -3},
-      {"%", 0},             {"$", 0},              {"$1g", 1},         {"-", 0},
-      {"$fFaA", 0xFFAA},    {"$123456789", 0x23456789},
-      {"$FFFFFFFF", -1},    {"4294967297", 1},     {"2147483648", INT32_MIN},
-      {"-2147483648", INT32_MIN}, {"% 1", 0},      {" 5 6", 5},        {"x1", 0},
+      {"  $ff", 255},
+      {"%1012", 5},
+      {"12abc", 12},
+      {"-7", -7},
+      {"", 0},
+      {" \t ", 0},
+      {"+42", 42},
+      {"\t \n\r-3", -3},
+      {"%", 0},
+      {"$", 0},
+      {"$1g", 1},
+      {"-", 0},
+      {"$fFaA", 0xFFAA},
+      {"$123456789", 0x23456789},
+      {"$FFFFFFFF", -1},
+      {"4294967297", 1},
+      {"2147483648", INT32_MIN},
+      {"-2147483648", INT32_MIN},
+      {"% 1", 0},
+      {" 5 6", 5},
+      {"x1", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -39,13 +54,24 @@ TEST_F(Convert, FloatReaderReadsFractionsExponentsAndPrefixes) {
     const char* text;
     float value;
   } cases[] = {
-      {"1.5e2", 150.0f}, {"$10", 16.0f},     {"%101", 5.0f},   {"-.5", -0.5f},
-      {"1e", 1.0f},      {"1e+", 1.0f},      {"2.5x", 2.5f},   {"  +3.", 3.0f},
-      {".", 0.0f},       {"", 0.0f},         {"7E-1", 0.7f},   {"$FFFFFFFF", -1.0f},
-      {"1e-50", 0.0f},   {"0.000e99999", 0.0f},
+      {"1.5e2", 150.0f},
+      {"$10", 16.0f},
+      {"%101", 5.0f},
+      {"-.5", -0.5f},
+      {"1e", 1.0f},
+      {"1e+", 1.0f},
+      {"2.5x", 2.5f},
+      {"  +3.", 3.0f},
+      {".", 0.0f},
+      {"", 0.0f},
+      {"7E-1", 0.7f},
+      {"$FFFFFFFF", -1.0f},
+      {"1e-50", 0.0f},
+      {"0.000e99999", 0.0f},
       {"1e40", std::numeric_limits<float>::infinity()},
       {"-1e40", -std::numeric_limits<float>::infinity()},
-      {"inf", 0.0f},     {"nan", 0.0f},
+      {"inf", 0.0f},
+      {"nan", 0.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -97,13 +123,25 @@ TEST_F(Convert, FloatTextHasSevenSignificantDigits) {
     float value;
     const char* text;
   } cases[] = {
-      {100.0f, "100.0"},        {3.25f, "3.25"},        {0.0f, "0.0"},
-      {0.05f, "5.e-002"},       {12345678.0f, "1.234568e+007"},
-      {1048576.0f, "1048576"},  {2.0f, "2.0"},          {-0.5f, "-0.5"},
-      {0.5f, "0.5"},            {1e-5f, "1.e-005"},     {123456.7f, "123456.7"},
-      {9999999.0f, "9999999"},  {1e8f, "1.e+008"},      {1.5e-10f, "1.5e-010"},
-      {0.125f, "0.125"},        {1e30f, "1.e+030"},     {-1234.5f, "-1234.5"},
-      {3.4028235e38f, "3.402823e+038"}, {1.4e-45f, "1.401298e-045"},
+      {100.0f, "100.0"},
+      {3.25f, "3.25"},
+      {0.0f, "0.0"},
+      {0.05f, "5.e-002"},
+      {12345678.0f, "1.234568e+007"},
+      {1048576.0f, "1048576"},
+      {2.0f, "2.0"},
+      {-0.5f, "-0.5"},
+      {0.5f, "0.5"},
+      {1e-5f, "1.e-005"},
+      {123456.7f, "123456.7"},
+      {9999999.0f, "9999999"},
+      {1e8f, "1.e+008"},
+      {1.5e-10f, "1.5e-010"},
+      {0.125f, "0.125"},
+      {1e30f, "1.e+030"},
+      {-1234.5f, "-1234.5"},
+      {3.4028235e38f, "3.402823e+038"},
+      {1.4e-45f, "1.401298e-045"},
   };
   const int32_t s = VM_NewOVStr(0);
   for (const auto& c : cases) {
@@ -149,7 +187,8 @@ TEST_F(Convert, FloatTextMatchesThePrintfRoundingOnRandomValues) {
       std::memcpy(&v, &bits, 4);
       if (!std::isfinite(v)) continue;
     } else {
-      v = static_cast<float>(static_cast<double>(rng() % 20000000) * std::pow(10.0, static_cast<int>(rng() % 20) - 12));
+      v = static_cast<float>(static_cast<double>(rng() % 20000000) *
+                             std::pow(10.0, static_cast<int>(rng() % 20) - 12));
     }
     VM_StrStringF(s, v);
     ASSERT_EQ(Text(s), FloatOracle(v)) << v << " (seed " << seed << ", case " << i << ")";
@@ -161,8 +200,14 @@ TEST_F(Convert, DigitsPlaceTheTextRightAlignedInAZeroField) {
     int32_t value, digits;
     std::string text;
   } cases[] = {
-      {-5, 4, "00-5"},   {4096, 3, "096"},  {7, 0, ""},        {7, -1, ""},
-      {123, 5, "00123"}, {123, 3, "123"},   {-123, 2, "23"},   {0, 1, "0"},
+      {-5, 4, "00-5"},
+      {4096, 3, "096"},
+      {7, 0, ""},
+      {7, -1, ""},
+      {123, 5, "00123"},
+      {123, 3, "123"},
+      {-123, 2, "23"},
+      {0, 1, "0"},
       {1, 200, std::string(127, '0') + "1"},
       {INT32_MIN, 12, "0-2147483648"},
   };
@@ -205,8 +250,15 @@ TEST_F(Convert, CharacterCodesAndAscii) {
   const int32_t ab = S("A\xC8");
   const struct {
     int32_t string, position, code;
-  } asc[] = {{ab, 0, 65}, {ab, -9, 65}, {ab, 1, 65}, {ab, 2, 200}, {ab, 3, -1},
-             {S(""), 1, -1}, {DataBank(4, 'x'), 1, -1}, {0, 1, -1}, {HostStr(3, "q"), 1, 'q'}};
+  } asc[] = {{ab, 0, 65},
+             {ab, -9, 65},
+             {ab, 1, 65},
+             {ab, 2, 200},
+             {ab, 3, -1},
+             {S(""), 1, -1},
+             {DataBank(4, 'x'), 1, -1},
+             {0, 1, -1},
+             {HostStr(3, "q"), 1, 'q'}};
   for (const auto& c : asc) {
     SCOPED_TRACE(c.position);
     EXPECT_EQ(VM_StrAsc(c.string, c.position), c.code);

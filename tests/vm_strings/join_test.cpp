@@ -32,10 +32,9 @@ TEST_F(Join, AddStringsGivesAThenBWhateverTheDestinationIs) {
     const char* a;
     const char* b;
   } cases[] = {
-      {kFresh, "ab", "cd"}, {kFresh, "", "cd"}, {kFresh, "ab", ""}, {kFresh, "", ""},
-      {kIsA, "ab", "cd"},   {kIsA, "", "cd"},   {kIsA, "ab", ""},
-      {kIsB, "ab", "cd"},   {kIsB, "", "cd"},   {kIsB, "ab", ""},
-      {kIsBoth, "ab", "ab"}, {kIsBoth, "", ""},
+      {kFresh, "ab", "cd"}, {kFresh, "", "cd"}, {kFresh, "ab", ""},    {kFresh, "", ""},
+      {kIsA, "ab", "cd"},   {kIsA, "", "cd"},   {kIsA, "ab", ""},      {kIsB, "ab", "cd"},
+      {kIsB, "", "cd"},     {kIsB, "ab", ""},   {kIsBoth, "ab", "ab"}, {kIsBoth, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.shape << ": " << c.a << "+" << c.b);
@@ -67,11 +66,11 @@ TEST_F(Join, AddStringsGrowsByHalfAgainTheNeededLength) {
   const struct {
     int32_t capacity, total, expectCapacity;
   } cases[] = {
-      {0, 3, 3 + 32},            // at least 32 beyond
-      {10, 10, 10 + 32},         // a capacity not above the length grows
-      {11, 10, 11},              // above it: kept
-      {0, 1000, 1500},           // half again
-      {0, 400000, 500000},       // at most 100000 beyond
+      {0, 3, 3 + 32},       // at least 32 beyond
+      {10, 10, 10 + 32},    // a capacity not above the length grows
+      {11, 10, 11},         // above it: kept
+      {0, 1000, 1500},      // half again
+      {0, 400000, 500000},  // at most 100000 beyond
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.total);
@@ -99,9 +98,9 @@ TEST_F(Join, ComparisonsOrderBytesUnsignedThenByLength) {
     std::string a, b;
     int order;  // sign of a - b
   } cases[] = {
-      {"b", "abc", 1},   {"abc", "", 1},     {"", "a", -1}, {"", "", 0}, {"abc", "abc", 0},
-      {"ab", "abc", -1}, {"\xC8", "z", 1},   {"A", "a", -1},
-      {std::string("a\0b", 3), std::string("a\0c", 3), -1},
+      {"b", "abc", 1},  {"abc", "", 1},    {"", "a", -1},
+      {"", "", 0},      {"abc", "abc", 0}, {"ab", "abc", -1},
+      {"\xC8", "z", 1}, {"A", "a", -1},    {std::string("a\0b", 3), std::string("a\0c", 3), -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);

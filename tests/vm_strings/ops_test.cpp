@@ -9,7 +9,8 @@ namespace {
 
 using Ops = StrTest;
 
-static_assert(ovm::kCaseFold['a'] == 'A' && ovm::kCaseFold['z'] == 'Z' && ovm::kCaseFold['{'] == '{',
+static_assert(ovm::kCaseFold['a'] == 'A' && ovm::kCaseFold['z'] == 'Z' &&
+                  ovm::kCaseFold['{'] == '{',
               "the case-fold table is a compile-time constant");
 
 TEST(CaseFold, MapsLowerCaseLettersOntoUpperCaseAndEverythingElseToItself) {
@@ -40,14 +41,22 @@ TEST_F(Ops, CutsTakeTheStatedRanges) {
     int32_t arg;
     const char* expect;
   } cases[] = {
-      {"CutLeft", VM_StrCutLeft, "hello", 2, "llo"},    {"CutLeft", VM_StrCutLeft, "hello", 5, ""},
-      {"CutLeft", VM_StrCutLeft, "hello", 0, "hello"},  {"CutLeft", VM_StrCutLeft, "hello", 6, "hello"},
-      {"CutRight", VM_StrCutRight, "hello", 2, "h"},    {"CutRight", VM_StrCutRight, "hello", 1, ""},
-      {"CutRight", VM_StrCutRight, "hello", 0, "hello"}, {"CutRight", VM_StrCutRight, "hello", 6, "hello"},
-      {"Left", VM_StrLeft, "hello", 2, "he"},           {"Left", VM_StrLeft, "hello", 9, "hello"},
-      {"Left", VM_StrLeft, "hello", 0, ""},             {"Left", VM_StrLeft, "hello", -4, ""},
-      {"Right", VM_StrRight, "hello", 2, "lo"},         {"Right", VM_StrRight, "hello", 9, "hello"},
-      {"Right", VM_StrRight, "hello", 0, ""},           {"Right", VM_StrRight, "hello", -1, ""},
+      {"CutLeft", VM_StrCutLeft, "hello", 2, "llo"},
+      {"CutLeft", VM_StrCutLeft, "hello", 5, ""},
+      {"CutLeft", VM_StrCutLeft, "hello", 0, "hello"},
+      {"CutLeft", VM_StrCutLeft, "hello", 6, "hello"},
+      {"CutRight", VM_StrCutRight, "hello", 2, "h"},
+      {"CutRight", VM_StrCutRight, "hello", 1, ""},
+      {"CutRight", VM_StrCutRight, "hello", 0, "hello"},
+      {"CutRight", VM_StrCutRight, "hello", 6, "hello"},
+      {"Left", VM_StrLeft, "hello", 2, "he"},
+      {"Left", VM_StrLeft, "hello", 9, "hello"},
+      {"Left", VM_StrLeft, "hello", 0, ""},
+      {"Left", VM_StrLeft, "hello", -4, ""},
+      {"Right", VM_StrRight, "hello", 2, "lo"},
+      {"Right", VM_StrRight, "hello", 9, "hello"},
+      {"Right", VM_StrRight, "hello", 0, ""},
+      {"Right", VM_StrRight, "hello", -1, ""},
       {"Left", VM_StrLeft, "", 3, ""},
   };
   for (const auto& c : cases) {
@@ -61,12 +70,14 @@ TEST_F(Ops, MidTakesCountCharactersFromAPosition) {
     int32_t position, count;
     const char* expect;
   } cases[] = {
-      {0, 2, "he"}, {4, 10, "lo"}, {6, 1, ""}, {5, 1, "o"}, {-3, 3, "hel"},
-      {2, 0, ""},   {2, -1, ""},   {1, 5, "hello"}, {3, 2147483647, "llo"},
+      {0, 2, "he"}, {4, 10, "lo"},   {6, 1, ""},
+      {5, 1, "o"},  {-3, 3, "hel"},  {2, 0, ""},
+      {2, -1, ""},  {1, 5, "hello"}, {3, 2147483647, "llo"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << ", " << c.count);
-    ExpectBothWays("hello", c.expect, [&](int32_t s, int32_t d) { VM_StrMid(s, d, c.position, c.count); });
+    ExpectBothWays("hello", c.expect,
+                   [&](int32_t s, int32_t d) { VM_StrMid(s, d, c.position, c.count); });
   }
 }
 
@@ -94,9 +105,12 @@ TEST_F(Ops, AutoCapsStartsWordsAtSpacesOnlyAndAtTheFirstLetter) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"hELLO wORLD 2nd", "Hello World 2Nd"}, {"  two  spaces", "  Two  Spaces"},
-      {"a-b c.d", "A-b C.d"},                 {"tab\tsplit", "Tab\tsplit"},
-      {"123 ...x", "123 ...X"},               {"", ""},
+      {"hELLO wORLD 2nd", "Hello World 2Nd"},
+      {"  two  spaces", "  Two  Spaces"},
+      {"a-b c.d", "A-b C.d"},
+      {"tab\tsplit", "Tab\tsplit"},
+      {"123 ...x", "123 ...X"},
+      {"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -112,10 +126,14 @@ TEST_F(Ops, TrimsRemoveSetCharactersFromTheEnds) {
     const char* set;
     const char* expect;
   } cases[] = {
-      {VM_StrTrim, " \thi \t", " \t", "hi"},       {VM_StrTrimLeft, " \thi \t", " \t", "hi \t"},
-      {VM_StrTrimRight, " \thi \t", " \t", " \thi"}, {VM_StrTrim, "xxyxx", "x", "y"},
-      {VM_StrTrim, "xxxx", "x", ""},                 {VM_StrTrim, " a ", "", " a "},
-      {VM_StrTrim, "abcba", "ab", "c"},              {VM_StrTrimLeft, "", "x", ""},
+      {VM_StrTrim, " \thi \t", " \t", "hi"},
+      {VM_StrTrimLeft, " \thi \t", " \t", "hi \t"},
+      {VM_StrTrimRight, " \thi \t", " \t", " \thi"},
+      {VM_StrTrim, "xxyxx", "x", "y"},
+      {VM_StrTrim, "xxxx", "x", ""},
+      {VM_StrTrim, " a ", "", " a "},
+      {VM_StrTrim, "abcba", "ab", "c"},
+      {VM_StrTrimLeft, "", "x", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "'" << c.source << "' / '" << c.set << "'");
@@ -161,8 +179,17 @@ TEST_F(Ops, MakeRepeatsTheSource) {
     int32_t count;
     std::string expect;
   } cases[] = {
-      {"ab", 3, "ababab"}, {"ab", 1, "ab"}, {"ab", 0, ""}, {"ab", -2, ""}, {"", 5, ""},
-      {"xyz", 1000, [] { std::string s; for (int i = 0; i < 1000; ++i) s += "xyz"; return s; }()},
+      {"ab", 3, "ababab"},
+      {"ab", 1, "ab"},
+      {"ab", 0, ""},
+      {"ab", -2, ""},
+      {"", 5, ""},
+      {"xyz", 1000,
+       [] {
+         std::string s;
+         for (int i = 0; i < 1000; ++i) s += "xyz";
+         return s;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source << " x " << c.count);
@@ -181,14 +208,15 @@ TEST_F(Ops, PadInsertsAfterEveryNCharactersFromAPhase) {
     int32_t counter, every;
     const char* expect;
   } cases[] = {
-      {"abcdef", "-", 0, 2, "ab-cd-ef-"}, {"abcdef", "-", 1, 2, "a-bc-de-f"},
-      {"abcdef", "-", 0, 6, "abcdef"},    {"abcdef", "-", 0, 9, "abcdef"},
-      {"abc", "-", 0, 0, "a-b-c-"},       {"abc", "-", 0, -5, "a-b-c-"},
-      {"abcde", "<>", 0, 2, "ab<>cd<>e"}, {"abcd", "", 0, 1, "abcd"},
+      {"abcdef", "-", 0, 2, "ab-cd-ef-"},     {"abcdef", "-", 1, 2, "a-bc-de-f"},
+      {"abcdef", "-", 0, 6, "abcdef"},        {"abcdef", "-", 0, 9, "abcdef"},
+      {"abc", "-", 0, 0, "a-b-c-"},           {"abc", "-", 0, -5, "a-b-c-"},
+      {"abcde", "<>", 0, 2, "ab<>cd<>e"},     {"abcd", "", 0, 1, "abcd"},
       {"abcd", "+", 2147483647, 2, "a+bc+d"}, {"abcd", "+", -1, 2, "abc+d"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.source << " / " << c.pad << " " << c.counter << " " << c.every);
+    SCOPED_TRACE(testing::Message()
+                 << c.source << " / " << c.pad << " " << c.counter << " " << c.every);
     const int32_t src = S(c.source);
     const int32_t pad = S(c.pad);
     const int32_t d = VM_NewOVStr(0);

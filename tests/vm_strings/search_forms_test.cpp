@@ -41,8 +41,8 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  os << "instring " << o.instring << ", delimiter " << o.delimiter << ", replaced '"
-     << o.replaced << "', first '" << o.replacedFirst << "', fragments";
+  os << "instring " << o.instring << ", delimiter " << o.delimiter << ", replaced '" << o.replaced
+     << "', first '" << o.replacedFirst << "', fragments";
   for (const std::string& f : o.fragments) os << " '" << f << "'";
   return os;
 }
@@ -182,7 +182,8 @@ TEST_F(SearchForms, FastInstringFindsWhatStdFindFinds) {
     const std::string needle = Needle(rng, text, alphabet);
     const auto from = static_cast<size_t>(rng() % (text.size() + 1));
     const size_t at = text.find(needle, from);
-    const int32_t expect = at == std::string::npos || text.empty() ? 0 : static_cast<int32_t>(at) + 1;
+    const int32_t expect =
+        at == std::string::npos || text.empty() ? 0 : static_cast<int32_t>(at) + 1;
     ASSERT_EQ(VM_StrInstring(S(text), S(needle), static_cast<int32_t>(from) + 1, 0), expect)
         << "seed " << seed << ": '" << text << "' / '" << needle << "' from " << from;
     VM_FreeALLBanks();

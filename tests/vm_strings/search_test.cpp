@@ -26,10 +26,10 @@ TEST_F(Search, InstringFindsTheFirstMatchAtOrAfterStart) {
     const char* needle;
     int32_t start, ignoreCase, expect;
   } cases[] = {
-      {"Hello", "LL", 1, 0, 0}, {"Hello", "LL", 1, 1, 3}, {"Hello", "ll", 4, 0, 0},
-      {"Hello", "ll", 3, 0, 3}, {"Hello", "ll", -5, 0, 3}, {"Hello", "o", 5, 0, 5},
-      {"Hello", "o", 6, 0, 0},  {"Hello", "", 1, 0, 0},    {"", "a", 1, 0, 0},
-      {"ab", "abc", 1, 0, 0},   {"abab", "ab", 2, 0, 3},   {"aXbxc", "x", 1, 7, 2},
+      {"Hello", "LL", 1, 0, 0},      {"Hello", "LL", 1, 1, 3},  {"Hello", "ll", 4, 0, 0},
+      {"Hello", "ll", 3, 0, 3},      {"Hello", "ll", -5, 0, 3}, {"Hello", "o", 5, 0, 5},
+      {"Hello", "o", 6, 0, 0},       {"Hello", "", 1, 0, 0},    {"", "a", 1, 0, 0},
+      {"ab", "abc", 1, 0, 0},        {"abab", "ab", 2, 0, 3},   {"aXbxc", "x", 1, 7, 2},
       {"\xC8\xE8", "\xE8", 1, 1, 2},  // only a-z fold
   };
   for (const auto& c : cases) {
@@ -66,9 +66,8 @@ TEST_F(Search, NextDelimiterIsTheFirstSetCharacterFromAPosition) {
     const char* set;
     int32_t position, expect;
   } cases[] = {
-      {"a,b;c", ",;", 0, 1}, {"a,b;c", ",;", 2, 3}, {"a,b;c", ",;", 4, -1},
-      {"a,b;c", ",;", 5, -1}, {"a,b;c", "", 0, -1}, {"", ",", 0, -1},
-      {",", ",", 0, 0},       {"a,b", ",", -3, 1},
+      {"a,b;c", ",;", 0, 1}, {"a,b;c", ",;", 2, 3}, {"a,b;c", ",;", 4, -1}, {"a,b;c", ",;", 5, -1},
+      {"a,b;c", "", 0, -1},  {"", ",", 0, -1},      {",", ",", 0, 0},       {"a,b", ",", -3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << " from " << c.position);
@@ -103,15 +102,22 @@ TEST_F(Search, ReplaceCases) {
     int32_t start, ignoreCase, firstOnly;
     const char* expect;
   } cases[] = {
-      {"aaaa", "aa", "b", 1, 0, 0, "bb"},   {"aaaa", "aa", "b", 1, 0, 1, "baa"},
-      {"aaaa", "aa", "b", 9, 0, 0, ""},     {"aaaa", "aa", "b", 2, 0, 0, "aba"},
-      {"abc", "", "x", 1, 0, 0, "abc"},     {"abc", "abcd", "x", 1, 0, 0, "abc"},
-      {"abc", "z", "x", 1, 0, 0, "abc"},    {"aBcAbC", "abc", "-", 1, 1, 0, "--"},
-      {"aBcAbC", "abc", "-", 1, 0, 0, "aBcAbC"}, {"a.b.c", ".", "", 1, 0, 0, "abc"},
-      {"", "a", "b", 1, 0, 0, ""},          {"xx", "x", "yyy", 1, 0, -1, "yyyyyy"},
+      {"aaaa", "aa", "b", 1, 0, 0, "bb"},
+      {"aaaa", "aa", "b", 1, 0, 1, "baa"},
+      {"aaaa", "aa", "b", 9, 0, 0, ""},
+      {"aaaa", "aa", "b", 2, 0, 0, "aba"},
+      {"abc", "", "x", 1, 0, 0, "abc"},
+      {"abc", "abcd", "x", 1, 0, 0, "abc"},
+      {"abc", "z", "x", 1, 0, 0, "abc"},
+      {"aBcAbC", "abc", "-", 1, 1, 0, "--"},
+      {"aBcAbC", "abc", "-", 1, 0, 0, "aBcAbC"},
+      {"a.b.c", ".", "", 1, 0, 0, "abc"},
+      {"", "a", "b", 1, 0, 0, ""},
+      {"xx", "x", "yyy", 1, 0, -1, "yyyyyy"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.source << " " << c.find << "->" << c.rep << " @" << c.start);
+    SCOPED_TRACE(testing::Message()
+                 << c.source << " " << c.find << "->" << c.rep << " @" << c.start);
     const int32_t d = S("old");
     VM_StrReplace(S(c.source), S(c.find), S(c.rep), c.start, c.ignoreCase, c.firstOnly, d);
     EXPECT_EQ(Text(d), c.expect);
@@ -131,7 +137,8 @@ TEST_F(Search, ReplaceAgreesWithTheModelOnRandomTexts) {
     const std::string expect = ReplaceModel(s, f, r, start, fold, first);
     const int32_t d = VM_NewOVStr(0);
     VM_StrReplace(src, fnd, rep, start, fold, first, d);
-    ASSERT_EQ(Text(d), expect) << s << " " << f << "->" << r << " (seed " << seed << ", case " << i << ")";
+    ASSERT_EQ(Text(d), expect) << s << " " << f << "->" << r << " (seed " << seed << ", case " << i
+                               << ")";
     // A destination that is one of the sources still gets the right text.
     VM_StrReplace(src, fnd, rep, start, fold, first, src);
     ASSERT_EQ(Text(src), expect) << "in place (seed " << seed << ", case " << i << ")";
@@ -162,9 +169,15 @@ TEST_F(Search, SplitGivesTrimmedNonBlankPieces) {
     const char* delimiters;
     V expect;
   } cases[] = {
-      {"a, b,,c ", ",", {"a", "b", "c"}}, {",,", ",", {}},         {"abc", ",", {"abc"}},
-      {" x y ;\t;z", ";,", {"x y", "z"}}, {"  \t ", ",", {}},       {"1,2;3", ",;", {"1", "2", "3"}},
-      {"", ",", {}},                      {"abc", "", {}},          {",a", ",", {"a"}},
+      {"a, b,,c ", ",", {"a", "b", "c"}},
+      {",,", ",", {}},
+      {"abc", ",", {"abc"}},
+      {" x y ;\t;z", ";,", {"x y", "z"}},
+      {"  \t ", ",", {}},
+      {"1,2;3", ",;", {"1", "2", "3"}},
+      {"", ",", {}},
+      {"abc", "", {}},
+      {",a", ",", {"a"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -47,7 +47,7 @@ TEST_F(Storage, LengthCapacityAndAddressesFollowTheBankType) {
     const char* name;
     int32_t bank, len, cap, charOffset;  // charOffset -1: no characters
   } cases[] = {
-      {"type 1", counted, 3, 7, 4},  {"type 2", counted2, 4, 4, 4},
+      {"type 1", counted, 3, 7, 4},    {"type 2", counted2, 4, 4, 4},
       {"type 3", terminated, 2, 9, 0}, {"data bank", data, 0, 12, -1},
       {"free number", 60, 0, 0, -1},   {"number 0", 0, 0, 0, -1},
       {"negative", -4, 0, 0, -1},      {"beyond table", 1 << 20, 0, 0, -1},
@@ -230,8 +230,8 @@ TEST_F(Storage, CharacterCopiesTakeTheRangeInsideTypeOneStrings) {
     int32_t position, count;
     const char* expect;
   } cases[] = {
-      {0, 3, "abc###"}, {4, 10, "ef####"}, {5, 1, "f#####"}, {6, 1, "######"},
-      {-1, 3, "######"}, {2, 0, "######"}, {2, -2, "######"},
+      {0, 3, "abc###"},  {4, 10, "ef####"}, {5, 1, "f#####"},  {6, 1, "######"},
+      {-1, 3, "######"}, {2, 0, "######"},  {2, -2, "######"},
   };
   const int32_t s = S("abcdef");
   for (Copy copy : {Copy{VM_StrCopyChrsToPtr}, Copy{VM_StrMoveChrsToPtr}}) {
@@ -264,14 +264,28 @@ TEST_F(Storage, ScratchBanksReleasedByTheHostAreNeverUsed) {
     std::string expect;
   } actions[] = {
       {"file name", [] { return Text(VM_CloneFileNameStr(S("  name\t"))); }, "name"},
-      {"digits", [] { const int32_t d = S(""); VM_StrDigitsL(d, 42, 5); return Text(d); }, "00042"},
-      {"split", [] {
+      {"digits",
+       [] {
+         const int32_t d = S("");
+         VM_StrDigitsL(d, 42, 5);
+         return Text(d);
+       },
+       "00042"},
+      {"split",
+       [] {
          VM_StrSplit(S("ab, cd"), S(","));
          const int32_t d = S("");
          VM_StrSplit_FragStr(1, d);
          return Text(d) + std::to_string(VM_StrSplit_FragValL(0));
-       }, "cd0"},
-      {"replace", [] { const int32_t d = S(""); VM_StrReplace(S("aXbX"), S("X"), S("-"), 1, 0, 0, d); return Text(d); }, "a-b-"},
+       },
+       "cd0"},
+      {"replace",
+       [] {
+         const int32_t d = S("");
+         VM_StrReplace(S("aXbX"), S("X"), S("-"), 1, 0, 0, d);
+         return Text(d);
+       },
+       "a-b-"},
   };
   for (const auto& a : actions) {
     SCOPED_TRACE(a.name);

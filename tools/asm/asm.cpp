@@ -216,9 +216,12 @@ class Assembler {
 
   void One(char kind, int32_t& repeat) {
     switch (kind) {
-      case 'v': return Variable();
+      case 'v':
+        return Variable();
       case 'i':
-      case 'c': Emit(Number()); return;
+      case 'c':
+        Emit(Number());
+        return;
       case 'n': {
         const int32_t n = Number();
         repeat = n > 0 ? n : 0;
@@ -226,9 +229,12 @@ class Assembler {
         return;
       }
       case 't':
-      case 'l': return Target();
-      case 's': return Text();
-      default: Fail(std::string("bad operand shape '") + kind + "'");
+      case 'l':
+        return Target();
+      case 's':
+        return Text();
+      default:
+        Fail(std::string("bad operand shape '") + kind + "'");
     }
   }
 

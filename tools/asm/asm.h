@@ -34,7 +34,7 @@ struct Assembly {
   std::map<std::string, int32_t, std::less<>> labels;  // name -> code position
   std::string error;                                   // empty when assembled
   bool ok() const { return error.empty(); }
-  int32_t Label(std::string_view name) const;          // -1 when unknown
+  int32_t Label(std::string_view name) const;  // -1 when unknown
 };
 
 // Opcodes beyond the core's: name, code and operand shape ('free' unused).

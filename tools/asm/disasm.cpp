@@ -88,9 +88,15 @@ std::string Statement(const Instruction& ins, const int32_t* words) {
       continue;
     }
     switch (o.a) {
-      case VM_TAG_INT: s += "i:"; break;
-      case VM_TAG_FLOAT: s += "f:"; break;
-      case VM_TAG_OPAQUE: s += "h:"; break;
+      case VM_TAG_INT:
+        s += "i:";
+        break;
+      case VM_TAG_FLOAT:
+        s += "f:";
+        break;
+      case VM_TAG_OPAQUE:
+        s += "h:";
+        break;
       default:
         s += std::to_string(o.a);
         s += ':';

@@ -58,12 +58,11 @@ void CopyRow(uint8_t* dst, const uint8_t* src, int32_t dw, int32_t sw, uint32_t 
 }
 
 using FillRowFn = void (*)(uint8_t* row, int32_t n, uint32_t value);
-using CopyRowFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t dw, int32_t sw,
-                           uint32_t key);
+using CopyRowFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t dw, int32_t sw, uint32_t key);
 
 struct RowKernels {
   FillRowFn fill;
-  CopyRowFn copy;   // stretches; unkeyed same-width rows go through memcpy
+  CopyRowFn copy;  // stretches; unkeyed same-width rows go through memcpy
   CopyRowFn keyed;
 };
 
@@ -79,8 +78,8 @@ constexpr RowKernels kKernels[] = {
 
 // Non-empty, not inverted and within the surface.
 bool Inside(const OV_Rect& r, const MemSurface& s) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-         r.right <= s.width && r.bottom <= s.height;
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= s.width &&
+         r.bottom <= s.height;
 }
 
 bool Overlap(const OV_Rect& a, const OV_Rect& b) {

@@ -17,9 +17,8 @@ static_assert(std::is_standard_layout_v<MemDevice> && offsetof(MemDevice, base) 
               "a device is handed out as its first member");
 
 constexpr uint32_t kKnownCaps = OV_CAPS_VIDEOMEMORY | OV_CAPS_SYSTEMMEMORY | OV_CAPS_TEXTURE;
-constexpr uint32_t kKnownMembers = OV_REQ_CAPS | OV_REQ_WIDTH | OV_REQ_HEIGHT |
-                                   OV_REQ_PIXELFORMAT | OV_REQ_TEXTURESTAGE |
-                                   OV_REQ_SRCCOLOURKEY;
+constexpr uint32_t kKnownMembers = OV_REQ_CAPS | OV_REQ_WIDTH | OV_REQ_HEIGHT | OV_REQ_PIXELFORMAT |
+                                   OV_REQ_TEXTURESTAGE | OV_REQ_SRCCOLOURKEY;
 
 int32_t CreateSurfaceOp(OV_DisplayDevice* self, const OV_SurfaceRequest* request,
                         OV_DisplaySurface** out);

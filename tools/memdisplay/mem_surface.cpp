@@ -15,8 +15,8 @@ int32_t Unlock(OV_DisplaySurface* self);
 int32_t SetColourKey(OV_DisplaySurface* self, uint32_t low, uint32_t high);
 int32_t Release(OV_DisplaySurface* self);
 
-constexpr OV_DisplaySurfaceOps kSurfaceOps = {Lock,         Unlock, SurfaceBlt, SurfaceBltFast,
-                                              SetColourKey, Release};
+constexpr OV_DisplaySurfaceOps kSurfaceOps = {Lock,           Unlock,       SurfaceBlt,
+                                              SurfaceBltFast, SetColourKey, Release};
 
 bool ZonesIntact(const MemSurface& s) {
   const uint8_t* after = s.pixels + s.bytes;

@@ -20,8 +20,7 @@ struct MemTextureDevice {
   int32_t offered;
   int32_t enumerations;
 };
-static_assert(std::is_standard_layout_v<MemTextureDevice> &&
-                  offsetof(MemTextureDevice, base) == 0,
+static_assert(std::is_standard_layout_v<MemTextureDevice> && offsetof(MemTextureDevice, base) == 0,
               "a texture device is handed out as its first member");
 
 MemTextureDevice* AsTextureDevice(const OV_TextureDevice* device) {

@@ -111,8 +111,8 @@ int32_t GetFullScreenSize(OV_Window* self, int32_t* width, int32_t* height) {
 int32_t GetTitle(OV_Window* self, char* text, int32_t capacity) {
   const MemWindow& w = Called(self, kGetTitle);
   if (!text || capacity <= 0) return 0;
-  const auto count = static_cast<int32_t>(
-      std::min<size_t>(w.title.size(), static_cast<size_t>(capacity)));
+  const auto count =
+      static_cast<int32_t>(std::min<size_t>(w.title.size(), static_cast<size_t>(capacity)));
   std::memcpy(text, w.title.data(), static_cast<size_t>(count));
   if (count < capacity) text[count] = '\0';
   return count;
@@ -173,9 +173,9 @@ OVMD_API const char* OVMD_WindowTitle(const OV_Window* window) {
 OVMD_API void OVMD_WindowRect(const OV_Window* window, OV_Rect* normal) {
   const MemWindow* w = AsWindow(window);
   if (!normal) return;
-  *normal = w ? OV_Rect{w->placement.left, w->placement.top, w->placement.right,
-                        w->placement.bottom}
-              : OV_Rect{};
+  *normal =
+      w ? OV_Rect{w->placement.left, w->placement.top, w->placement.right, w->placement.bottom}
+        : OV_Rect{};
 }
 
 OVMD_API int32_t OVMD_WindowCalls(const OV_Window* window, int32_t* lastCall) {

@@ -21,13 +21,13 @@ namespace ov_host {
   X(end, 2000, "", End, "", "stops the program")                                                \
   X(let, 2001, "vc", Let, "v constant", "v = the constant (an integer, converted to v's type)") \
   X(print, 2002, "sn*v", Print, "\"text\" n v1 .. vn",                                          \
-    "prints the text and the n values on one line of standard output")                         \
+    "prints the text and the n values on one line of standard output")                          \
   X(cls, 2010, "v", Cls, "colour", "fills the current surface's viewport")                      \
   X(dot, 2011, "vvvv", Dot, "x y colour mode", "one pixel")                                     \
   X(point, 2012, "vvv", Point, "v x y", "v = the colour of a pixel (0 outside the viewport)")   \
   X(box, 2013, "vvvvvv", Box, "x1 y1 x2 y2 colour mode", "a box, outline (mode 1) or filled")   \
   X(shadebox, 2014, "vvvvvvvvv", ShadeBox, "x1 y1 x2 y2 c1 c2 c3 c4 mode",                      \
-    "a filled box shaded between its corners' colours (top left, top right, bottom right, "    \
+    "a filled box shaded between its corners' colours (top left, top right, bottom right, "     \
     "bottom left)")                                                                             \
   X(circle, 2015, "vvvvv", Circle, "x y r colour mode", "a circle, outline (mode 1) or filled") \
   X(ellipse, 2016, "vvvvvv", Ellipse, "x y rx ry colour mode",                                  \
@@ -59,25 +59,25 @@ namespace ov_host {
   X(timer, 2041, "v", TimerMs, "v",                                                             \
     "v = milliseconds since the start; with --fixed-ms, frames presented x that time")          \
   X(mouse, 2042, "vvv", Mouse, "x y buttons",                                                   \
-    "reads the mouse: its position on the screen and its buttons (bit 0 left, bit 1 right, "   \
+    "reads the mouse: its position on the screen and its buttons (bit 0 left, bit 1 right, "    \
     "bit 2 middle)")                                                                            \
   X(title, 2043, "s", Title, "\"text\"", "sets the window's title")                             \
   X(closed, 2044, "v", Closed, "v",                                                             \
     "v = 1 when the window was asked to close (one request taken), else 0")                     \
   X(winpos, 2045, "vv", WindowPos, "x y", "moves the window's top left corner to (x, y)")       \
-  X(winsize, 2046, "vv", WindowSize, "width height", "resizes the window")                     \
+  X(winsize, 2046, "vv", WindowSize, "width height", "resizes the window")                      \
   X(cube, 2050, "vv", Cube, "v size",                                                           \
     "v = a new mesh: a cube of side 2 x size about the origin, each face a colour")             \
-  X(meshdraw, 2051, "vvvvvv", MeshDraw, "mesh ax ay az distance mode",                         \
+  X(meshdraw, 2051, "vvvvvv", MeshDraw, "mesh ax ay az distance mode",                          \
     "turns the mesh by the angles (degrees, about z, then y, then x), puts it distance in "     \
-    "front of the eye, projects its faces that face the eye and fills them as triangles in "   \
-    "mode's ink")                                                                              \
+    "front of the eye, projects its faces that face the eye and fills them as triangles in "    \
+    "mode's ink")                                                                               \
   X(font, 2060, "vs", FontLoad, "v \"file\"",                                                   \
-    "v = a font from a font file (a path relative to the program's folder)")                  \
-  X(text, 2061, "vvvsvv", DrawText, "font x y \"text\" colour mode",                                \
-    "draws the text with its top left at (x, y); colour 0xAARRGGBB, its alpha scaling the "   \
-    "glyphs' coverage (0xFF opaque); mode 0 writes the colour scaled by the coverage, 1 "   \
-    "blends it over the surface, 2 over the font's backdrop colour")                                                               \
+    "v = a font from a font file (a path relative to the program's folder)")                    \
+  X(text, 2061, "vvvsvv", DrawText, "font x y \"text\" colour mode",                            \
+    "draws the text with its top left at (x, y); colour 0xAARRGGBB, its alpha scaling the "     \
+    "glyphs' coverage (0xFF opaque); mode 0 writes the colour scaled by the coverage, 1 "       \
+    "blends it over the surface, 2 over the font's backdrop colour")                            \
   X(textwidth, 2062, "vvs", MeasureText, "v font \"text\"",                                     \
     "v = the text's width in pixels, the sum of its characters' advances")
 

@@ -57,9 +57,9 @@ struct Session {
   int32_t depth = 0;   // the screen's bits per pixel
   std::unique_ptr<FollowMouse> mouse;
   std::vector<CRF_FontRecord*> fonts;  // font k + 1 is fonts[k]; banks, freed with the others
-  int64_t frames = 0;    // frames presented
-  uint32_t startMs = 0;  // Timer() at the start, for a real clock
-  std::string error;     // why a command failed
+  int64_t frames = 0;                  // frames presented
+  uint32_t startMs = 0;                // Timer() at the start, for a real clock
+  std::string error;                   // why a command failed
 };
 
 // One command at a hand-back: its decoded operands, read and written

@@ -15,6 +15,7 @@ namespace ov_host {
 // The libraries, in loading order; OV_VM binds OV_RAST by itself as well.
 enum Library : int { kLibVM, kLibRast, kLibMemDisplay, kLibraryCount };
 
+// clang-format off
 // X(library, exported name)
 #define OV_HOST_IMPORTS(X)                                                                     \
   X(kLibVM, VM_OpenMemoryManager) X(kLibVM, VM_CloseMemoryManager) X(kLibVM, VM_FreeALLBanks)  \
@@ -46,6 +47,7 @@ enum Library : int { kLibVM, kLibRast, kLibMemDisplay, kLibraryCount };
   X(kLibMemDisplay, OVMD_DescribeFormat) X(kLibMemDisplay, OVMD_CreateTextureDevice)           \
   X(kLibMemDisplay, OVMD_DestroyTextureDevice) X(kLibMemDisplay, OVMD_CreateWindow)            \
   X(kLibMemDisplay, OVMD_DestroyWindow)
+// clang-format on
 
 // The loaded libraries and a typed pointer per imported name.
 class Imports {

@@ -37,11 +37,12 @@ inline constexpr uint32_t kDispatchSlots = static_cast<uint32_t>(MaxOpcode()) + 
 
 }  // namespace ovm
 
-#define OVM_CONSUME_BUDGET(op)                       \
-  do {                                               \
-    if constexpr (!::ovm::IsFree(op)) {              \
-      if (--remaining == 0) [[unlikely]] goto vm_stop; \
-    }                                                \
+#define OVM_CONSUME_BUDGET(op)           \
+  do {                                   \
+    if constexpr (!::ovm::IsFree(op)) {  \
+      if (--remaining == 0) [[unlikely]] \
+        goto vm_stop;                    \
+    }                                    \
   } while (0)
 
 #if OVM_COMPUTED_GOTO
@@ -51,46 +52,45 @@ inline constexpr uint32_t kDispatchSlots = static_cast<uint32_t>(MaxOpcode()) + 
 // merge the dispatch tails of all cases behind such a branch into one jump,
 // so there the word is clamped to the hand-back slot without a branch.
 #if defined(__clang__)
-#define OVM_DISPATCH_WORD(word)                                                 \
-  do {                                                                          \
-    const uint32_t vm_word_ = static_cast<uint32_t>(word);                      \
-    goto* dispatch_table[vm_word_ < ::ovm::kDispatchSlots ? vm_word_            \
-                                                          : ::ovm::kDispatchSlots]; \
+#define OVM_DISPATCH_WORD(word)                                                                \
+  do {                                                                                         \
+    const uint32_t vm_word_ = static_cast<uint32_t>(word);                                     \
+    goto* dispatch_table[vm_word_ < ::ovm::kDispatchSlots ? vm_word_ : ::ovm::kDispatchSlots]; \
   } while (0)
 #else
-#define OVM_DISPATCH_WORD(word)                                             \
-  do {                                                                      \
-    const uint32_t vm_word_ = static_cast<uint32_t>(word);                  \
-    if (vm_word_ >= ::ovm::kDispatchSlots) [[unlikely]] goto vm_handback;   \
-    goto* dispatch_table[vm_word_];                                         \
+#define OVM_DISPATCH_WORD(word)                            \
+  do {                                                     \
+    const uint32_t vm_word_ = static_cast<uint32_t>(word); \
+    if (vm_word_ >= ::ovm::kDispatchSlots) [[unlikely]]    \
+      goto vm_handback;                                    \
+    goto* dispatch_table[vm_word_];                        \
   } while (0)
 #endif
 
 #define vmdispatch OVM_DISPATCH_WORD(*ip);
 #define vmcase(op) L_##op:
-#define vmbreak(op)           \
-  do {                        \
-    OVM_CONSUME_BUDGET(op);   \
-    OVM_DISPATCH_WORD(*ip);   \
+#define vmbreak(op)         \
+  do {                      \
+    OVM_CONSUME_BUDGET(op); \
+    OVM_DISPATCH_WORD(*ip); \
   } while (0)
-#define vmnext(op, word)                                         \
-  do {                                                           \
+#define vmnext(op, word)                                              \
+  do {                                                                \
     static_assert(::ovm::IsFree(op), "only free opcodes read ahead"); \
-    OVM_DISPATCH_WORD(word);                                     \
+    OVM_DISPATCH_WORD(word);                                          \
   } while (0)
 
 #else
 
 #define vmdispatch \
-  for (;;)         \
-    switch (*ip)
+  for (;;) switch (*ip)
 #define vmcase(op) case op:
 #define vmbreak(op)       \
   OVM_CONSUME_BUDGET(op); \
   continue
-#define vmnext(op, word)                                         \
+#define vmnext(op, word)                                            \
   static_assert(::ovm::IsFree(op), "only free opcodes read ahead"); \
-  static_cast<void>(word);                                       \
+  static_cast<void>(word);                                          \
   continue
 
 #endif

@@ -24,10 +24,12 @@ namespace {
 struct Words2 {
   uint64_t bits;
   int32_t lo() const {
-    return static_cast<int32_t>(static_cast<uint32_t>(std::endian::native == std::endian::little ? bits : bits >> 32));
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(std::endian::native == std::endian::little ? bits : bits >> 32));
   }
   int32_t hi() const {
-    return static_cast<int32_t>(static_cast<uint32_t>(std::endian::native == std::endian::little ? bits >> 32 : bits));
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(std::endian::native == std::endian::little ? bits >> 32 : bits));
   }
   int32_t tag() const { return lo(); }
   int32_t index() const { return hi(); }
@@ -54,7 +56,8 @@ struct Vars {
   }
   // Float value at double precision (an integer enters exactly).
   double Double(Words2 ref) const {
-    return ref.isInt() ? static_cast<double>(ints[ref.index()]) : static_cast<double>(floats[ref.index()]);
+    return ref.isInt() ? static_cast<double>(ints[ref.index()])
+                       : static_cast<double>(floats[ref.index()]);
   }
   // Float value at single precision (an integer is rounded to nearest).
   float Single(Words2 ref) const {
@@ -144,18 +147,26 @@ inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
 
 // The float forms of the four operations, at single or double precision.
 template <class F>
-inline F FloatAdd(F a, F b) { return a + b; }
+inline F FloatAdd(F a, F b) {
+  return a + b;
+}
 template <class F>
-inline F FloatSub(F a, F b) { return a - b; }
+inline F FloatSub(F a, F b) {
+  return a - b;
+}
 template <class F>
-inline F FloatMul(F a, F b) { return a * b; }
+inline F FloatMul(F a, F b) {
+  return a * b;
+}
 // Division by zero (of either sign) gives 0.0.
 template <class F>
-inline F FloatDiv(F a, F b) { return b == 0 ? F{0} : a / b; }
+inline F FloatDiv(F a, F b) {
+  return b == 0 ? F{0} : a / b;
+}
 
 // The four operations, each with its typed and its integer opcode: typed
 // opcode, integer opcode, the wrapping integer form, the float form.
-#define OVM_ARITHMETIC(X)                   \
+#define OVM_ARITHMETIC(X)                  \
   X(OP_ADD, OP_ADD_INT, WrapAdd, FloatAdd) \
   X(OP_SUB, OP_SUB_INT, WrapSub, FloatSub) \
   X(OP_MUL, OP_MUL_INT, WrapMul, FloatMul) \
@@ -173,7 +184,8 @@ inline F FloatDiv(F a, F b) { return b == 0 ? F{0} : a / b; }
 #define OVM_KEEP_DISPATCH_TAILS
 #endif
 
-extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t budget) {
+extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* program, int32_t pc,
+                                                                int32_t budget) {
   using namespace ovm;
   if (program == nullptr) return pc;
   program->lastState = VM_STATE_BUDGET;
@@ -254,12 +266,12 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 
     // integer[d] = integer[a] op integer[b]; operands are bare indices. One
     // load takes d together with the next opcode word.
-#define OVM_INT_ARITH(op, int_op, int_fn, float_fn)           \
-  vmcase(int_op) {                                            \
-    const Words2 dn = Load2(ip + 3);                          \
-    ints[dn.lo()] = int_fn(ints[ip[1]], ints[ip[2]]);         \
-    ip += 4;                                                  \
-    vmnext(int_op, dn.hi());                                  \
+#define OVM_INT_ARITH(op, int_op, int_fn, float_fn)   \
+  vmcase(int_op) {                                    \
+    const Words2 dn = Load2(ip + 3);                  \
+    ints[dn.lo()] = int_fn(ints[ip[1]], ints[ip[2]]); \
+    ip += 4;                                          \
+    vmnext(int_op, dn.hi());                          \
   }
     OVM_ARITHMETIC(OVM_INT_ARITH)
 #undef OVM_INT_ARITH
@@ -275,15 +287,15 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // ---- increment, decrement, logic and comparisons ---------------------
 
     // v = v op 1: wrapping for an integer, in single precision for a float.
-#define OVM_STEP(op, int_fn, float_fn)                          \
-  vmcase(op) {                                                  \
-    const Words2 v = Load2(ip + 1);                             \
-    if (v.isInt())                                              \
-      ints[v.index()] = int_fn(ints[v.index()], 1);             \
-    else                                                        \
-      floats[v.index()] = float_fn(floats[v.index()], 1.0f);    \
-    ip += 3;                                                    \
-    vmbreak(op);                                                \
+#define OVM_STEP(op, int_fn, float_fn)                       \
+  vmcase(op) {                                               \
+    const Words2 v = Load2(ip + 1);                          \
+    if (v.isInt())                                           \
+      ints[v.index()] = int_fn(ints[v.index()], 1);          \
+    else                                                     \
+      floats[v.index()] = float_fn(floats[v.index()], 1.0f); \
+    ip += 3;                                                 \
+    vmbreak(op);                                             \
   }
     OVM_STEP(OP_INC, WrapAdd, FloatAdd)
     OVM_STEP(OP_DEC, WrapSub, FloatSub)
@@ -291,14 +303,14 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 
     // dst = A op B, with A and B read as `read` gives them (the integer or
     // the single-precision value); the result is stored as an integer.
-#define OVM_INT_RESULT(op, read, expr)     \
-  vmcase(op) {                             \
-    const Words2 dst = Load2(ip + 1);      \
+#define OVM_INT_RESULT(op, read, expr)       \
+  vmcase(op) {                               \
+    const Words2 dst = Load2(ip + 1);        \
     const auto a = vars.read(Load2(ip + 3)); \
     const auto b = vars.read(Load2(ip + 5)); \
-    vars.StoreInt(dst, (expr));            \
-    ip += 7;                               \
-    vmbreak(op);                           \
+    vars.StoreInt(dst, (expr));              \
+    ip += 7;                                 \
+    vmbreak(op);                             \
   }
     OVM_INT_RESULT(OP_AND, Int, a & b)
     OVM_INT_RESULT(OP_OR, Int, a | b)
@@ -327,10 +339,10 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     }
     // Jump when the integer value of A is 0; the two opcodes are one
     // instruction, each with its own dispatch.
-#define OVM_JUMP_IF_ZERO(op)                                     \
-  vmcase(op) {                                                   \
-    ip = vars.Int(Load2(ip + 1)) == 0 ? code + ip[3] : ip + 4;   \
-    vmbreak(op);                                                 \
+#define OVM_JUMP_IF_ZERO(op)                                   \
+  vmcase(op) {                                                 \
+    ip = vars.Int(Load2(ip + 1)) == 0 ? code + ip[3] : ip + 4; \
+    vmbreak(op);                                               \
   }
     OVM_JUMP_IF_ZERO(OP_JUMPZ)
     OVM_JUMP_IF_ZERO(OP_JUMPZ2)

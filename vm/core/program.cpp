@@ -88,9 +88,12 @@ OV_VM_API int32_t VM_Stack_Peek(const VM_Program* program, int32_t wordIndex) {
   if (!program || !program->stackItems) return 0;
   const VM_StackItem& item = program->stackItems[wordIndex / 3];
   switch (wordIndex % 3) {
-    case 0: return item.reserved;
-    case 1: return item.kind;
-    default: return item.value;
+    case 0:
+      return item.reserved;
+    case 1:
+      return item.kind;
+    default:
+      return item.value;
   }
 }
 

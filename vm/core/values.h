@@ -10,7 +10,8 @@ namespace ovm {
 // NaN and values outside the 64-bit range give 0.
 inline int32_t TruncToInt(double d) {
   if (!(d >= -0x1p63 && d < 0x1p63)) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d))));
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d))));
 }
 
 // a + b, a - b, a * b in 32-bit two's complement.

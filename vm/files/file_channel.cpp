@@ -54,7 +54,8 @@ size_t FileAccess::Read(void* to, size_t n) {
     // Typed values: a few getc calls cost much less than one fread.
     auto* out = static_cast<uint8_t*>(to);
     size_t got = 0;
-    for (int c; got < n && (c = std::getc(ch_->stream)) != EOF;) out[got++] = static_cast<uint8_t>(c);
+    for (int c; got < n && (c = std::getc(ch_->stream)) != EOF;)
+      out[got++] = static_cast<uint8_t>(c);
     if (got < n) std::clearerr(ch_->stream);
     return got;
   }

@@ -86,8 +86,7 @@ OV_VM_API int32_t VM_FileReadCHR(void* handle, int32_t position, int32_t string,
   if (count > 0) {
     // Exactly count bytes asked for; the string grows to count + 16 when
     // count is not below its capacity.
-    if (count >= v.cap &&
-        !ovm::StrReserve(string, int64_t{count} + 16, int64_t{count} + 16))
+    if (count >= v.cap && !ovm::StrReserve(string, int64_t{count} + 16, int64_t{count} + 16))
       return 0;
     const size_t got = access.Read(ViewStr(string).chars, static_cast<size_t>(count));
     VM_StrRefreshLen(string, static_cast<int32_t>(got));

@@ -19,11 +19,16 @@ enum class BlitPath : uint8_t { kNone, kDisplay, kRaster };
 
 constexpr BlitPath kPaths[5][5] = {
     // image kind:  0       1 video            2 FX             3       4 texture
-    /* none    */ {BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone},
-    /* video   */ {BlitPath::kNone, BlitPath::kDisplay, BlitPath::kRaster, BlitPath::kNone, BlitPath::kDisplay},
-    /* FX      */ {BlitPath::kNone, BlitPath::kRaster, BlitPath::kRaster, BlitPath::kNone, BlitPath::kRaster},
-    /* 3       */ {BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone},
-    /* texture */ {BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone},
+    /* none    */ {BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone,
+                   BlitPath::kNone},
+    /* video   */
+    {BlitPath::kNone, BlitPath::kDisplay, BlitPath::kRaster, BlitPath::kNone, BlitPath::kDisplay},
+    /* FX      */
+    {BlitPath::kNone, BlitPath::kRaster, BlitPath::kRaster, BlitPath::kNone, BlitPath::kRaster},
+    /* 3       */
+    {BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone},
+    /* texture */
+    {BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone, BlitPath::kNone},
 };
 
 BlitPath PathFor(int32_t currentKind, int32_t imageKind) {

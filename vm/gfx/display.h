@@ -20,8 +20,8 @@ inline int32_t DisplayBlt(OV_DisplaySurface* dst, const OV_Rect* dstRect, OV_Dis
              ? dst->ops->Blt(dst, dstRect, src, srcRect, flags, fillColour)
              : OV_ERR_INVALID;
 }
-inline int32_t DisplayBltFast(OV_DisplaySurface* dst, int32_t x, int32_t y,
-                              OV_DisplaySurface* src, const OV_Rect* srcRect, uint32_t flags) {
+inline int32_t DisplayBltFast(OV_DisplaySurface* dst, int32_t x, int32_t y, OV_DisplaySurface* src,
+                              const OV_Rect* srcRect, uint32_t flags) {
   return dst && dst->ops && dst->ops->BltFast ? dst->ops->BltFast(dst, x, y, src, srcRect, flags)
                                               : OV_ERR_INVALID;
 }

@@ -22,57 +22,55 @@ namespace ovm::gfx {
 // declared is DECLARED when ov_rast.h declares the name (a static_assert then
 // ties the slot's type to the declaration) and PENDING while the rasteriser
 // part that defines it is not built; its slot then stays empty.
-#define OV_RAST_BINDING(X)                                                                    \
-  X(RAST_SetBuffer, DECLARED, void, (void* pixels, int32_t pitch, int32_t format))            \
-  X(RAST_SetSrcBuffer, DECLARED, void, (void* pixels, int32_t pitch, int32_t format))         \
-  X(RAST_SetSrcBlendBuffer, DECLARED, void, (void* pixels, int32_t pitch, int32_t format))    \
-  X(RAST_SetBufferViewPort, DECLARED, void, (int32_t x1, int32_t y1, int32_t x2, int32_t y2)) \
-  X(RAST_AllocSurfaceDesc, DECLARED, SurfaceDesc*,                                            \
-    (int32_t format, void* pixels, int32_t pitch, int32_t width, int32_t height))             \
-  X(RAST_SetSurfaceDescVP, DECLARED, SurfaceDesc*,                                            \
-    (SurfaceDesc * desc, int32_t x1, int32_t y1, int32_t x2, int32_t y2))                     \
-  X(RAST_FreeSurfaceDesc, DECLARED, int32_t, (SurfaceDesc * desc))                            \
-  X(RAST_FastDot, DECLARED, void, (int32_t x, int32_t y, uint32_t colour, int32_t mode))      \
-  X(RAST_Point, DECLARED, uint32_t, (int32_t x, int32_t y))                                   \
-  X(RAST_FastPoint, DECLARED, uint32_t, (int32_t x, int32_t y))                               \
-  X(RAST_PixelRunLength, DECLARED, int32_t,                                                   \
-    (int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour))                          \
-  X(RAST_PeekPixelStrip, DECLARED, void,                                                      \
-    (const SurfaceDesc* desc, int32_t x1, int32_t x2, int32_t y, uint32_t* out))              \
-  X(RAST_Box, DECLARED, void,                                                                 \
-    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t flags))         \
-  X(RAST_ShadeBox, DECLARED, void,                                                            \
-    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t c1, uint32_t c2, uint32_t c3,   \
-     uint32_t c4, int32_t mode))                                                              \
-  X(RAST_Circle, DECLARED, void,                                                              \
-    (int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t flags))                      \
-  X(RAST_Ellipse, DECLARED, void,                                                             \
-    (int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour, int32_t flags))         \
-  X(RAST_WriteLine, DECLARED, void,                                                           \
-    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode))          \
-  X(RAST_FillRect_Fade, PENDING, void, (SurfaceDesc * desc, float percent))                   \
-  X(RAST_FillRect_GreyScale, PENDING, void, (SurfaceDesc * desc))                             \
-  X(RAST_FillRect_PhongMap, PENDING, void,                                                    \
-    (SurfaceDesc * desc, int32_t cx, int32_t cy, uint32_t colour, float intensity,            \
-     float falloff, int32_t spare))                                                           \
-  X(RAST_FillRect_Light, PENDING, void,                                                       \
-    (SurfaceDesc * desc, int32_t cx, int32_t cy, float intensity, float falloff,              \
-     int32_t spare))                                                                          \
-  X(RAST_MirrorRect, PENDING, void, (const int32_t* rect, int32_t horizontal, int32_t vertical)) \
-  X(RAST_QuadT, DECLARED, void,                                                               \
-    (const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1,  \
-     int32_t y1, int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,      \
-     int32_t x3, int32_t y3, int32_t u3, int32_t v3, const SpriteDrawMode* drawMode))         \
-  X(TPD_Alloc, DECLARED, SpriteDrawMode*, (void))                                             \
-  X(TPD_Free, DECLARED, int32_t, (SpriteDrawMode * drawMode))                                 \
-  X(RAST_Blit, DECLARED, void,                                                                \
-    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy,                  \
-     int32_t maskColour, int32_t mode))                                                       \
-  X(RAST_BlitFX, DECLARED, void,                                                              \
-    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy, int32_t blitMode, \
-     int32_t maskColour, int32_t fxMode, int32_t fxColour, int32_t fxSource,                  \
-     int32_t reserved))                                                                       \
-  X(RAST_Draw_Shape_Span_Buffer, PENDING, void,                                               \
+#define OV_RAST_BINDING(X)                                                                        \
+  X(RAST_SetBuffer, DECLARED, void, (void* pixels, int32_t pitch, int32_t format))                \
+  X(RAST_SetSrcBuffer, DECLARED, void, (void* pixels, int32_t pitch, int32_t format))             \
+  X(RAST_SetSrcBlendBuffer, DECLARED, void, (void* pixels, int32_t pitch, int32_t format))        \
+  X(RAST_SetBufferViewPort, DECLARED, void, (int32_t x1, int32_t y1, int32_t x2, int32_t y2))     \
+  X(RAST_AllocSurfaceDesc, DECLARED, SurfaceDesc*,                                                \
+    (int32_t format, void* pixels, int32_t pitch, int32_t width, int32_t height))                 \
+  X(RAST_SetSurfaceDescVP, DECLARED, SurfaceDesc*,                                                \
+    (SurfaceDesc * desc, int32_t x1, int32_t y1, int32_t x2, int32_t y2))                         \
+  X(RAST_FreeSurfaceDesc, DECLARED, int32_t, (SurfaceDesc * desc))                                \
+  X(RAST_FastDot, DECLARED, void, (int32_t x, int32_t y, uint32_t colour, int32_t mode))          \
+  X(RAST_Point, DECLARED, uint32_t, (int32_t x, int32_t y))                                       \
+  X(RAST_FastPoint, DECLARED, uint32_t, (int32_t x, int32_t y))                                   \
+  X(RAST_PixelRunLength, DECLARED, int32_t,                                                       \
+    (int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour))                              \
+  X(RAST_PeekPixelStrip, DECLARED, void,                                                          \
+    (const SurfaceDesc* desc, int32_t x1, int32_t x2, int32_t y, uint32_t* out))                  \
+  X(RAST_Box, DECLARED, void,                                                                     \
+    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t flags))             \
+  X(RAST_ShadeBox, DECLARED, void,                                                                \
+    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t c1, uint32_t c2, uint32_t c3,       \
+     uint32_t c4, int32_t mode))                                                                  \
+  X(RAST_Circle, DECLARED, void,                                                                  \
+    (int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t flags))                          \
+  X(RAST_Ellipse, DECLARED, void,                                                                 \
+    (int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour, int32_t flags))             \
+  X(RAST_WriteLine, DECLARED, void,                                                               \
+    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode))              \
+  X(RAST_FillRect_Fade, PENDING, void, (SurfaceDesc * desc, float percent))                       \
+  X(RAST_FillRect_GreyScale, PENDING, void, (SurfaceDesc * desc))                                 \
+  X(RAST_FillRect_PhongMap, PENDING, void,                                                        \
+    (SurfaceDesc * desc, int32_t cx, int32_t cy, uint32_t colour, float intensity, float falloff, \
+     int32_t spare))                                                                              \
+  X(RAST_FillRect_Light, PENDING, void,                                                           \
+    (SurfaceDesc * desc, int32_t cx, int32_t cy, float intensity, float falloff, int32_t spare))  \
+  X(RAST_MirrorRect, PENDING, void, (const int32_t* rect, int32_t horizontal, int32_t vertical))  \
+  X(RAST_QuadT, DECLARED, void,                                                                   \
+    (const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1,      \
+     int32_t y1, int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,          \
+     int32_t x3, int32_t y3, int32_t u3, int32_t v3, const SpriteDrawMode* drawMode))             \
+  X(TPD_Alloc, DECLARED, SpriteDrawMode*, (void))                                                 \
+  X(TPD_Free, DECLARED, int32_t, (SpriteDrawMode * drawMode))                                     \
+  X(RAST_Blit, DECLARED, void,                                                                    \
+    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy, int32_t maskColour,  \
+     int32_t mode))                                                                               \
+  X(RAST_BlitFX, DECLARED, void,                                                                  \
+    (int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy, int32_t blitMode,    \
+     int32_t maskColour, int32_t fxMode, int32_t fxColour, int32_t fxSource, int32_t reserved))   \
+  X(RAST_Draw_Shape_Span_Buffer, PENDING, void,                                                   \
     (void* rowHeads, int32_t reserved, uint32_t colour, int32_t drawMode))
 
 // One typed slot per function; null while unbound.
@@ -272,14 +270,15 @@ inline bool CurrentFXSound(const ImageRecord& image) {
   const BankEntry* e = BankGet(fx.fxBank);
   if (m.sound && fx.fxPresent == 1 && e && e->data == fx.fxPixels && e->size == m.bankSize &&
       fx.fxBank == m.fxBank && fx.fxPixels == m.fxPixels && fx.fxPitch == m.fxPitch &&
-      fx.fxFormat == m.fxFormat && image.size.width == m.width &&
-      image.size.height == m.height && image.lock.format == m.lockFormat) {
+      fx.fxFormat == m.fxFormat && image.size.width == m.width && image.size.height == m.height &&
+      image.lock.format == m.lockFormat) {
     return true;
   }
   m.sound = e && FXBufferSound(image);
   if (m.sound) {
-    m = {true, fx.fxBank, fx.fxPixels, fx.fxPitch, fx.fxFormat,
-         image.size.width, image.size.height, image.lock.format, e->size};
+    m = {true,        fx.fxBank,        fx.fxPixels,       fx.fxPitch,
+         fx.fxFormat, image.size.width, image.size.height, image.lock.format,
+         e->size};
   }
   return m.sound;
 }

@@ -10,9 +10,7 @@ using namespace ovm::gfx;
 namespace {
 
 // The key range of one colour, the colour word passed as it is.
-void SetKey(OV_DisplaySurface* surface, uint32_t colour) {
-  DisplaySetColourKey(surface, colour);
-}
+void SetKey(OV_DisplaySurface* surface, uint32_t colour) { DisplaySetColourKey(surface, colour); }
 
 // The storage bit of a kind: 1 video, 2 FX, 4 texture; 0 for any other kind.
 int32_t StorageBit(int32_t kind) {

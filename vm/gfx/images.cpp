@@ -103,7 +103,8 @@ void ReleaseStorages(int32_t n, ImageRecord& image, int32_t mask) {
     image.videoPresent = 0;
   }
   if (mask & OV_IMAGE_FX) {
-    if (image.fx.fxPresent == 1 && image.fx.fxPixels && BankData(image.fx.fxBank) == image.fx.fxPixels) {
+    if (image.fx.fxPresent == 1 && image.fx.fxPixels &&
+        BankData(image.fx.fxBank) == image.fx.fxPixels) {
       VM_Free(image.fx.fxBank);
     }
     image.fx.fxBank = 0;
@@ -168,8 +169,8 @@ void CopyStorages(const ImageRecord& from, ImageRecord& to, int32_t flags) {
 // the failed creation's result.
 int32_t CreateCopy(int32_t n, int32_t flags) {
   const ImageRecord& image = *ImageOf(n);
-  const int32_t made = OV_ImageCreate(image.screen, image.size.width, image.size.height,
-                                      image.size.depth, flags);
+  const int32_t made =
+      OV_ImageCreate(image.screen, image.size.width, image.size.height, image.size.depth, flags);
   if (made >= 1) CopyStorages(*ImageOf(n), *ImageOf(made), flags);
   return made;
 }

@@ -18,8 +18,10 @@ float F(int32_t v) { return static_cast<float>(v); }
 
 int Outcode(Point p, const ClipRect& r) {
   int code = p.x < F(r.left) ? kLeft : (p.x > F(r.right) ? kRight : 0);
-  if (p.y < F(r.top)) code |= kAbove;
-  else if (p.y > F(r.bottom)) code |= kBelow;
+  if (p.y < F(r.top))
+    code |= kAbove;
+  else if (p.y > F(r.bottom))
+    code |= kBelow;
   return code;
 }
 
@@ -71,7 +73,8 @@ int32_t Truncated(float v) { return static_cast<int32_t>(v); }
 
 ClippedLine ClipLine(float x1, float y1, float x2, float y2, const ClipRect& r) {
   ClippedLine out;
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return out;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    return out;
   if (r.right < r.left || r.bottom < r.top) return out;
   Point p{x1, y1}, q{x2, y2};
   const int c1 = Outcode(p, r), c2 = Outcode(q, r);
@@ -96,7 +99,8 @@ ClippedLine ClipLine(float x1, float y1, float x2, float y2, const ClipRect& r) 
     // Both ends outside: right (one row shorter), left, top, bottom, for
     // each end with its own outcode.
     const Edge shortRight{true, r.right, r.top, r.bottom - 1};
-    const TriedEdge order[] = {{kRight, shortRight}, {kLeft, left}, {kAbove, top}, {kBelow, bottom}};
+    const TriedEdge order[] = {
+        {kRight, shortRight}, {kLeft, left}, {kAbove, top}, {kBelow, bottom}};
     Point h1{}, h2{};
     const bool found1 = FirstCrossing(p, q, c1, order, &h1);
     const bool found2 = FirstCrossing(p, q, c2, order, &h2);

@@ -106,8 +106,8 @@ OV_VM_API int32_t OV_MouseY(int32_t screen) { return ReadWord(screen, &ScreenRec
 OV_VM_API int32_t OV_MouseZ(int32_t screen) {
   ScreenRecord* s = ScreenOf(screen);
   if (!s) return 0;
-  s->mouseZ = static_cast<int32_t>(static_cast<uint32_t>(s->mouseZ) +
-                                   static_cast<uint32_t>(s->moveZ));
+  s->mouseZ =
+      static_cast<int32_t>(static_cast<uint32_t>(s->mouseZ) + static_cast<uint32_t>(s->moveZ));
   return s->mouseZ;
 }
 

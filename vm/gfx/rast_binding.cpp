@@ -19,7 +19,7 @@ namespace ovm::gfx {
 RasteriserBinding g_rast;
 
 // Every slot of a declared name has exactly the type of the declaration.
-#define OV_GFX_CHECK_DECLARED(name)                                                    \
+#define OV_GFX_CHECK_DECLARED(name)                                                   \
   static_assert(std::is_same_v<decltype(RasteriserBinding::name), decltype(&::name)>, \
                 #name " slot differs from its declaration");
 #define OV_GFX_CHECK_PENDING(name)

@@ -13,9 +13,12 @@ namespace ovm::gfx {
 // image's video surface (kind 1) or texture (kind 4) while it owns it.
 inline OV_DisplaySurface* DrawSurfaceOf(const ImageRecord& image) {
   switch (image.type.kind) {
-    case OV_KIND_VIDEO: return image.videoPresent == 1 ? image.videoSurface : nullptr;
-    case OV_KIND_TEXTURE: return image.texturePresent == 1 ? image.texture : nullptr;
-    default: return nullptr;
+    case OV_KIND_VIDEO:
+      return image.videoPresent == 1 ? image.videoSurface : nullptr;
+    case OV_KIND_TEXTURE:
+      return image.texturePresent == 1 ? image.texture : nullptr;
+    default:
+      return nullptr;
   }
 }
 inline OV_DisplaySurface* DrawSurfaceOf(const SurfaceView& view) {
@@ -31,10 +34,14 @@ bool LockedFits(const OV_LockedSurface& got, const OV_SizeBlock& size, int32_t f
 // Whether an image owns the storage of a kind (1, 2 or 4).
 inline bool StoragePresent(const ImageRecord& image, int32_t kind) {
   switch (kind) {
-    case OV_KIND_VIDEO: return image.videoPresent == 1;
-    case OV_KIND_FX: return image.fx.fxPresent == 1;
-    case OV_KIND_TEXTURE: return image.texturePresent == 1;
-    default: return false;
+    case OV_KIND_VIDEO:
+      return image.videoPresent == 1;
+    case OV_KIND_FX:
+      return image.fx.fxPresent == 1;
+    case OV_KIND_TEXTURE:
+      return image.texturePresent == 1;
+    default:
+      return false;
   }
 }
 
@@ -46,9 +53,12 @@ inline bool LockStillHeld(const SurfaceView& view) {
   if (!view || view.lock->locked == 0) return false;
   switch (view.type->kind) {
     case OV_KIND_VIDEO:
-    case OV_KIND_TEXTURE: return DrawSurfaceOf(view) != nullptr;
-    case OV_KIND_FX: return view.image && FXBufferSound(*view.image) && FXLockMatches(*view.image);
-    default: return false;
+    case OV_KIND_TEXTURE:
+      return DrawSurfaceOf(view) != nullptr;
+    case OV_KIND_FX:
+      return view.image && FXBufferSound(*view.image) && FXLockMatches(*view.image);
+    default:
+      return false;
   }
 }
 

@@ -59,7 +59,8 @@ int32_t LockView(const SurfaceView& v) {
       if (!v.image || !FXBufferSound(*v.image)) return 0;
       TakeFXLock(*v.image);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
   lock.locked = 1;
   return 1;
@@ -72,8 +73,10 @@ int32_t UnlockView(const SurfaceView& v) {
     case OV_KIND_TEXTURE:
       if (DisplayUnlock(DrawSurfaceOf(v)) < 0) return 0;
       break;
-    case OV_KIND_FX: break;
-    default: return 0;
+    case OV_KIND_FX:
+      break;
+    default:
+      return 0;
   }
   v.lock->locked = 0;
   return 1;
@@ -104,14 +107,14 @@ void UnlockCurrent() {
 
 SurfaceDesc* DescribeSurface(int32_t n) {
   const SurfaceView v = ViewOf(n);
-  if (!LockStillHeld(v) || !g_rast.RAST_AllocSurfaceDesc ||
-      !g_rast.RAST_SetSurfaceDescVP || !g_rast.RAST_FreeSurfaceDesc) {
+  if (!LockStillHeld(v) || !g_rast.RAST_AllocSurfaceDesc || !g_rast.RAST_SetSurfaceDescVP ||
+      !g_rast.RAST_FreeSurfaceDesc) {
     return nullptr;
   }
   const OV_LockBlock& lock = *v.lock;
   SurfaceDesc* desc =
-      g_rast.RAST_AllocSurfaceDesc(lock.format, lock.pixels, lock.pitch,
-                                   std::max(v.size->width, 0), std::max(v.size->height, 0));
+      g_rast.RAST_AllocSurfaceDesc(lock.format, lock.pixels, lock.pitch, std::max(v.size->width, 0),
+                                   std::max(v.size->height, 0));
   if (!desc) return nullptr;
   const OV_Viewport c = ClampViewport(*v.viewport, *v.size);
   g_rast.RAST_SetSurfaceDescVP(desc, c.left, c.top, c.right, c.bottom);
@@ -127,9 +130,12 @@ int32_t SurfaceFormatCode(const OV_PixelFormatDesc& format) {
     case 16:
       if (format.greenMask == 0x7E0) return 1;
       return format.greenMask == 0x3E0 ? 2 : 0;
-    case 24: return 3;
-    case 32: return 4;
-    default: return 0;
+    case 24:
+      return 3;
+    case 32:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -216,8 +222,8 @@ CopyPath PathFor(int32_t srcKind, int32_t dstKind) {
   return s < 0 || d < 0 ? CopyPath::kNone : kCopyPaths[s][d];
 }
 
-void DisplayCopy(const SurfaceView& src, const SurfaceView& dst, const OV_Rect& s,
-                 const OV_Rect& d, int32_t mode) {
+void DisplayCopy(const SurfaceView& src, const SurfaceView& dst, const OV_Rect& s, const OV_Rect& d,
+                 int32_t mode) {
   OV_DisplaySurface* from = DrawSurfaceOf(src);
   OV_DisplaySurface* to = DrawSurfaceOf(dst);
   if (!from || !to) return;
@@ -356,9 +362,8 @@ OV_VM_API OV_Viewport* OV_SurfaceSetViewport(int32_t surface, int32_t x1, int32_
                                              int32_t y2) {
   const SurfaceView v = ViewOf(surface);
   if (!v) return nullptr;
-  *v.viewport = ClampViewport({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                               std::max(y1, y2)},
-                              *v.size);
+  *v.viewport = ClampViewport(
+      {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, *v.size);
   return v.viewport;
 }
 
@@ -374,9 +379,14 @@ OV_VM_API void OV_SurfaceCopyRect(int32_t src, int32_t x1, int32_t y1, int32_t x
     Rect64 d{};
     if (ClipCopy(s, d, dx, dy, ClampViewport(*to.viewport, *to.size), *from.size)) {
       switch (PathFor(from.type->kind, to.type->kind)) {
-        case CopyPath::kDisplay: DisplayCopy(from, to, ToRect(s), ToRect(d), mode); break;
-        case CopyPath::kRasteriser: RasteriserCopy(src, from, dst, to, ToRect(s), ToRect(d)); break;
-        case CopyPath::kNone: break;
+        case CopyPath::kDisplay:
+          DisplayCopy(from, to, ToRect(s), ToRect(d), mode);
+          break;
+        case CopyPath::kRasteriser:
+          RasteriserCopy(src, from, dst, to, ToRect(s), ToRect(d));
+          break;
+        case CopyPath::kNone:
+          break;
       }
     }
   }

@@ -61,8 +61,7 @@ uint64_t FreePagesBytes() {
   const long pages = sysconf(_SC_AVPHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return 0;
-  return ProductUpTo(static_cast<uint64_t>(pages), static_cast<uint64_t>(pageSize),
-                     kMemoryCeiling);
+  return ProductUpTo(static_cast<uint64_t>(pages), static_cast<uint64_t>(pageSize), kMemoryCeiling);
 }
 
 // ---- Function keys ----------------------------------------------------------
@@ -100,8 +99,8 @@ OV_VM_API uint32_t Timer(void) {
 #else
   clock_gettime(CLOCK_MONOTONIC, &t);
 #endif
-  const uint64_t ms = static_cast<uint64_t>(t.tv_sec) * 1000u +
-                      static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+  const uint64_t ms =
+      static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
   return static_cast<uint32_t>(ms);
 }
 

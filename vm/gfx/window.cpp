@@ -182,8 +182,8 @@ OV_VM_API int32_t OV_GetWindowTitle(int32_t window, int32_t string) {
   OV_Window* hwnd = HandleOf(window);
   if (!hwnd || !hwnd->ops->GetTitle || !ovm::ViewStr(string).IsStr()) return 0;
   char title[kTitleCapacity];
-  const int32_t copied = std::clamp(hwnd->ops->GetTitle(hwnd, title, kTitleCapacity), 0,
-                                    kTitleCapacity);
+  const int32_t copied =
+      std::clamp(hwnd->ops->GetTitle(hwnd, title, kTitleCapacity), 0, kTitleCapacity);
   return ovm::StrWriteText(string, title, copied, kTitleCapacity);
 }
 

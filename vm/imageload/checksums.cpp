@@ -55,8 +55,8 @@ uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
   uint32_t c = ~crc;
   const auto& t = kCrc.t;
   for (; n >= 8; n -= 8, p += 8) {
-    const uint32_t lo = c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                             uint32_t{p[3]} << 24);
+    const uint32_t lo =
+        c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
     c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
         t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
   }
@@ -118,8 +118,9 @@ uint32_t Adler32Sse2(uint32_t adler, const uint8_t* p, size_t n) {
 __attribute__((target("avx2"))) uint32_t Adler32Avx2(uint32_t adler, const uint8_t* p, size_t n) {
   uint32_t a = adler & 0xFFFF, b = adler >> 16;
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
-                                           14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m256i weights =
+      _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                       13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
   const __m256i ones = _mm256_set1_epi16(1);
   while (n >= 32) {
     const size_t run = n < kAdlerRun ? n & ~size_t{31} : kAdlerRun;
@@ -131,7 +132,8 @@ __attribute__((target("avx2"))) uint32_t Adler32Avx2(uint32_t adler, const uint8
       // Pairs of bytes times weights (at most 2 * 255 * 32) fit the signed
       // 16 bits of the saturating multiply-add.
       static_assert(2 * 255 * 32 <= 0x7FFF);
-      weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+      weighted =
+          _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
     }
     alignas(32) uint32_t s[8], bf[8], w[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(s), sum);
@@ -161,6 +163,8 @@ AdlerFn AdlerFor(uint32_t features) {
   return Adler32Plain;
 }
 
-uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) { return AdlerFor(Cpu().Features())(adler, p, n); }
+uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) {
+  return AdlerFor(Cpu().Features())(adler, p, n);
+}
 
 }  // namespace ovm::imageload

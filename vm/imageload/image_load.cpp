@@ -78,10 +78,15 @@ extern "C" OV_VM_API int32_t VM_Image_Load(int32_t name) {
 extern "C" OV_VM_API int32_t VM_Image_QueryLastLoad(int32_t what) {
   const auto& r = ovm::imageload::g_lastLoad;
   switch (what) {
-    case 0: return r.width;
-    case 1: return r.height;
-    case 2: return r.depth;
-    case 3: return r.paletteSize;
-    default: return 0;
+    case 0:
+      return r.width;
+    case 1:
+      return r.height;
+    case 2:
+      return r.depth;
+    case 3:
+      return r.paletteSize;
+    default:
+      return 0;
   }
 }

@@ -56,7 +56,8 @@ constexpr int kPrecodeTableBits = 7;
 
 // Room for the first level plus one second-level table per symbol at most,
 // each no larger than the longest code allows.
-constexpr int kLitTableSize = (1 << kLitTableBits) + kLitSymbols * (1 << (kMaxCodeBits - kLitTableBits));
+constexpr int kLitTableSize =
+    (1 << kLitTableBits) + kLitSymbols * (1 << (kMaxCodeBits - kLitTableBits));
 constexpr int kDistTableSize =
     (1 << kDistTableBits) + kDistSymbols * (1 << (kMaxCodeBits - kDistTableBits));
 constexpr int kPrecodeTableSize = 1 << kPrecodeTableBits;
@@ -74,13 +75,14 @@ struct SymbolEntries {
   std::array<uint32_t, kDistSymbols> dist{};
   std::array<uint32_t, kPrecodeSymbols> pre{};
   constexpr SymbolEntries() {
-    constexpr uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    constexpr uint16_t kLenBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
     constexpr uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+    constexpr uint16_t kDistBase[30] = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     for (uint32_t s = 0; s < 256; ++s) lit[s] = Entry(s, kLiteral, 0, 0);
     lit[256] = kEndBlock;
     for (size_t s = 257; s < 286; ++s) lit[s] = Entry(kLenBase[s - 257], 0, 0, kLenExtra[s - 257]);
@@ -125,7 +127,8 @@ void PairLiterals(uint32_t* table, int tableBits) {
     const uint32_t len = Consume(first);
     const uint32_t second = table[i >> len];
     if (!(second & kLiteral) || len + Consume(second) > static_cast<uint32_t>(tableBits)) continue;
-    table[i] = Entry(Value(first) | (Value(second) << 8), kLiteral | kPair, len, len + Consume(second));
+    table[i] =
+        Entry(Value(first) | (Value(second) << 8), kLiteral | kPair, len, len + Consume(second));
   }
 }
 
@@ -182,7 +185,8 @@ bool BuildTable(uint32_t* table, int tableBits, const uint8_t* lens, int n, cons
         subStart = next;
         next += 1u << subBits;
         for (uint32_t i = subStart; i < next; ++i) table[i] = kInvalid;
-        table[low] = Entry(subStart, kLink, static_cast<uint32_t>(subBits), static_cast<uint32_t>(tableBits));
+        table[low] = Entry(subStart, kLink, static_cast<uint32_t>(subBits),
+                           static_cast<uint32_t>(tableBits));
         prefix = low;
       }
       for (uint32_t i = rev >> tableBits; i < (1u << subBits); i += 1u << (len - tableBits))
@@ -226,7 +230,8 @@ static_assert(kFastInMargin >= 2 * sizeof(uint64_t));
 // their extra bits: both fit.
 constexpr int kRefillBits = 56;
 static_assert(3 * kMaxCodeBits <= kRefillBits);
-static_assert(kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits <= kRefillBits);
+static_assert(kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits <=
+              kRefillBits);
 
 // The refills load 8 input bytes as one word, and a literal pair stores its
 // two bytes (first in bits 16-23 of the entry, so the low byte of the pair)
@@ -270,7 +275,9 @@ inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
     if ((dist & (dist - 1)) == 0) {
       uint32_t unit = 0;
       std::memcpy(&unit, src, dist);
-      w = uint64_t{unit} * (dist == 1 ? 0x0101010101010101ull : dist == 2 ? 0x0001000100010001ull : 0x0000000100000001ull);
+      w = uint64_t{unit} * (dist == 1   ? 0x0101010101010101ull
+                            : dist == 2 ? 0x0001000100010001ull
+                                        : 0x0000000100000001ull);
       std::memcpy(out, &w, 8);
     } else {
       for (int i = 0; i < 8; ++i) out[i] = src[i];
@@ -287,8 +294,14 @@ inline void CopyMatchWide(uint8_t* out, uint32_t dist, uint32_t len) {
 class Inflater {
  public:
   Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink)
-      : in_(in), inEnd_(in + inSize), inStart_(in), out_(out), outStart_(out), outEnd_(out + outSize),
-        features_(Cpu().Features()), sink_(sink) {}
+      : in_(in),
+        inEnd_(in + inSize),
+        inStart_(in),
+        out_(out),
+        outStart_(out),
+        outEnd_(out + outSize),
+        features_(Cpu().Features()),
+        sink_(sink) {}
 
   InflateResult Run();
 
@@ -561,7 +574,8 @@ Inflater::FastEnd Inflater::FastBody(InflateStatus* status) {
     const uint32_t back = LengthOf(d, bits);
     drop(Consume(d));
     OV_INFLATE_SAFETY_CHECK(d & kSpecial, InflateStatus::BadSymbol);
-    OV_INFLATE_SAFETY_CHECK(back > static_cast<size_t>(out - outStart_), InflateStatus::DistanceTooFar);
+    OV_INFLATE_SAFETY_CHECK(back > static_cast<size_t>(out - outStart_),
+                            InflateStatus::DistanceTooFar);
     refill();
     e = Lookup<kLitTableBits>(lit, bits);
     CopyMatchWide(out, back, len);
@@ -665,7 +679,8 @@ const char* InflateStatusText(InflateStatus status) {
   return i < sizeof kTexts / sizeof kTexts[0] ? kTexts[i] : "?";
 }
 
-InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink) {
+InflateResult InflateRaw(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize,
+                         InflateSink* sink) {
   // The tables make the state large (about 57 KB): keep it off the stack.
   auto state = std::make_unique<Inflater>(in, inSize, out, outSize, sink);
   return state->Run();
@@ -694,7 +709,8 @@ class AdlerSink final : public InflateSink {
 
 }  // namespace
 
-InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, InflateSink* sink) {
+InflateResult InflateZlib(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize,
+                          InflateSink* sink) {
   InflateResult r;
   if (inSize < 2) {
     r.status = InflateStatus::Truncated;

@@ -8,16 +8,16 @@
 namespace ovm::imageload {
 
 // Every way a stream can end: the enum and the names come from this list.
-#define OV_INFLATE_STATUS_LIST(X)                          \
-  X(Ok, "ok")                                              \
-  X(Truncated, "input ends inside the stream")             \
-  X(BadBlockType, "block type 3")                          \
-  X(StoredLength, "stored block length check failed")      \
-  X(BadCodeLengths, "bad code lengths")                    \
-  X(BadSymbol, "code that names no symbol")                \
-  X(DistanceTooFar, "distance beyond the output written")  \
-  X(OutputFull, "output runs past the buffer")             \
-  X(BadHeader, "bad zlib header")                          \
+#define OV_INFLATE_STATUS_LIST(X)                         \
+  X(Ok, "ok")                                             \
+  X(Truncated, "input ends inside the stream")            \
+  X(BadBlockType, "block type 3")                         \
+  X(StoredLength, "stored block length check failed")     \
+  X(BadCodeLengths, "bad code lengths")                   \
+  X(BadSymbol, "code that names no symbol")               \
+  X(DistanceTooFar, "distance beyond the output written") \
+  X(OutputFull, "output runs past the buffer")            \
+  X(BadHeader, "bad zlib header")                         \
   X(BadChecksum, "Adler-32 mismatch")
 
 enum class InflateStatus : uint8_t {

@@ -86,7 +86,8 @@ int32_t DecodeRle(Reader& file, const BmpHeader& hd, const uint32_t* palette, co
   const bool four = hd.compression == kRle4;
   uint64_t x = 0, y = 0;  // column, and row counted from the bottom
   auto put = [&](uint32_t index) {
-    if (x < t.width && y < t.height) reinterpret_cast<uint32_t*>(t.Row(static_cast<uint32_t>(y)))[x] = palette[index];
+    if (x < t.width && y < t.height)
+      reinterpret_cast<uint32_t*>(t.Row(static_cast<uint32_t>(y)))[x] = palette[index];
     ++x;
   };
   for (;;) {
@@ -114,8 +115,7 @@ int32_t DecodeRle(Reader& file, const BmpHeader& hd, const uint32_t* palette, co
         const uint32_t bytes = four ? (value - 1) / 4 * 2 + 2 : (value + 1) & ~1u;
         const uint8_t* src = file.Take(bytes);
         if (!src) return Fail("BMP run-length data ends early");
-        for (uint32_t i = 0; i < value; ++i)
-          put(four ? Nibble(src, i) : src[i]);
+        for (uint32_t i = 0; i < value; ++i) put(four ? Nibble(src, i) : src[i]);
         break;
       }
     }
@@ -140,11 +140,12 @@ int32_t LoadBmp(Reader& file) {
   // The colour table follows the info header; the pixels start at the data
   // offset when it lies past the table's start, else right after the table.
   uint32_t palette[256] = {};
-  const size_t tableAt =
-      start + (hd.headerSize >= kInfoHeaderBytes && hd.headerSize <= file.Size() - start - kFileHeaderBytes
-                   ? kFileHeaderBytes + hd.headerSize
-                   : kHeadersBytes);
-  const bool offsetUsable = hd.dataOffset <= file.Size() - start && start + hd.dataOffset >= tableAt;
+  const size_t tableAt = start + (hd.headerSize >= kInfoHeaderBytes &&
+                                          hd.headerSize <= file.Size() - start - kFileHeaderBytes
+                                      ? kFileHeaderBytes + hd.headerSize
+                                      : kHeadersBytes);
+  const bool offsetUsable =
+      hd.dataOffset <= file.Size() - start && start + hd.dataOffset >= tableAt;
   size_t pixelsAt = tableAt;
   if (hd.bits <= 8) {
     const uint32_t entries = 1u << hd.bits;
@@ -159,9 +160,10 @@ int32_t LoadBmp(Reader& file) {
   if (offsetUsable) pixelsAt = start + hd.dataOffset;
   if (!file.Seek(pixelsAt)) return Fail("BMP pixel data ends early");
 
-  const bool rle = (hd.compression == kRle8 && hd.bits == 8) || (hd.compression == kRle4 && hd.bits == 4);
-  const bool plain = hd.compression == kRgb &&
-                     (hd.bits == 1 || hd.bits == 4 || hd.bits == 8 || hd.bits == 16 || hd.bits == 24 || hd.bits == 32);
+  const bool rle =
+      (hd.compression == kRle8 && hd.bits == 8) || (hd.compression == kRle4 && hd.bits == 4);
+  const bool plain = hd.compression == kRgb && (hd.bits == 1 || hd.bits == 4 || hd.bits == 8 ||
+                                                hd.bits == 16 || hd.bits == 24 || hd.bits == 32);
   if (!rle && !plain) return Fail("BMP compression or bit count refused");
 
   const uint32_t bpp = hd.bits == 16 ? 2 : hd.bits == 24 ? 3 : 4;

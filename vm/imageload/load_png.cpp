@@ -51,8 +51,13 @@ struct Header {
 // buffers, the one above it in the other.
 class RowConverter final : public InflateSink {
  public:
-  RowConverter(const Header& h, const uint32_t* palette, const uint8_t* filtered, uint8_t* rows, uint32_t* out)
-      : h_(h), palette_(palette), filtered_(filtered), rows_(rows), out_(out),
+  RowConverter(const Header& h, const uint32_t* palette, const uint8_t* filtered, uint8_t* rows,
+               uint32_t* out)
+      : h_(h),
+        palette_(palette),
+        filtered_(filtered),
+        rows_(rows),
+        out_(out),
         rowBytes_(static_cast<size_t>(h.rowBytes)) {}
 
   void Produced(size_t end) override {
@@ -187,12 +192,14 @@ int32_t PngDecoder::DecodeImage(const Chunk& first) {
   }
 
   const uint64_t filteredSize = h_.height * (h_.rowBytes + 1);
-  if (filteredSize > streamSize * kMaxInflateRatio) return Fail("image data too short for the header");
+  if (filteredSize > streamSize * kMaxInflateRatio)
+    return Fail("image data too short for the header");
   OwnedBank filtered, rows, result;
   if (!filtered.Alloc(filteredSize) || !rows.Alloc(2 * h_.rowBytes) ||
       !result.Alloc(uint64_t{h_.width} * h_.height * 4))
     return Fail("bank allocation failed");
-  RowConverter converter(h_, palette_, filtered.Data(), rows.Data(), reinterpret_cast<uint32_t*>(result.Data()));
+  RowConverter converter(h_, palette_, filtered.Data(), rows.Data(),
+                         reinterpret_cast<uint32_t*>(result.Data()));
   const InflateResult z = InflateZlib(stream, static_cast<size_t>(streamSize), filtered.Data(),
                                       static_cast<size_t>(filteredSize), &converter);
   if (z.status != InflateStatus::Ok) return Fail(InflateStatusText(z.status));

@@ -17,7 +17,9 @@ constexpr uint64_t kMaxPixelsPerByte = 64;
 using PutPixel = void (*)(uint8_t* dst, const uint8_t* src, const uint32_t* map);
 
 // Colour-map index to the map's colour word.
-void PutMapped(uint8_t* dst, const uint8_t* src, const uint32_t* map) { std::memcpy(dst, &map[*src], 4); }
+void PutMapped(uint8_t* dst, const uint8_t* src, const uint32_t* map) {
+  std::memcpy(dst, &map[*src], 4);
+}
 // 16 and 32 bits: copied as they stand.
 void Put16(uint8_t* dst, const uint8_t* src, const uint32_t*) { std::memcpy(dst, src, 2); }
 void Put32(uint8_t* dst, const uint8_t* src, const uint32_t*) { std::memcpy(dst, src, 4); }
@@ -55,9 +57,10 @@ bool ReadMap(Reader& file, uint32_t length, uint32_t bits, uint32_t* map) {
 int32_t LoadTga(Reader& file) {
   const size_t start = file.Pos();
   uint32_t idLength, mapType, type, firstIndex, mapLength, mapBits, skip, width, height, pixelBits;
-  const bool ok = file.U8(&idLength) && file.U8(&mapType) && file.U8(&type) && file.U16(&firstIndex) &&
-                  file.U16(&mapLength) && file.U8(&mapBits) && file.U16(&skip) && file.U16(&skip) &&
-                  file.U16(&width) && file.U16(&height) && file.U8(&pixelBits) && file.U8(&skip);
+  const bool ok = file.U8(&idLength) && file.U8(&mapType) && file.U8(&type) &&
+                  file.U16(&firstIndex) && file.U16(&mapLength) && file.U8(&mapBits) &&
+                  file.U16(&skip) && file.U16(&skip) && file.U16(&width) && file.U16(&height) &&
+                  file.U8(&pixelBits) && file.U8(&skip);
   auto refuse = [&](const char* why) {
     file.Seek(start);
     return Fail(why);
@@ -83,7 +86,8 @@ int32_t LoadTga(Reader& file) {
     outBytes = 4;
     depth = kDepth32;
   } else {
-    if (pixelBits != 16 && pixelBits != 24 && pixelBits != 32) return refuse("TGA pixel depth refused");
+    if (pixelBits != 16 && pixelBits != 24 && pixelBits != 32)
+      return refuse("TGA pixel depth refused");
     // A colour map in front of true-colour pixels is passed over.
     if (mapType == 1 && !file.Skip(uint64_t{mapLength} * ((mapBits + 7) / 8)))
       return Fail("TGA colour map ends early");

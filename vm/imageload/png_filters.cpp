@@ -32,7 +32,8 @@ void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n,
         for (size_t i = bpp; i < n; ++i)
           row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
       } else {
-        for (size_t i = bpp; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] >> 1));
+        for (size_t i = bpp; i < n; ++i)
+          row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] >> 1));
       }
       break;
     case kFilterPaeth:
@@ -40,7 +41,8 @@ void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n,
       if (prev) {
         for (size_t i = 0; i < lead; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
         for (size_t i = bpp; i < n; ++i)
-          row[i] = static_cast<uint8_t>(row[i] + PaethPredict(row[i - bpp], prev[i], prev[i - bpp]));
+          row[i] =
+              static_cast<uint8_t>(row[i] + PaethPredict(row[i - bpp], prev[i], prev[i - bpp]));
       } else {
         for (size_t i = bpp; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
       }
@@ -89,7 +91,8 @@ inline void PixelWalk(uint8_t* row, const uint8_t* prev, size_t n, Step step) {
 // x += left
 template <size_t Bpp>
 void SubWide(uint8_t* row, const uint8_t* prev, size_t n) {
-  PixelWalk<Bpp>(row, prev, n, [](__m128i x, __m128i a, __m128i, __m128i) { return _mm_add_epi8(x, a); });
+  PixelWalk<Bpp>(row, prev, n,
+                 [](__m128i x, __m128i a, __m128i, __m128i) { return _mm_add_epi8(x, a); });
 }
 
 // x += (left + above) / 2: the rounded-up average less the dropped low bit
@@ -139,10 +142,17 @@ template <size_t Bpp>
 bool WidePixels(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n) {
   if (n % Bpp != 0) return false;
   switch (type) {
-    case kFilterSub: SubWide<Bpp>(row, prev, n); return true;
-    case kFilterAverage: AverageWide<Bpp>(row, prev, n); return true;
-    case kFilterPaeth: PaethWide<Bpp>(row, prev, n); return true;
-    default: return false;
+    case kFilterSub:
+      SubWide<Bpp>(row, prev, n);
+      return true;
+    case kFilterAverage:
+      AverageWide<Bpp>(row, prev, n);
+      return true;
+    case kFilterPaeth:
+      PaethWide<Bpp>(row, prev, n);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -239,10 +249,8 @@ void Rgba8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* pa
 
 constexpr PngFormat kFormats[] = {
     {0, 1, 1, GreyLow<1>}, {0, 2, 1, GreyLow<2>}, {0, 4, 1, GreyLow<4>}, {0, 8, 1, Grey8},
-    {2, 8, 3, Rgb8},
-    {3, 1, 1, Indexed<1>}, {3, 2, 1, Indexed<2>}, {3, 4, 1, Indexed<4>}, {3, 8, 1, Indexed<8>},
-    {4, 8, 2, GreyAlpha8},
-    {6, 8, 4, Rgba8Wide},
+    {2, 8, 3, Rgb8},       {3, 1, 1, Indexed<1>}, {3, 2, 1, Indexed<2>}, {3, 4, 1, Indexed<4>},
+    {3, 8, 1, Indexed<8>}, {4, 8, 2, GreyAlpha8}, {6, 8, 4, Rgba8Wide},
 };
 
 }  // namespace

@@ -42,7 +42,8 @@ using namespace ovm;
 extern "C" {
 
 OV_VM_API void VM_ClearBank(int32_t bank, int32_t value) {
-  if (const BankEntry* e = BankGet(bank)) std::memset(e->data, value & 0xFF, static_cast<size_t>(e->size));
+  if (const BankEntry* e = BankGet(bank))
+    std::memset(e->data, value & 0xFF, static_cast<size_t>(e->size));
 }
 
 OV_VM_API void VM_FillBank(int32_t bank, int32_t start, int32_t end, int32_t value) {
@@ -75,7 +76,8 @@ OV_VM_API int32_t VM_CopyBankBytes(int32_t srcBank, int32_t start, int32_t end, 
   if (at < 0 || at >= dstSize) return -1;
   int64_t count = hi - lo;
   if (count > dstSize - at) count = dstSize - at;
-  if (count > 0) std::memmove(BankData(dstBank) + at, BankData(srcBank) + lo, static_cast<size_t>(count));
+  if (count > 0)
+    std::memmove(BankData(dstBank) + at, BankData(srcBank) + lo, static_cast<size_t>(count));
   return static_cast<int32_t>(count);
 }
 
@@ -92,13 +94,17 @@ OV_VM_API void VM_PokeByte(int32_t bank, int32_t offset, int32_t value) {
   PokeAt<uint8_t>(bank, offset, static_cast<uint8_t>(value));
 }
 
-OV_VM_API int32_t VM_PeekByte(int32_t bank, int32_t offset) { return PeekAt<uint8_t>(bank, offset); }
+OV_VM_API int32_t VM_PeekByte(int32_t bank, int32_t offset) {
+  return PeekAt<uint8_t>(bank, offset);
+}
 
 OV_VM_API void VM_PokeWord(int32_t bank, int32_t offset, int32_t value) {
   PokeAt<uint16_t>(bank, offset, static_cast<uint16_t>(value));
 }
 
-OV_VM_API int32_t VM_PeekWord(int32_t bank, int32_t offset) { return PeekAt<uint16_t>(bank, offset); }
+OV_VM_API int32_t VM_PeekWord(int32_t bank, int32_t offset) {
+  return PeekAt<uint16_t>(bank, offset);
+}
 
 OV_VM_API void VM_PokeInt(int32_t bank, int32_t offset, int32_t value) {
   PokeAt<int32_t>(bank, offset, value);

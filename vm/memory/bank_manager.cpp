@@ -31,7 +31,8 @@ bool GrowTable() {
   const int32_t old = g_banks.count;
   if (old > kMaxBanks - kBankGrowth) return false;
   const int32_t count = old + kBankGrowth;
-  auto* entries = static_cast<BankEntry*>(std::calloc(static_cast<size_t>(count), sizeof(BankEntry)));
+  auto* entries =
+      static_cast<BankEntry*>(std::calloc(static_cast<size_t>(count), sizeof(BankEntry)));
   if (!entries) return false;
   int32_t* list = LinkList_Expand(g_banks.list, kBankGrowth);
   if (!list) {
@@ -80,7 +81,8 @@ OV_VM_API int32_t VM_OpenMemoryManager(int32_t size) {
   if (size > kMaxBanks) return 0;
   int32_t* list = LinkList_Create(size - 1);
   if (!list) return 0;
-  auto* entries = static_cast<BankEntry*>(std::calloc(static_cast<size_t>(size), sizeof(BankEntry)));
+  auto* entries =
+      static_cast<BankEntry*>(std::calloc(static_cast<size_t>(size), sizeof(BankEntry)));
   if (!entries) {
     LinkList_Delete(list);
     return 0;

@@ -32,8 +32,8 @@ constexpr int32_t kBankGrowth = 10000;
 // open. The table moves when it grows: re-read entries after any allocation.
 struct BankTable {
   BankEntry* entries = nullptr;
-  int32_t count = 0;         // table size; valid numbers are 1 .. count - 1
-  int32_t* list = nullptr;   // index list of items 0 .. count - 1
+  int32_t count = 0;        // table size; valid numbers are 1 .. count - 1
+  int32_t* list = nullptr;  // index list of items 0 .. count - 1
 };
 extern BankTable g_banks;
 
@@ -51,8 +51,6 @@ inline BankEntry* BankGet(int32_t bank) {
 inline uint8_t* BankData(int32_t bank) {
   return BankValid(bank) ? g_banks.entries[bank].data : nullptr;
 }
-inline int32_t BankSizeOf(int32_t bank) {
-  return BankValid(bank) ? g_banks.entries[bank].size : 0;
-}
+inline int32_t BankSizeOf(int32_t bank) { return BankValid(bank) ? g_banks.entries[bank].size : 0; }
 
 }  // namespace ovm

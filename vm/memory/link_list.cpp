@@ -100,9 +100,13 @@ OV_VM_API void LinkList_Delete(int32_t* list) { std::free(list); }
 
 OV_VM_API int32_t LinkList_GetListSize(const int32_t* list) { return list[kLastIndex]; }
 
-OV_VM_API int32_t LinkList_GetFreeItem(const int32_t* list) { return ItemAt(list, list[kFreeHead]); }
+OV_VM_API int32_t LinkList_GetFreeItem(const int32_t* list) {
+  return ItemAt(list, list[kFreeHead]);
+}
 
-OV_VM_API int32_t LinkList_GetFirstItem(const int32_t* list) { return ItemAt(list, list[kUsedHead]); }
+OV_VM_API int32_t LinkList_GetFirstItem(const int32_t* list) {
+  return ItemAt(list, list[kUsedHead]);
+}
 
 OV_VM_API int32_t LinkList_GetPreviousItem(const int32_t* list, int32_t item) {
   if (!InRange(list, item)) return kNone;
@@ -119,7 +123,8 @@ OV_VM_API int32_t LinkList_Convert_Index_To_Element(const int32_t* list, int32_t
 }
 
 OV_VM_API void LinkList_SetPreviousLink(int32_t* list, int32_t item, int32_t previous) {
-  if (InRange(list, item) && ItemOrNone(list, previous)) list[RecordLink(item) + kPrev] = LinkOf(previous);
+  if (InRange(list, item) && ItemOrNone(list, previous))
+    list[RecordLink(item) + kPrev] = LinkOf(previous);
 }
 
 OV_VM_API void LinkList_SetNextLink(int32_t* list, int32_t item, int32_t next) {

@@ -9,8 +9,8 @@
 namespace ovm {
 
 struct RasteriserLink {
-  int32_t (*bind)() = nullptr;    // loads and binds; 1 when loaded, 0 when not
-  void (*release)() = nullptr;    // releases what bind took
+  int32_t (*bind)() = nullptr;  // loads and binds; 1 when loaded, 0 when not
+  void (*release)() = nullptr;  // releases what bind took
 };
 
 // Installs the binding's entry points (done once, by a static initialiser

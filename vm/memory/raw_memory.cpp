@@ -30,7 +30,8 @@ extern "C" {
 
 OV_VM_API void* OV_AllocMem(int32_t size) {
   if (size < 0) return nullptr;
-  auto* h = static_cast<BlockHeader*>(std::calloc(sizeof(BlockHeader) + static_cast<size_t>(size), 1));
+  auto* h =
+      static_cast<BlockHeader*>(std::calloc(sizeof(BlockHeader) + static_cast<size_t>(size), 1));
   if (!h) return nullptr;
   h->size = size;
   return BytesOf(h);
@@ -53,7 +54,8 @@ OV_VM_API void* OV_ResizeMem(void* pointer, int32_t size) {
       std::realloc(HeaderOf(pointer), sizeof(BlockHeader) + static_cast<size_t>(size)));
   if (!h) return nullptr;
   h->size = size;
-  if (size > old) std::memset(static_cast<uint8_t*>(BytesOf(h)) + old, 0, static_cast<size_t>(size - old));
+  if (size > old)
+    std::memset(static_cast<uint8_t*>(BytesOf(h)) + old, 0, static_cast<size_t>(size - old));
   return BytesOf(h);
 }
 

@@ -168,7 +168,8 @@ template <class K>
 void SortByKey(typename K::T* a, int64_t n) {
   if (n < 2 || InKeyOrder<K>(a, n)) return;
   if (n >= kRadixMin) {
-    if (auto* tmp = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(n)))) {
+    if (auto* tmp =
+            static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(n)))) {
       RadixSort<K>(a, n, tmp);
       std::free(tmp);
       return;

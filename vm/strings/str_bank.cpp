@@ -145,9 +145,7 @@ ScratchBank gNumberText(kStrCounted, kScratchNumberText);
 ScratchBank gBlankSet(kStrCounted, kScratchBlankSet);
 }  // namespace
 
-int32_t NumberTextStr(int32_t capacity) {
-  return gNumberText.Get(capacity + kCountedExtra);
-}
+int32_t NumberTextStr(int32_t capacity) { return gNumberText.Get(capacity + kCountedExtra); }
 
 int32_t BlankSetStr() {
   const int32_t bank = gBlankSet.Get(16 + kCountedExtra);

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <memory>
 
-
 namespace ovm {
 
 // Bank types that hold strings.
@@ -29,12 +28,12 @@ constexpr int64_t kMaxStrLen = 0x7FFF0000;
 // What a bank holds, read at one moment. Pointers stay good until the bank is
 // resized, swapped or released.
 struct StrView {
-  int32_t type = kStrNone;     // 1..3, or kStrNone when the bank is not a string
-  uint8_t* data = nullptr;     // the bank's bytes, null when the bank is not a string
-  uint8_t* chars = nullptr;    // first character, null when the bank is not a string
-  int32_t len = 0;             // 0 <= len <= cap
-  int32_t cap = 0;             // characters the bank can hold
-  int32_t bankSize = 0;        // size of any valid bank, string or not
+  int32_t type = kStrNone;   // 1..3, or kStrNone when the bank is not a string
+  uint8_t* data = nullptr;   // the bank's bytes, null when the bank is not a string
+  uint8_t* chars = nullptr;  // first character, null when the bank is not a string
+  int32_t len = 0;           // 0 <= len <= cap
+  int32_t cap = 0;           // characters the bank can hold
+  int32_t bankSize = 0;      // size of any valid bank, string or not
   bool IsStr() const { return chars != nullptr; }
 };
 

@@ -100,7 +100,8 @@ float TextToFloat(const uint8_t* text, int32_t len) {
     if (e < t.end && (*e == '+' || *e == '-')) minus = *e++ == '-';
     if (e < t.end && IsDigit(*e)) {
       int64_t exponent = 0;
-      for (; e < t.end && IsDigit(*e); ++e) exponent = std::min<int64_t>(exponent * 10 + (*e - '0'), 1 << 30);
+      for (; e < t.end && IsDigit(*e); ++e)
+        exponent = std::min<int64_t>(exponent * 10 + (*e - '0'), 1 << 30);
       magnitude += minus ? -exponent : exponent;
       q = e;
     }
@@ -135,7 +136,8 @@ int32_t DropTrailingZeros(const char* text, int32_t len) {
 int32_t FloatText(float value, char* out) {
   const double d = static_cast<double>(value);
   if (std::isnan(d)) return static_cast<int32_t>(std::strlen(std::strcpy(out, "nan")));
-  if (std::isinf(d)) return static_cast<int32_t>(std::strlen(std::strcpy(out, d < 0 ? "-inf" : "inf")));
+  if (std::isinf(d))
+    return static_cast<int32_t>(std::strlen(std::strcpy(out, d < 0 ? "-inf" : "inf")));
   char sci[32];
   char* sciEnd = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, 6).ptr;
   const char* ePos = std::find(sci, sciEnd, 'e');

@@ -246,12 +246,12 @@ void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
 }
 
 // Each comparison is Compare(a, b) against 0.
-#define OV_STR_COMPARISONS(X)       \
-  X(VM_StrCmpEqual, ==)             \
-  X(VM_StrCmpNotEqual, !=)          \
-  X(VM_StrCmpGrt, >)                \
-  X(VM_StrCmpGrtE, >=)              \
-  X(VM_StrCmpLow, <)                \
+#define OV_STR_COMPARISONS(X) \
+  X(VM_StrCmpEqual, ==)       \
+  X(VM_StrCmpNotEqual, !=)    \
+  X(VM_StrCmpGrt, >)          \
+  X(VM_StrCmpGrtE, >=)        \
+  X(VM_StrCmpLow, <)          \
   X(VM_StrCmpLowE, <=)
 
 #define OV_STR_COMPARISON(name, op) \

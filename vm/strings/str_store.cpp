@@ -87,9 +87,7 @@ int32_t VM_ResizeStr(int32_t string, int32_t capacity) {
 
 void* VM_StrPtr(int32_t string) { return ViewStr(string).data; }
 
-char* VM_StrFirstChrPtr(int32_t string) {
-  return reinterpret_cast<char*>(ViewStr(string).chars);
-}
+char* VM_StrFirstChrPtr(int32_t string) { return reinterpret_cast<char*>(ViewStr(string).chars); }
 
 int32_t VM_NullStr(int32_t string) {
   VM_StrRefreshLen(string, 0);

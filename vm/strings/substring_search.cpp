@@ -123,8 +123,8 @@ int32_t NeedleSearch::FindFast(const uint8_t* text, int32_t len, int32_t from) c
           if (j > lastStart) return -1;
         }
       } else if (text[j + cut_ + 1] != first) {
-        const auto* hit = static_cast<const uint8_t*>(std::memchr(
-            text + j + cut_ + 1, first, static_cast<size_t>(lastStart - j + 1)));
+        const auto* hit = static_cast<const uint8_t*>(
+            std::memchr(text + j + cut_ + 1, first, static_cast<size_t>(lastStart - j + 1)));
         if (!hit) return -1;
         j = (hit - text) - (cut_ + 1);
       }
