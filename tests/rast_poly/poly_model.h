@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -87,18 +88,31 @@ struct ModelPoly {
   VertexValues<int32_t> x, y, colour;
 };
 
-// The spans the rules give for a polygon, walked row by row from its top.
-inline std::vector<ModelSpan> ModelSpans(const ModelPoly& p, const ovr::Viewport& v) {
-  std::vector<ModelSpan> out;
+// One edge of the model walk: the vertex it runs to, its index step, and the
+// 16.16 column and K attributes at the current row with their steps.
+template <size_t K>
+struct ModelEdge {
+  int32_t target, dir;
+  int64_t x, dx, a[K], da[K];
+};
+
+// Walks a polygon (anything with x and y vertex values) row by row from its
+// top, hidden rows included, with K 16.16 attributes attr(vertex, k) riding
+// along both edges, and calls emit(row, clip, left, right) for each row inside
+// the viewport's rows; clip is true when some vertex lies outside the
+// viewport's columns. With bottomRow, a segment whose edges both reach the
+// bottom row at different columns covers that row too.
+template <size_t K, class Poly, class Attr, class Emit>
+void WalkModel(const Poly& p, const ovr::Viewport& v, bool bottomRow, Attr attr, Emit emit) {
   const int32_t n = static_cast<int32_t>(p.x.size());
-  if (n < 2 || n > 8) return out;
+  if (n < 2 || n > 8) return;
   int32_t top = 0;
   for (int32_t i = 1; i < n; ++i)
     if (p.y[i] < p.y[top]) top = i;
   const int32_t minX = *std::min_element(p.x.begin(), p.x.end());
   const int32_t maxX = *std::max_element(p.x.begin(), p.x.end());
   const int32_t maxY = *std::max_element(p.y.begin(), p.y.end());
-  if (p.y[top] >= v.bottom || maxY < v.top || minX >= v.right || maxX < v.left) return out;
+  if (p.y[top] >= v.bottom || maxY < v.top || minX >= v.right || maxX < v.left) return;
   const bool clip = minX < v.left || maxX >= v.right;
   __extension__ typedef __int128 Wide;
   Wide area = 0;
@@ -107,27 +121,19 @@ inline std::vector<ModelSpan> ModelSpans(const ModelPoly& p, const ovr::Viewport
     area += static_cast<Wide>(p.x[i]) * p.y[j] - static_cast<Wide>(p.x[j]) * p.y[i];
   }
   auto wrap = [n](int32_t i, int32_t d) { return ((i + d) % n + n) % n; };
-  auto chan = [&](int32_t vtx, int k) -> int64_t {
-    return static_cast<int64_t>((static_cast<uint32_t>(p.colour[vtx]) >> (16 - 8 * k)) & 0xFF)
-           << 16;
-  };
 
-  struct Edge {
-    int32_t target, dir;
-    int64_t x, dx, c[3], dc[3];
-  };
   int32_t back = top, fwd = top;
   for (int32_t k = 0; k < n && p.y[wrap(back, -1)] == p.y[top]; ++k) back = wrap(back, -1);
   for (int32_t k = 0; k < n && p.y[wrap(fwd, 1)] == p.y[top]; ++k) fwd = wrap(fwd, 1);
-  Edge L{}, R{};
+  ModelEdge<K> L{}, R{};
   L.target = p.x[fwd] < p.x[back] ? fwd : back;
   R.target = p.x[fwd] < p.x[back] ? back : fwd;
   L.dir = area > 0 ? -1 : 1;
   R.dir = -L.dir;
-  for (int k = 0; k < 3; ++k) L.c[k] = chan(L.target, k), R.c[k] = chan(R.target, k);
+  for (size_t k = 0; k < K; ++k) L.a[k] = attr(L.target, k), R.a[k] = attr(R.target, k);
 
   int64_t y = p.y[top];
-  auto start = [&](Edge& e) -> bool {
+  auto start = [&](ModelEdge<K>& e) -> bool {
     e.x = static_cast<int64_t>(p.x[e.target]) << 16;
     int32_t t = e.target, steps = 0;
     do {
@@ -138,34 +144,11 @@ inline std::vector<ModelSpan> ModelSpans(const ModelPoly& p, const ovr::Viewport
     if (dy < 0) return false;
     dy = std::max<int64_t>(dy, 1);
     e.dx = ((static_cast<int64_t>(p.x[t]) << 16) - e.x) / dy;
-    for (int k = 0; k < 3; ++k) e.dc[k] = (chan(t, k) - e.c[k]) / dy;
+    for (size_t k = 0; k < K; ++k) e.da[k] = (attr(t, k) - e.a[k]) / dy;
     return true;
   };
-  auto pack = [](const int64_t* c) {
-    return static_cast<uint32_t>(((c[0] >> 16) << 16) | ((c[1] >> 16) << 8) | (c[2] >> 16));
-  };
-  auto emit = [&](int32_t row) {
-    ModelSpan s{row, 0, 0, pack(L.c), pack(R.c)};
-    if (!clip) {
-      s.left = static_cast<int32_t>(L.x >> 16);  // floor
-      s.right = static_cast<int32_t>(R.x >> 16);
-    } else {
-      int64_t l = L.x / 65536, r = R.x / 65536;  // toward zero
-      if (l >= v.right || r < v.left) return;
-      if (r - l > 0) {
-        int64_t lc[3], rc[3];
-        for (int k = 0; k < 3; ++k) {
-          const int64_t step = (R.c[k] - L.c[k]) / (r - l);
-          lc[k] = L.c[k] + (l < v.left ? (v.left - l) * step : 0);
-          rc[k] = R.c[k] - (r >= v.right ? (r - v.right) * step : 0);
-        }
-        s.leftColour = pack(lc);
-        s.rightColour = pack(rc);
-      }
-      s.left = static_cast<int32_t>(std::max<int64_t>(l, v.left));
-      s.right = static_cast<int32_t>(std::min<int64_t>(r, v.right));
-    }
-    if (s.left < s.right) out.push_back(s);
+  auto visible = [&] {
+    if (y >= v.top && y < v.bottom) emit(static_cast<int32_t>(y), clip, L, R);
   };
 
   for (int32_t segment = 0; segment < n - 1; ++segment) {
@@ -173,35 +156,90 @@ inline std::vector<ModelSpan> ModelSpans(const ModelPoly& p, const ovr::Viewport
     if (p.y[R.target] == y && !start(R)) break;
     // one row at a time until an edge reaches its vertex
     do {
-      if (y >= v.top && y < v.bottom) emit(static_cast<int32_t>(y));
+      visible();
       L.x += L.dx, R.x += R.dx;
-      for (int k = 0; k < 3; ++k) L.c[k] += L.dc[k], R.c[k] += R.dc[k];
+      for (size_t k = 0; k < K; ++k) L.a[k] += L.da[k], R.a[k] += R.da[k];
       ++y;
     } while (p.y[L.target] > y && p.y[R.target] > y && y < v.bottom);
+    if (bottomRow && p.y[L.target] == maxY && p.y[R.target] == maxY && y == maxY &&
+        p.x[L.target] != p.x[R.target]) {
+      visible();
+      break;
+    }
     if (y >= v.bottom || L.target == R.target) break;
   }
+}
+
+// Red, green and blue of a colour word, each as channel * 65536.
+inline int64_t Channel(int32_t colour, size_t k) {
+  return static_cast<int64_t>((static_cast<uint32_t>(colour) >> (16 - 8 * k)) & 0xFF) << 16;
+}
+
+// Three 16.16 channels packed as 0xRRGGBB.
+inline uint32_t PackChannels(const int64_t* c) {
+  return static_cast<uint32_t>(((c[0] >> 16) << 16) | ((c[1] >> 16) << 8) | (c[2] >> 16));
+}
+
+// Moves a row's end channels at columns l and r (toward-zero columns of a
+// clipped row) to where the viewport cuts it:
+// per-pixel step = (right channel - left channel) / (r - l).
+inline void ClipChannels(int64_t* lc, int64_t* rc, int64_t l, int64_t r, const ovr::Viewport& v) {
+  if (r - l <= 0) return;
+  for (int k = 0; k < 3; ++k) {
+    const int64_t step = (rc[k] - lc[k]) / (r - l);
+    if (l < v.left) lc[k] += (v.left - l) * step;
+    if (r >= v.right) rc[k] -= (r - v.right) * step;
+  }
+}
+
+// The spans the rules give for a polygon, walked row by row from its top.
+inline std::vector<ModelSpan> ModelSpans(const ModelPoly& p, const ovr::Viewport& v) {
+  std::vector<ModelSpan> out;
+  auto colour = [&p](int32_t vtx, size_t k) { return Channel(p.colour[vtx], k); };
+  auto span = [&](int32_t row, bool clip, const ModelEdge<3>& L, const ModelEdge<3>& R) {
+    ModelSpan s{row, 0, 0, PackChannels(L.a), PackChannels(R.a)};
+    if (!clip) {
+      s.left = static_cast<int32_t>(L.x >> 16);  // floor
+      s.right = static_cast<int32_t>(R.x >> 16);
+    } else {
+      const int64_t l = L.x / 65536, r = R.x / 65536;  // toward zero
+      if (l >= v.right || r < v.left) return;
+      int64_t lc[3] = {L.a[0], L.a[1], L.a[2]}, rc[3] = {R.a[0], R.a[1], R.a[2]};
+      ClipChannels(lc, rc, l, r, v);
+      s.leftColour = PackChannels(lc);
+      s.rightColour = PackChannels(rc);
+      s.left = static_cast<int32_t>(std::max<int64_t>(l, v.left));
+      s.right = static_cast<int32_t>(std::min<int64_t>(r, v.right));
+    }
+    if (s.left < s.right) out.push_back(s);
+  };
+  WalkModel<3>(p, v, false, colour, span);
   return out;
 }
 
+// The colour at pixel i of an n-pixel Gouraud span from colour word lc to
+// rc, per channel (left * 65536 + i * ((right - left) * 65536 / n)) >> 16.
+inline uint32_t GouraudAt(uint32_t lc, uint32_t rc, int32_t i, int32_t n) {
+  uint32_t rgb = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int sh = 16 - 8 * k;
+    const int32_t l = static_cast<int32_t>((lc >> sh) & 0xFF);
+    const int32_t r = static_cast<int32_t>((rc >> sh) & 0xFF);
+    const int32_t step = ((r - l) * 65536) / n;
+    rgb |= static_cast<uint32_t>(((l * 65536 + i * step) >> 16) & 0xFF) << sh;
+  }
+  return rgb;
+}
+
 // Renders model spans into a canvas: flat spans in copy (xorInk false) or
-// XOR of the pixel value, Gouraud spans in copy with the per-pixel channel
-// (left * 65536 + i * ((right - left) * 65536 / n)) >> 16.
+// XOR of the pixel value, Gouraud spans in copy.
 inline void RenderModel(Canvas& c, const std::vector<ModelSpan>& spans, bool gouraud,
                         uint32_t flatPixel, bool xorInk) {
   for (const ModelSpan& s : spans) {
     const int32_t n = s.right - s.left;
     for (int32_t i = 0; i < n; ++i) {
-      uint32_t px = flatPixel;
-      if (gouraud) {
-        uint32_t rgb = 0;
-        for (int k = 0; k < 3; ++k) {
-          const int32_t sh = 16 - 8 * k;
-          const int32_t l = (s.leftColour >> sh) & 0xFF, r = (s.rightColour >> sh) & 0xFF;
-          const int32_t step = ((r - l) * 65536) / n;
-          rgb |= static_cast<uint32_t>(((l * 65536 + i * step) >> 16) & 0xFF) << sh;
-        }
-        px = PixelOf(rgb, c.format);
-      }
+      const uint32_t px =
+          gouraud ? PixelOf(GouraudAt(s.leftColour, s.rightColour, i, n), c.format) : flatPixel;
       c.Set(s.left + i, s.y, xorInk ? (c.Get(s.left + i, s.y) ^ px) : px);
     }
   }

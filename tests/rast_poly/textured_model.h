@@ -106,65 +106,18 @@ struct TexSpan {
 };
 
 // The textured spans of a polygon, walked row by row from its top (vertex
-// texture coordinates already clamped by the caller).
+// texture coordinates already clamped by the caller); a row whose edges
+// both reach the bottom row at different columns is drawn.
 inline std::vector<TexSpan> ModelTexSpans(const TexPoly& p, const ovr::Viewport& view) {
   std::vector<TexSpan> out;
-  const int32_t n = static_cast<int32_t>(p.x.size());
-  if (n < 2 || n > 8) return out;
-  int32_t top = 0;
-  for (int32_t i = 1; i < n; ++i)
-    if (p.y[i] < p.y[top]) top = i;
-  const int32_t minX = *std::min_element(p.x.begin(), p.x.end());
-  const int32_t maxX = *std::max_element(p.x.begin(), p.x.end());
-  const int32_t maxY = *std::max_element(p.y.begin(), p.y.end());
-  if (p.y[top] >= view.bottom || maxY < view.top || minX >= view.right || maxX < view.left)
-    return out;
-  const bool clip = minX < view.left || maxX >= view.right;
-  int64_t area = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t j = (i + 1) % n;
-    area += static_cast<int64_t>(p.x[i]) * p.y[j] - static_cast<int64_t>(p.x[j]) * p.y[i];
-  }
-  auto wrap = [n](int32_t i, int32_t d) { return ((i + d) % n + n) % n; };
   // attribute k of a vertex: u, v (texel centres), then red, green, blue
-  auto attr = [&](int32_t vtx, int k) -> int64_t {
+  auto attr = [&p](int32_t vtx, size_t k) -> int64_t {
     if (k == 0) return static_cast<int64_t>(p.u[vtx]) * 65536 + 32768;
     if (k == 1) return static_cast<int64_t>(p.v[vtx]) * 65536 + 32768;
-    return static_cast<int64_t>((static_cast<uint32_t>(p.colour[vtx]) >> (16 - 8 * (k - 2))) & 0xFF)
-           << 16;
+    return poly_test::Channel(p.colour[vtx], k - 2);
   };
-  struct Edge {
-    int32_t target, dir;
-    int64_t x, dx, a[5], da[5];
-  };
-  int32_t back = top, fwd = top;
-  for (int32_t k = 0; k < n && p.y[wrap(back, -1)] == p.y[top]; ++k) back = wrap(back, -1);
-  for (int32_t k = 0; k < n && p.y[wrap(fwd, 1)] == p.y[top]; ++k) fwd = wrap(fwd, 1);
-  Edge L{}, R{};
-  L.target = p.x[fwd] < p.x[back] ? fwd : back;
-  R.target = p.x[fwd] < p.x[back] ? back : fwd;
-  L.dir = area > 0 ? -1 : 1;
-  R.dir = -L.dir;
-  for (int k = 0; k < 5; ++k) L.a[k] = attr(L.target, k), R.a[k] = attr(R.target, k);
-  int64_t y = p.y[top];
-  auto start = [&](Edge& e) -> bool {
-    e.x = static_cast<int64_t>(p.x[e.target]) << 16;
-    int32_t t = e.target, steps = 0;
-    do {
-      t = wrap(t, e.dir);
-    } while (++steps < n && p.y[t] == y);
-    e.target = t;
-    int64_t dy = p.y[t] - y;
-    if (dy < 0) return false;
-    dy = std::max<int64_t>(dy, 1);
-    e.dx = ((static_cast<int64_t>(p.x[t]) << 16) - e.x) / dy;
-    for (int k = 0; k < 5; ++k) e.da[k] = (attr(t, k) - e.a[k]) / dy;
-    return true;
-  };
-  auto pack = [](const int64_t* c) {
-    return static_cast<uint32_t>(((c[0] >> 16) << 16) | ((c[1] >> 16) << 8) | (c[2] >> 16));
-  };
-  auto emit = [&](int32_t row) {
+  using Edge = poly_test::ModelEdge<5>;
+  auto span = [&](int32_t row, bool clip, const Edge& L, const Edge& R) {
     int64_t l = clip ? L.x / 65536 : L.x >> 16, r = clip ? R.x / 65536 : R.x >> 16;
     const int64_t w = r - l - 1;
     if (w <= 0) return;
@@ -172,11 +125,7 @@ inline std::vector<TexSpan> ModelTexSpans(const TexPoly& p, const ovr::Viewport&
     TexSpan s{row, 0, 0, L.a[0], L.a[1], (R.a[0] - L.a[0]) / w, (R.a[1] - L.a[1]) / w, 0, 0};
     int64_t lc[3] = {L.a[2], L.a[3], L.a[4]}, rc[3] = {R.a[2], R.a[3], R.a[4]};
     if (clip) {
-      for (int k = 0; k < 3; ++k) {
-        const int64_t step = (rc[k] - lc[k]) / (r - l);
-        if (l < view.left) lc[k] += (view.left - l) * step;
-        if (r >= view.right) rc[k] -= (r - view.right) * step;
-      }
+      poly_test::ClipChannels(lc, rc, l, r, view);
       if (l < view.left) {
         s.u += (view.left - l) * s.du;
         s.v += (view.left - l) * s.dv;
@@ -185,29 +134,13 @@ inline std::vector<TexSpan> ModelTexSpans(const TexPoly& p, const ovr::Viewport&
       r = std::min<int64_t>(r, view.right);
       if (l >= r) return;
     }
-    s.lc = pack(lc);
-    s.rc = pack(rc);
+    s.lc = poly_test::PackChannels(lc);
+    s.rc = poly_test::PackChannels(rc);
     s.left = static_cast<int32_t>(l);
     s.right = static_cast<int32_t>(r);
     out.push_back(s);
   };
-  for (int32_t segment = 0; segment < n - 1; ++segment) {
-    if (p.y[L.target] == y && !start(L)) break;
-    if (p.y[R.target] == y && !start(R)) break;
-    do {
-      if (y >= view.top && y < view.bottom) emit(static_cast<int32_t>(y));
-      L.x += L.dx, R.x += R.dx;
-      for (int k = 0; k < 5; ++k) L.a[k] += L.da[k], R.a[k] += R.da[k];
-      ++y;
-    } while (p.y[L.target] > y && p.y[R.target] > y && y < view.bottom);
-    // Both edges reach the bottom row at different columns: that row is drawn.
-    if (p.y[L.target] == maxY && p.y[R.target] == maxY && y == maxY &&
-        p.x[L.target] != p.x[R.target]) {
-      if (y >= view.top && y < view.bottom) emit(static_cast<int32_t>(y));
-      break;
-    }
-    if (y >= view.bottom || L.target == R.target) break;
-  }
+  poly_test::WalkModel<5>(p, view, true, attr, span);
   return out;
 }
 
@@ -357,16 +290,7 @@ inline void RenderTexSpans(Canvas& c, const Texture& t, const SpriteDrawMode& m,
         if (!transparent) c.Set(x, s.y, ModelOutput(out, d, gap, c.format, m.outputAlpha));
         continue;
       }
-      uint32_t g = 0;
-      if (m.gouraud == 1) {
-        for (int k = 0; k < 3; ++k) {
-          const int sh = 16 - 8 * k;
-          const int32_t l = static_cast<int32_t>((s.lc >> sh) & 0xFF);
-          const int32_t r = static_cast<int32_t>((s.rc >> sh) & 0xFF);
-          const int32_t step = ((r - l) * 65536) / n;
-          g |= static_cast<uint32_t>((l * 65536 + i * step) >> 16) << sh;
-        }
-      }
+      uint32_t g = m.gouraud == 1 ? poly_test::GouraudAt(s.lc, s.rc, i, n) : 0;
       for (int32_t e = 0; e < std::min(m.effectCount, 32); ++e) {
         if (m.effects[e].id == 0) break;
         ModelEffect(m.effects[e], &tv, &g);
