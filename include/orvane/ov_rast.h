@@ -304,6 +304,47 @@ OV_RAST_API void RAST_HoriTextureStrip(const SurfaceDesc* tex, int32_t x1, int32
 OV_RAST_API void RAST_VertTextureStrip(const SurfaceDesc* tex, int32_t y1, int32_t tu1, int32_t tv1,
                                        int32_t y2, int32_t tu2, int32_t tv2, int32_t x);
 
+/* ---- Rectangle effects ---------------------------------------------------- */
+/* Effects over the rectangle of a descriptor's own viewport, pixel by pixel
+ * through RAST_PeekSurface / RAST_PokeSurface; a null descriptor does
+ * nothing. Fade scales all four bytes by percent / 100 (factor clamped to
+ * 0..1024); GreyScale keeps the top byte. Light and PhongMap light the area
+ * from (cx, cy), the horizontal distance counted from viewLeft + cx:
+ * lum = (intensity - falloff * distance) / 255, black where lum <= 0 or NaN;
+ * the last argument is unused. Blur sums each byte over 3 x 3 (edges
+ * repeated) and divides by amount (clamped to -255..255; 0 or NaN does
+ * nothing, nor does it when its work rows cannot be allocated). */
+OV_RAST_API void RAST_FillRect_Fade(SurfaceDesc* desc, float percent);
+OV_RAST_API void RAST_FillRect_GreyScale(SurfaceDesc* desc);
+OV_RAST_API void RAST_FillRect_Light(SurfaceDesc* desc, int32_t cx, int32_t cy, float intensity,
+                                     float falloff, int32_t ignored);
+OV_RAST_API void RAST_FillRect_PhongMap(SurfaceDesc* desc, int32_t cx, int32_t cy, uint32_t colour,
+                                        float intensity, float falloff, int32_t ignored);
+OV_RAST_API void RAST_FillRect_Blur(SurfaceDesc* desc, float amount);
+/* Mirrors rect (left, top, right, bottom; right and bottom exclusive) of the
+ * destination target across its vertical axis (bit 0 of horizontal), its
+ * horizontal axis (bit 0 of vertical) or both, exchanging pixels through
+ * RAST_Point / RAST_Dot, so the viewport clips them (a partner outside it
+ * reads 0). A null rect does nothing. */
+OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_t vertical);
+/* Fills all of dst with src scaled to fit: quality 0 nearest, 1 bilinear
+ * from src's buffer, 1111 weighted bilinear within src's viewport; other
+ * qualities and an empty dst do nothing. */
+OV_RAST_API void RAST_ScaleSurface(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality);
+/* Copies columns x1 .. x2 - 1 of rows y1 .. y2 - 1 of src to dst at (dx, dy)
+ * through rowBuffer (x2 - x1 words), unclipped; 1 when the block holds a
+ * transparent pixel (format 5: top byte not 0xFF; others: maskColour at
+ * src's precision), else 0. A null buffer or a src format outside 1..5 does
+ * nothing and gives 0. Overlapping blocks of one buffer copy correctly. */
+OV_RAST_API int32_t RAST_CopyRect_MoveMapBlk(const SurfaceDesc* src, int32_t x1, int32_t y1,
+                                             int32_t x2, int32_t y2, SurfaceDesc* dst, int32_t dx,
+                                             int32_t dy, uint32_t* rowBuffer, uint32_t maskColour);
+/* With flag 0, fills dst's width x height from src's pixel (j, i): a
+ * format-5 dst gets top byte 0 on src's mask colour and 0xFF elsewhere (src
+ * formats 1..3; 4 and 5 keep their words), another dst gets src & 0xFFFFFF.
+ * Pixels src does not hold become 0. */
+OV_RAST_API void RAST_PrepareFXSurface(const SurfaceDesc* src, SurfaceDesc* dst, int32_t flag);
+
 /* Circles and ellipses; flags bit 0: outline, else filled; flags & 0xFFF0 is
  * the ink mode. FilledEllipse clips, FilledEllipseNC does not (and lies one
  * row higher); OpenEllipseFX writes the outline point by point in an ink

@@ -123,8 +123,7 @@ OV_RAST_API uint32_t OV_RGB_FADE(uint32_t colour, float percent) {
   double p = std::floor(static_cast<double>(percent));
   if (!(p > 0.0)) return 0;  // NaN fades to black too
   if (p > 500.0) p = 500.0;
-  // Exact in double: p has 9 bits, the float 0.01 has 24.
-  const uint32_t f = static_cast<uint32_t>(p * static_cast<double>(0.01f) * 256.0);
+  const uint32_t f = static_cast<uint32_t>(FadeScale(p));
   return EachChannel(colour,
                      [f](uint32_t c) { return static_cast<uint32_t>(Clamp255((c * f) >> 8)); });
 }

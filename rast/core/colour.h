@@ -20,4 +20,8 @@ uint32_t RGBTruncateForFormat(uint32_t colour, int32_t format);
 // The colour word in the destination target's format (alpha kept for 4, 5).
 uint32_t RGBForDest(uint32_t colour);
 
+// The fade factor before truncation and clamping: percent * 0.01f * 256
+// (exact in double: a float percent and the float 0.01 have 24 bits each).
+inline double FadeScale(double percent) { return percent * static_cast<double>(0.01f) * 256.0; }
+
 }  // namespace ovr

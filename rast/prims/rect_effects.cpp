@@ -1,0 +1,310 @@
+// Rectangle effects over a descriptor's viewport: fade, grey scale, light
+// spot, phong-map spot, 3 x 3 blur, mirror, scaled copy, map-block copy and
+// the 32-bit alpha copy that the blend blits read.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "orvane/ov_rast.h"
+#include "rast/core/bilinear.h"
+#include "rast/core/colour.h"
+#include "rast/core/render_state.h"
+#include "rast/prims/pixel_access.h"
+
+namespace ovr {
+namespace {
+
+constexpr int32_t kBlurTableSize = 2304;  // 9 * 255 + 9: every sum of nine bytes
+
+int32_t BytesOf(int32_t format) { return format == 3 ? 3 : (format >= 4 ? 4 : 2); }
+bool KnownFormat(int32_t format) { return format >= 1 && format <= 5; }
+
+// Applies op(colour, x, y) -> colour to every pixel of the viewport.
+template <typename Op>
+void EachViewPixel(SurfaceDesc* desc, Op op) {
+  for (int32_t y = desc->viewTop; y < desc->viewBottom; ++y)
+    for (int32_t x = desc->viewLeft; x < desc->viewRight; ++x)
+      RAST_PokeSurface(desc, x, y, op(RAST_PeekSurface(desc, x, y), x, y));
+}
+
+// Byte k of a colour word.
+uint32_t ByteOf(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
+
+// lum = (intensity - falloff * sqrt(dx^2 + dy^2)) / 255, dx from viewLeft + cx, dy absolute
+double SpotLum(const SurfaceDesc* desc, int32_t x, int32_t y, int32_t cx, int32_t cy,
+               float intensity, float falloff) {
+  const double dx = static_cast<double>(static_cast<int64_t>(x) - desc->viewLeft - cx);
+  const double dy = static_cast<double>(static_cast<int64_t>(cy) - y);
+  const double d = std::sqrt(dx * dx + dy * dy);
+  return (static_cast<double>(intensity) - static_cast<double>(falloff) * d) / 255.0;
+}
+
+// The pixel at (x, y) of a buffer, read directly as a colour word.
+uint32_t RawColour(const SurfaceDesc* desc, int32_t x, int32_t y) {
+  return ReadColour(
+      PixelAddress(static_cast<uint8_t*>(desc->pixels), desc->pitch, BytesOf(desc->format), x, y),
+      desc->format);
+}
+
+void RawWrite(SurfaceDesc* desc, int32_t x, int32_t y, uint32_t colour) {
+  WriteColour(
+      PixelAddress(static_cast<uint8_t*>(desc->pixels), desc->pitch, BytesOf(desc->format), x, y),
+      desc->format, colour);
+}
+
+// Per byte: (p00 wa + p10 wb + p01 wc + p11 wd) >> 8, with
+// wa = (256-fx)(256-fy) >> 8, wb = (256-fy) fx >> 8, wc = (256 fy - fx fy) >> 8, wd = fx fy / 256
+uint32_t WeightedBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
+                          uint32_t fy) {
+  const uint32_t wa = ((256 - fx) * (256 - fy)) >> 8, wb = ((256 - fy) * fx) >> 8;
+  const uint32_t wc = (fy * 256 - fx * fy) >> 8, wd = (fx * fy) / 256;
+  uint32_t out = 0;
+  for (int s = 0; s < 32; s += 8) {
+    const uint32_t sum =
+        ByteOf(p00, s) * wa + ByteOf(p10, s) * wb + ByteOf(p01, s) * wc + ByteOf(p11, s) * wd;
+    out |= ((sum >> 8) & 0xFFu) << s;
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace ovr
+
+using namespace ovr;
+
+extern "C" {
+
+// byte = min(255, byte * f >> 8), f = trunc(percent * 0.01f * 256) in 0..1024
+OV_RAST_API void RAST_FillRect_Fade(SurfaceDesc* desc, float percent) {
+  if (!desc) return;
+  const double scaled = FadeScale(static_cast<double>(percent));
+  const uint32_t f =
+      !(scaled > 0.0) ? 0u : (scaled >= 1024.0 ? 1024u : static_cast<uint32_t>(scaled));
+  EachViewPixel(desc, [f](uint32_t c, int32_t, int32_t) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+      const uint32_t v = (ByteOf(c, s) * f) >> 8;
+      out |= (v > 255 ? 255u : v) << s;
+    }
+    return out;
+  });
+}
+
+// grey = (225 r + 723 g + 76 b) >> 10; pixel = top byte | grey * 0x010101
+OV_RAST_API void RAST_FillRect_GreyScale(SurfaceDesc* desc) {
+  if (!desc) return;
+  EachViewPixel(desc, [](uint32_t c, int32_t, int32_t) {
+    const uint32_t grey = (225 * ByteOf(c, 16) + 723 * ByteOf(c, 8) + 76 * ByteOf(c, 0)) >> 10;
+    return (c & 0xFF000000u) | grey * 0x010101u;
+  });
+}
+
+// channel = min(255, s * channel >> 16), s = trunc(lum * 65536); black where lum <= 0 or NaN
+OV_RAST_API void RAST_FillRect_Light(SurfaceDesc* desc, int32_t cx, int32_t cy, float intensity,
+                                     float falloff, int32_t) {
+  if (!desc) return;
+  EachViewPixel(desc, [&](uint32_t c, int32_t x, int32_t y) {
+    double lum = SpotLum(desc, x, y, cx, cy, intensity, falloff);
+    if (!(lum > 0.0)) return 0u;
+    if (lum > 256.0) lum = 256.0;  // beyond 255 every non-zero channel saturates
+    const uint64_t s = static_cast<uint64_t>(lum * 65536.0);
+    uint32_t out = 0;
+    for (int sh = 0; sh < 24; sh += 8) {
+      const uint64_t v = (s * ByteOf(c, sh)) >> 16;
+      out |= static_cast<uint32_t>(v > 255 ? 255 : v) << sh;
+    }
+    return out;
+  });
+}
+
+// pixel = OV_RGB_With_AlphaIntensity(min(255, trunc(R lum)), ...); 0 where lum <= 0 or NaN
+OV_RAST_API void RAST_FillRect_PhongMap(SurfaceDesc* desc, int32_t cx, int32_t cy, uint32_t colour,
+                                        float intensity, float falloff, int32_t) {
+  if (!desc) return;
+  EachViewPixel(desc, [&](uint32_t, int32_t x, int32_t y) {
+    const double lum = SpotLum(desc, x, y, cx, cy, intensity, falloff);
+    if (!(lum > 0.0)) return 0u;
+    const auto channel = [lum](uint32_t v) {
+      const double t = static_cast<double>(v) * lum;  // 0 * infinity is NaN: no light
+      return !(t > 0.0) ? 0 : (t >= 255.0 ? 255 : static_cast<int32_t>(t));
+    };
+    return OV_RGB_With_AlphaIntensity(channel(ByteOf(colour, 16)), channel(ByteOf(colour, 8)),
+                                      channel(ByteOf(colour, 0)));
+  });
+}
+
+// byte = table[sum of the byte over the 3 x 3 neighbourhood, edges repeated],
+// table[j] = clamp(trunc(j / amount), 0, 255)
+OV_RAST_API void RAST_FillRect_Blur(SurfaceDesc* desc, float amount) {
+  if (!desc || !KnownFormat(desc->format) || std::isnan(amount) || amount == 0.0f) return;
+  const int32_t left = desc->viewLeft, top = desc->viewTop;
+  const int32_t right = desc->viewRight, bottom = desc->viewBottom;
+  if (right <= left || bottom <= top) return;
+  const double a =
+      amount < -255.0f ? -255.0 : (amount > 255.0f ? 255.0 : static_cast<double>(amount));
+  uint8_t table[kBlurTableSize];
+  for (int32_t j = 0; j < kBlurTableSize; ++j) {
+    const double q = static_cast<double>(j) / a;
+    table[j] = !(q > 0.0) ? 0 : (q >= 255.0 ? 255 : static_cast<uint8_t>(q));
+  }
+  // Three original rows of the viewport (row y - 1, y, y + 1, edges repeated);
+  // row y is overwritten only after its last use as a neighbour was read.
+  const int64_t w = static_cast<int64_t>(right) - left;
+  const std::unique_ptr<uint32_t[]> work(new (std::nothrow) uint32_t[static_cast<size_t>(w) * 4]);
+  if (!work) return;  // no work area: the area is left as it is
+  uint32_t* rows[3] = {work.get(), work.get() + w, work.get() + 2 * w};
+  uint32_t* out = work.get() + 3 * w;
+  RAST_PeekPixelStrip(desc, left, right, top, rows[1]);
+  for (int64_t i = 0; i < w; ++i) rows[0][i] = rows[1][i];
+  if (bottom - top > 1)
+    RAST_PeekPixelStrip(desc, left, right, top + 1, rows[2]);
+  else
+    for (int64_t i = 0; i < w; ++i) rows[2][i] = rows[1][i];
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int64_t i = 0; i < w; ++i) {
+      const int64_t l = i > 0 ? i - 1 : 0, r = i + 1 < w ? i + 1 : i;
+      uint32_t px = 0;
+      for (int s = 0; s < 32; s += 8) {
+        uint32_t sum = 0;
+        for (const uint32_t* row : rows)
+          sum += ByteOf(row[l], s) + ByteOf(row[i], s) + ByteOf(row[r], s);
+        px |= static_cast<uint32_t>(table[sum]) << s;
+      }
+      out[i] = px;
+    }
+    for (int64_t i = 0; i < w; ++i)
+      RAST_PokeSurface(desc, left + static_cast<int32_t>(i), y, out[i]);
+    // Shift the window down one row: the next row below, or the last repeated.
+    uint32_t* const oldest = rows[0];
+    rows[0] = rows[1];
+    rows[1] = rows[2];
+    rows[2] = oldest;
+    if (y + 2 < bottom)
+      RAST_PeekPixelStrip(desc, left, right, y + 2, rows[2]);
+    else
+      for (int64_t i = 0; i < w; ++i) rows[2][i] = rows[1][i];
+  }
+}
+
+// Exchanges pixels in pairs through RAST_Point / RAST_Dot, clipped to the
+// viewport: (x, y) with (left + right - 1 - x, y) and/or (x, top + bottom - 1 - y).
+OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_t vertical) {
+  if (!rect) return;
+  const bool h = (horizontal & 1) != 0, v = (vertical & 1) != 0;
+  if (!h && !v) return;
+  const int64_t left = rect[0], top = rect[1], right = rect[2], bottom = rect[3];
+  const int64_t w = right - left, hgt = bottom - top;
+  const auto exchange = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    const auto fits = [](int64_t c) { return c >= INT32_MIN && c <= INT32_MAX; };
+    const bool in1 = fits(x1) && fits(y1), in2 = fits(x2) && fits(y2);
+    const auto point = [](bool ok, int64_t x, int64_t y) {
+      return ok ? RAST_Point(static_cast<int32_t>(x), static_cast<int32_t>(y)) : 0u;
+    };
+    const uint32_t a = point(in1, x1, y1), b = point(in2, x2, y2);
+    if (in1) RAST_Dot(static_cast<int32_t>(x1), static_cast<int32_t>(y1), b, 1);
+    if (in2) RAST_Dot(static_cast<int32_t>(x2), static_cast<int32_t>(y2), a, 1);
+  };
+  if (h && !v) {
+    for (int64_t y = top; y < bottom; ++y)
+      for (int64_t x = left; x < left + w / 2; ++x) exchange(x, y, left + right - 1 - x, y);
+  } else if (v && !h) {
+    for (int64_t y = top; y < top + hgt / 2; ++y)
+      for (int64_t x = left; x < right; ++x) exchange(x, y, x, top + bottom - 1 - y);
+  } else {
+    const auto turn = [&](int64_t x, int64_t y) {
+      exchange(x, y, left + right - 1 - x, top + bottom - 1 - y);
+    };
+    for (int64_t y = top; y < top + hgt / 2; ++y)
+      for (int64_t x = left; x < right; ++x) turn(x, y);
+    if (hgt > 0 && hgt % 2 != 0)
+      for (int64_t x = left; x < left + w / 2; ++x) turn(x, top + hgt / 2);
+  }
+}
+
+// dst(j, i) = src sample at (j stepX, i stepY) in 16.16, step = src size * 65536 / dst size
+OV_RAST_API void RAST_ScaleSurface(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality) {
+  if (!src || !dst || dst->width <= 0 || dst->height <= 0) return;
+  if (quality != 0 && quality != 1 && quality != 1111) return;
+  if (quality == 1 && (!KnownFormat(src->format) || src->width <= 0 || src->height <= 0)) return;
+  const int64_t stepX = static_cast<int64_t>(src->width) * 65536 / dst->width;
+  const int64_t stepY = static_cast<int64_t>(src->height) * 65536 / dst->height;
+  int64_t v = 0;
+  for (int32_t i = 0; i < dst->height; ++i, v += stepY) {
+    const int32_t iy = static_cast<int32_t>(v >> 16);
+    const auto fy = static_cast<uint32_t>((v >> 8) & 0xFF);
+    int64_t u = 0;
+    for (int32_t j = 0; j < dst->width; ++j, u += stepX) {
+      const int32_t ix = static_cast<int32_t>(u >> 16);
+      const auto fx = static_cast<uint32_t>((u >> 8) & 0xFF);
+      uint32_t c = 0;
+      if (quality == 0) {
+        c = RAST_PeekSurface(src, ix, iy);
+      } else if (quality == 1) {
+        const int32_t x1 = ix + 1 < src->width ? ix + 1 : ix;
+        const int32_t y1 = iy + 1 < src->height ? iy + 1 : iy;
+        const uint32_t p00 = RawColour(src, ix, iy), p10 = RawColour(src, x1, iy);
+        const uint32_t p01 = RawColour(src, ix, y1), p11 = RawColour(src, x1, y1);
+        c = (p00 == p10 && p00 == p01 && p00 == p11) ? p00 : Bilinear(p00, p10, p01, p11, fx, fy);
+      } else {
+        const int32_t x1 = ix + 1 < src->viewRight - 1 ? ix + 1 : src->viewRight - 1;
+        const int32_t y1 = iy + 1 < src->viewBottom - 1 ? iy + 1 : src->viewBottom - 1;
+        c = WeightedBilinear(RAST_PeekSurface(src, ix, iy), RAST_PeekSurface(src, x1, iy),
+                             RAST_PeekSurface(src, ix, y1), RAST_PeekSurface(src, x1, y1), fx, fy);
+      }
+      RAST_PokeSurface(dst, j, i, c);
+    }
+  }
+}
+
+// Copies rows y1 .. y2 - 1, columns x1 .. x2 - 1 of src to dst at (dx, dy)
+// through rowBuffer; 1 when the block holds a transparent pixel (format 5:
+// top byte not 0xFF; others: the mask colour at src's precision).
+OV_RAST_API int32_t RAST_CopyRect_MoveMapBlk(const SurfaceDesc* src, int32_t x1, int32_t y1,
+                                             int32_t x2, int32_t y2, SurfaceDesc* dst, int32_t dx,
+                                             int32_t dy, uint32_t* rowBuffer, uint32_t maskColour) {
+  if (!src || !dst || !rowBuffer || !KnownFormat(src->format) || x2 <= x1 || y2 <= y1) return 0;
+  const uint32_t mask = RGBTruncateForFormat(maskColour, src->format);
+  const int64_t w = static_cast<int64_t>(x2) - x1;
+  const int32_t rows = y2 - y1;
+  // When both blocks share pixels, copy from the far end so that no source
+  // row is overwritten before it is read.
+  const uint8_t* srcFirst =
+      PixelAddress(static_cast<uint8_t*>(src->pixels), src->pitch, BytesOf(src->format), x1, y1);
+  const uint8_t* dstFirst =
+      PixelAddress(static_cast<uint8_t*>(dst->pixels), dst->pitch, BytesOf(dst->format), dx, dy);
+  const bool backwards = dstFirst > srcFirst;
+  int32_t transparent = 0;
+  for (int32_t k = 0; k < rows; ++k) {
+    const int32_t r = backwards ? rows - 1 - k : k;
+    RAST_PeekPixelStrip(src, x1, x2, y1 + r, rowBuffer);
+    for (int64_t i = 0; i < w; ++i) {
+      const uint32_t c = rowBuffer[i];
+      if (!transparent) transparent = src->format == 5 ? (c >> 24) != 0xFF : c == mask;
+      RawWrite(dst, dx + static_cast<int32_t>(i), dy + r, c);
+    }
+  }
+  return transparent;
+}
+
+// dst = src with per-pixel alpha: format-5 dst gets top byte 0 on src's mask
+// colour and 0xFF elsewhere (16/24-bit src); other dst formats get src & 0xFFFFFF.
+// Pixels with no source pixel become 0.
+OV_RAST_API void RAST_PrepareFXSurface(const SurfaceDesc* src, SurfaceDesc* dst, int32_t flag) {
+  if (flag != 0 || !src || !dst) return;
+  const bool keyed = src->format >= 1 && src->format <= 3;
+  const uint32_t mask = RGBTruncateForFormat(src->maskColour, src->format);
+  for (int32_t i = 0; i < dst->height; ++i) {
+    for (int32_t j = 0; j < dst->width; ++j) {
+      const bool held = KnownFormat(src->format) && i < src->height && j < src->width;
+      uint32_t c = held ? RawColour(src, j, i) : 0;
+      if (dst->format != 5)
+        c &= 0xFFFFFFu;
+      else if (held && keyed)
+        c = (c & 0xFFFFFFu) | (c == mask ? 0u : 0xFF000000u);
+      RawWrite(dst, j, i, c);
+    }
+  }
+}
+
+}  // extern "C"
