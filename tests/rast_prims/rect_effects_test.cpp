@@ -493,5 +493,24 @@ TEST_F(RectEffectsTest, PrepareFXBuildsAlphaFromTheMaskColour) {
     }
 }
 
+TEST_F(RectEffectsTest, NullDescriptorsDoNothing) {
+  Canvas c(4, 4, 4);
+  c.Clear(0x123456u);
+  SurfaceDesc* d = RAST_AllocSurfaceDesc(4, c.pixels(), c.pitch(), 4, 4);
+  RAST_FillRect_GreyScale(nullptr);
+  RAST_FillRect_Light(nullptr, 0, 0, 255.0f, 1.0f, 0);
+  RAST_FillRect_PhongMap(nullptr, 0, 0, 0xFFFFFFu, 255.0f, 1.0f, 0);
+  RAST_FillRect_Blur(nullptr, 9.0f);
+  RAST_ScaleSurface(nullptr, d, 0);
+  RAST_ScaleSurface(d, nullptr, 1);
+  RAST_PrepareFXSurface(nullptr, d, 0);
+  RAST_PrepareFXSurface(d, nullptr, 0);
+  uint32_t row[4];
+  EXPECT_EQ(RAST_CopyRect_MoveMapBlk(nullptr, 0, 0, 2, 2, d, 0, 0, row, 0), 0);
+  EXPECT_EQ(RAST_CopyRect_MoveMapBlk(d, 0, 0, 2, 2, nullptr, 0, 0, row, 0), 0);
+  EXPECT_TRUE(c.Changed(0x123456u).empty());
+  RAST_FreeSurfaceDesc(d);
+}
+
 }  // namespace
 }  // namespace prims_test
