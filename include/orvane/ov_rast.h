@@ -603,6 +603,188 @@ OV_RAST_API int32_t CRF_TextWidth(CRF_FontRecord* font, const void* string, int3
 OV_RAST_API int32_t CRF_TextHeight(CRF_FontRecord* font, const void* string, int32_t length,
                                    int32_t which);
 
+/* ==== Scene capture ======================================================= */
+
+/* A captured drawing request: fixed-size records that hold no address, so a
+ * caller can keep them in one array, sort and cull them, and replay them
+ * later relative to a view position. Writers set only the fields they name.
+ * Writers store each position in both pairs; replay reads renderX, renderY. */
+typedef struct SceneVertex {
+  int32_t x, y;
+  int32_t spare0;
+  int32_t renderX, renderY;
+  int32_t spare1;
+  uint32_t colour; /* colour word 0xAARRGGBB */
+  int32_t spare2;
+  int32_t u, v; /* texture column and row */
+} SceneVertex;
+
+typedef struct SceneItem {
+  int16_t active;   /* 1, set by every writer */
+  int16_t itemType; /* item code */
+  int32_t depth;
+  int32_t refA, refB; /* caller values stored unchanged */
+  int32_t drawMode;
+  int32_t spare;
+  int32_t shapeArgs[3];
+  int32_t bbLeft, bbTop, bbRight, bbBottom; /* bounding box of the visibility test */
+  int32_t vertexCount;                      /* vertices in use, 1 to 4 */
+  int32_t alpha;
+  SceneVertex vertices[4];
+} SceneItem;
+
+#ifdef __cplusplus
+static_assert(offsetof(SceneVertex, x) == 0, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, y) == 4, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, spare0) == 8, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, renderX) == 12, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, renderY) == 16, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, spare1) == 20, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, colour) == 24, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, spare2) == 28, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, u) == 32, "SceneVertex layout");
+static_assert(offsetof(SceneVertex, v) == 36, "SceneVertex layout");
+static_assert(sizeof(SceneVertex) == 40, "SceneVertex layout");
+static_assert(offsetof(SceneItem, active) == 0, "SceneItem layout");
+static_assert(offsetof(SceneItem, itemType) == 2, "SceneItem layout");
+static_assert(offsetof(SceneItem, depth) == 4, "SceneItem layout");
+static_assert(offsetof(SceneItem, refA) == 8, "SceneItem layout");
+static_assert(offsetof(SceneItem, refB) == 12, "SceneItem layout");
+static_assert(offsetof(SceneItem, drawMode) == 16, "SceneItem layout");
+static_assert(offsetof(SceneItem, spare) == 20, "SceneItem layout");
+static_assert(offsetof(SceneItem, shapeArgs) == 24, "SceneItem layout");
+static_assert(offsetof(SceneItem, bbLeft) == 36, "SceneItem layout");
+static_assert(offsetof(SceneItem, bbTop) == 40, "SceneItem layout");
+static_assert(offsetof(SceneItem, bbRight) == 44, "SceneItem layout");
+static_assert(offsetof(SceneItem, bbBottom) == 48, "SceneItem layout");
+static_assert(offsetof(SceneItem, vertexCount) == 52, "SceneItem layout");
+static_assert(offsetof(SceneItem, alpha) == 56, "SceneItem layout");
+static_assert(offsetof(SceneItem, vertices) == 60, "SceneItem layout");
+static_assert(sizeof(SceneItem) == 220, "SceneItem layout");
+#endif
+
+/* Writers: fill one record from a drawing request (a null record is left
+ * alone). "spare" arguments are accepted and not stored. Sums such as
+ * x + w are saturated to 32 bits. Triangle and quad writers store the
+ * corners' bounding box only when boxFlag is 2. */
+OV_RAST_API void Scene_Write_Capture_SpriteNC(SceneItem* item, int32_t ref, int32_t x, int32_t y,
+                                              int32_t depth);
+OV_RAST_API void Scene_Write_Capture_Image(SceneItem* item, int32_t drawMode, int32_t ref,
+                                           int32_t x, int32_t y, int32_t depth, int32_t w,
+                                           int32_t h);
+OV_RAST_API void Scene_Write_Capture_ImageBB(SceneItem* item, int32_t drawMode, int32_t refA,
+                                             int32_t refB, int32_t x, int32_t y, int32_t depth,
+                                             int32_t w, int32_t h);
+OV_RAST_API void Scene_Write_Capture_Image_AlphaBlend(SceneItem* item, int32_t drawMode,
+                                                      int32_t ref, int32_t x, int32_t y,
+                                                      int32_t depth, int32_t alpha, int32_t w,
+                                                      int32_t h);
+OV_RAST_API void Scene_Write_Capture_Map(SceneItem* item, int32_t drawMode, int32_t refA,
+                                         int32_t refB, int32_t x, int32_t y, int32_t depth,
+                                         int32_t w, int32_t h);
+OV_RAST_API void Scene_Write_Capture_Shape(SceneItem* item, int32_t drawMode, int32_t ref,
+                                           int32_t x, int32_t y, int32_t depth, int32_t s1,
+                                           int32_t s2, int32_t s3, uint32_t colour);
+OV_RAST_API void Scene_Write_Capture_Text(SceneItem* item, int32_t drawMode, int32_t ref,
+                                          int32_t spare1, int32_t spare2, int32_t x, int32_t y,
+                                          int32_t depth, int32_t w, int32_t h, uint32_t colour);
+/* The point's floor as integers (NaN as 0, saturated to 32 bits); z is not
+ * stored. */
+OV_RAST_API void Scene_Write_Capture_Dot(SceneItem* item, int32_t drawMode, float x, float y,
+                                         float z, uint32_t colour);
+OV_RAST_API void Scene_Write_Capture_Box(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
+                                         int32_t x2, int32_t y2, int32_t spare, uint32_t colour);
+OV_RAST_API void Scene_Write_Capture_ShadeBox(SceneItem* item, int32_t drawMode, int32_t x1,
+                                              int32_t y1, int32_t x2, int32_t y2, int32_t spare,
+                                              uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3);
+OV_RAST_API void Scene_Write_Capture_Line(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
+                                          int32_t x2, int32_t y2, int32_t depth, uint32_t colour);
+OV_RAST_API void Scene_Write_Capture_Circle(SceneItem* item, int32_t drawMode, int32_t x, int32_t y,
+                                            int32_t depth, int32_t r, uint32_t colour);
+OV_RAST_API void Scene_Write_Capture_Ellipse(SceneItem* item, int32_t drawMode, int32_t x,
+                                             int32_t y, int32_t depth, int32_t rx, int32_t ry,
+                                             uint32_t colour);
+OV_RAST_API void Scene_Write_Capture_Tri(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
+                                         int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                                         int32_t spare, uint32_t colour, int32_t boxFlag);
+OV_RAST_API void Scene_Write_Capture_TriG(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
+                                          uint32_t c1, int32_t x2, int32_t y2, uint32_t c2,
+                                          int32_t x3, int32_t y3, uint32_t c3, int32_t spare,
+                                          int32_t boxFlag);
+OV_RAST_API void Scene_Write_Capture_TriT(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
+                                          int32_t tx1, int32_t ty1, int32_t x2, int32_t y2,
+                                          int32_t tx2, int32_t ty2, int32_t x3, int32_t y3,
+                                          int32_t tx3, int32_t ty3, int32_t spare, int32_t ref,
+                                          int32_t boxFlag);
+OV_RAST_API void Scene_Write_Capture_Quad(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
+                                          int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                                          int32_t x4, int32_t y4, int32_t spare, uint32_t colour,
+                                          int32_t boxFlag);
+OV_RAST_API void Scene_Write_Capture_QuadG(SceneItem* item, int32_t drawMode, int32_t x1,
+                                           int32_t y1, uint32_t c1, int32_t x2, int32_t y2,
+                                           uint32_t c2, int32_t x3, int32_t y3, uint32_t c3,
+                                           int32_t x4, int32_t y4, uint32_t c4, int32_t spare,
+                                           int32_t boxFlag);
+OV_RAST_API void Scene_Write_Capture_QuadT(SceneItem* item, int32_t drawMode, int32_t x1,
+                                           int32_t y1, int32_t tx1, int32_t ty1, int32_t x2,
+                                           int32_t y2, int32_t tx2, int32_t ty2, int32_t x3,
+                                           int32_t y3, int32_t tx3, int32_t ty3, int32_t x4,
+                                           int32_t y4, int32_t tx4, int32_t ty4, int32_t spare,
+                                           int32_t ref, int32_t boxFlag);
+OV_RAST_API void Scene_Write_Capture_GouraudStripH(SceneItem* item, int32_t drawMode, int32_t x1,
+                                                   uint32_t c1, int32_t x2, uint32_t c2, int32_t y,
+                                                   int32_t spare);
+OV_RAST_API void Scene_Write_Capture_GouraudStripV(SceneItem* item, int32_t drawMode, int32_t y1,
+                                                   uint32_t c1, int32_t y2, uint32_t c2, int32_t x,
+                                                   int32_t spare);
+OV_RAST_API void Scene_Write_Capture_TextureStripH(SceneItem* item, int32_t drawMode, int32_t x1,
+                                                   int32_t tx1, int32_t ty1, int32_t x2,
+                                                   int32_t tx2, int32_t ty2, int32_t y,
+                                                   int32_t spare, int32_t ref);
+OV_RAST_API void Scene_Write_Capture_TextureStripV(SceneItem* item, int32_t drawMode, int32_t y1,
+                                                   int32_t tx1, int32_t ty1, int32_t y2,
+                                                   int32_t tx2, int32_t ty2, int32_t x,
+                                                   int32_t spare, int32_t ref);
+
+/* The ordered bounding box; returns the record (null for null). */
+OV_RAST_API SceneItem* Scene_Poke_Bounding_Box(SceneItem* item, int32_t x1, int32_t y1, int32_t x2,
+                                               int32_t y2);
+/* Six floats: dx, dy and the edge's two unit normals (0 for a zero edge). */
+OV_RAST_API void Scene_Poke_Edge_Vectors(float* out, float x1, float y1, float x2, float y2);
+/* Sets both position pairs of one vertex; the other two do nothing. */
+OV_RAST_API void SceneVert_iXYcombined(SceneVertex* vertex, int32_t x, int32_t y);
+OV_RAST_API void SceneVert_iXYZ(SceneVertex* vertex, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
+                                int32_t a5, int32_t a6, int32_t a7, int32_t a8, int32_t a9,
+                                int32_t a10, int32_t a11, int32_t a12);
+OV_RAST_API void SceneVert_iXYZUV(SceneVertex* vertex, int32_t a1, int32_t a2, int32_t a3,
+                                  int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8,
+                                  int32_t a9, int32_t a10, int32_t a11, int32_t a12, int32_t a13,
+                                  int32_t a14);
+
+/* Replay: a scene point (px, py) lands on (left + px - cx, top + py - cy) of
+ * the global viewport. Visible is 1 when the mapped bounding box overlaps
+ * the viewport (far edges exclusive), 0 otherwise or for a null record.
+ * Replays cull what cannot touch the viewport and otherwise call the
+ * primitive they name; a null record draws nothing, and polygon replays
+ * draw nothing for a vertex count outside 1 to 4. */
+OV_RAST_API int32_t Scene_Render_Check_Object_Visible(const SceneItem* item, int32_t cx,
+                                                      int32_t cy);
+OV_RAST_API void Scene_Render_Captured_Box(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_ShadeBox(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_Polygon(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_PolygonG(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_PolygonT(const SceneItem* item, int32_t cx, int32_t cy,
+                                                const SurfaceDesc* texture,
+                                                const SpriteDrawMode* mode);
+OV_RAST_API void Scene_Render_Captured_Circle(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_Ellipse(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_GouraudStripH(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_GouraudStripV(const SceneItem* item, int32_t cx, int32_t cy);
+OV_RAST_API void Scene_Render_Captured_TextureStripH(const SceneItem* item, int32_t cx, int32_t cy,
+                                                     const SurfaceDesc* texture);
+OV_RAST_API void Scene_Render_Captured_TextureStripV(const SceneItem* item, int32_t cx, int32_t cy,
+                                                     const SurfaceDesc* texture);
+
 /* ==== Core service table (receiving side) ================================= */
 
 /* Copies every filled slot of OV_VM's core service table (the address that
