@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -270,6 +271,11 @@ TEST_F(SceneReplay, BoxMapsToTheViewportCorner) {
   // View (110, 50): the right edge maps onto the viewport's left, exclusive.
   EXPECT_EQ(Scene_Render_Check_Object_Visible(&item, 110, 50), 0);
   EXPECT_EQ(Scene_Render_Check_Object_Visible(&item, 109, 50), 1);
+  // View (111, 50): the right edge maps to -1, nothing is drawn.
+  std::fill(px.begin(), px.end(), 0u);
+  Scene_Write_Capture_Box(&item, 1, 100, 50, 110, 60, 0, 0xFF123456u);
+  Scene_Render_Captured_Box(&item, 111, 50);
+  EXPECT_EQ(std::count(px.begin(), px.end(), 0u), static_cast<std::ptrdiff_t>(px.size()));
 }
 
 // A captured negative radius draws with its magnitude; a circle of radius 5
@@ -287,6 +293,15 @@ TEST_F(SceneReplay, CircleTakesTheMagnitudeOfItsRadius) {
   Scene_Write_Capture_Circle(&item, 2, -5, 100, 0, 5, 0xFFFFFFFFu);
   Scene_Render_Captured_Circle(&item, 0, 0);
   EXPECT_EQ(drawn(), 0);
+  // Centre on -4: passed to the outline primitive, which reaches column 0.
+  Scene_Write_Capture_Circle(&item, 1, -4, 100, 0, 5, 0xFFFFFFFFu);
+  Scene_Render_Captured_Circle(&item, 0, 0);
+  const std::vector<uint32_t> replayed = px;
+  std::fill(px.begin(), px.end(), 0u);
+  RAST_Circle(-4, 100, 5, 0xFFFFFFFFu, 1);
+  EXPECT_EQ(px, replayed);
+  EXPECT_GT(drawn(), 0);
+  std::fill(px.begin(), px.end(), 0u);
   Scene_Write_Capture_Ellipse(&item, 2, 30, 100, 0, -6, -4, 0xFFFFFFFFu);
   Scene_Render_Captured_Ellipse(&item, 0, 0);
   EXPECT_GT(drawn(), 40);
