@@ -352,17 +352,21 @@ TEST_F(RectEffectsTest, ScaleFollowsEachQualityUpAndDown) {
         Canvas s(f, z.sw, z.sh);
         s.FillRandom(rng);
         SurfaceDesc* sd = RAST_AllocSurfaceDesc(f, s.pixels(), s.pitch(), z.sw, z.sh);
-        if (q == 1111 && z.sw > 2) RAST_SetSurfaceDescVP(sd, 1, 0, z.sw - 1, z.sh);
+        if (q != 1 && z.sw > 2) RAST_SetSurfaceDescVP(sd, 1, 0, z.sw - 1, z.sh);
         for (int df : kFormats) {
           Canvas d(df, z.dw, z.dh);
           SurfaceDesc* dd = RAST_AllocSurfaceDesc(df, d.pixels(), d.pitch(), z.dw, z.dh);
+          // A dst viewport inside the image: the pixels outside it stay 0.
+          const bool narrow = df == 4 && z.dw > 2 && z.dh > 2;
+          if (narrow) RAST_SetSurfaceDescVP(dd, 1, 1, z.dw - 1, z.dh - 1);
           RAST_ScaleSurface(sd, dd, q);
           const int64_t sx = int64_t{z.sw} * 65536 / z.dw, sy = int64_t{z.sh} * 65536 / z.dh;
           for (int i = 0; i < z.dh; ++i)
             for (int j = 0; j < z.dw; ++j) {
               const uint32_t c = RefScale(s, sd, q, j * sx, i * sy,
                                           [&](int x, int y) { return WordOf(s.Raw(x, y), f); });
-              ASSERT_EQ(d.Raw(j, i), ValueOf(c, df))
+              const bool in = !narrow || (j >= 1 && j < z.dw - 1 && i >= 1 && i < z.dh - 1);
+              ASSERT_EQ(d.Raw(j, i), in ? ValueOf(c, df) : 0u)
                   << f << "->" << df << " q" << q << " " << j << "," << i;
             }
           EXPECT_TRUE(d.GuardsIntact());
