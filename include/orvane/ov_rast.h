@@ -501,6 +501,74 @@ OV_RAST_API void RAST_BlitFX(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
                              int32_t blitMode, int32_t maskColour, int32_t fxMode, int32_t fxColour,
                              int32_t fxSource, int32_t reserved);
 
+/* ==== Collision =========================================================== */
+
+/* Filled span buffers (int32_t words): count, top, bottom, then `count`
+ * spans {row, left, right exclusive}. Rectangle and polygon buffers hold
+ * rows top .. bottom - 1 (count = bottom - top, room for 3 + 3 * count
+ * words); ellipse buffers rows cy - ry + 1 .. cy + ry, the first and last
+ * empty (count = 2 * ry); line buffers at most |y2 - y1| + 2 spans. n
+ * outside 2 .. 8 gives count 0. Vertex arrays: four rows of eight int32_t,
+ * X, Y, U, V. */
+OV_RAST_API void CreateSpanCollision_Rect(int32_t* buffer, int32_t x1, int32_t y1, int32_t x2,
+                                          int32_t y2);
+OV_RAST_API void CreateSpanCollision_Polygon(const int32_t* vertices, int32_t n, int32_t* buffer);
+OV_RAST_API void CreateSpanCollision_Ellipse(int32_t* buffer, int32_t cx, int32_t cy, int32_t rx,
+                                             int32_t ry);
+OV_RAST_API void CreateSpanCollision_Line(int32_t* buffer, int32_t x1, int32_t y1, int32_t x2,
+                                          int32_t y2);
+/* Spans of the shape rows top .. bottom - 1 (node pairs, clamped to
+ * left .. right), clearing each row head; returns count. */
+OV_RAST_API int32_t CreateSpanCollision_ShapeSpanBuffer(int32_t* buffer, int32_t left, int32_t top,
+                                                        int32_t right, int32_t bottom,
+                                                        int32_t* rowTable, int32_t reserved);
+
+/* Textured span buffer: this header, then one RAST_TexturedSpan per row from
+ * top, then a span of zeros. */
+typedef struct RAST_TexturedSpanHeader {
+  int32_t top, bottom; /* the polygon's smallest and largest Y */
+  void* pixels;        /* the source target's pixels */
+  int32_t format, pitch;
+  uint32_t maskColour; /* in the source's format (low 24 bits for 3 and 4) */
+} RAST_TexturedSpanHeader;
+typedef struct RAST_TexturedSpan {
+  int32_t row, left, leftU, leftV, right, rightU, rightV; /* u, v in 16.16 */
+} RAST_TexturedSpan;
+/* Bytes of a textured buffer for a polygon of maxY - minY = rows. */
+#define RAST_TEXTURED_SPAN_BUFFER_SIZE(rows) \
+  (sizeof(RAST_TexturedSpanHeader) + ((size_t)(rows) + 1) * sizeof(RAST_TexturedSpan))
+
+/* The textured buffer of an image drawn from the source target through the
+ * polygon; n outside 2 .. 8 writes only the header and the end record. */
+OV_RAST_API void RAST_SpanBufferCollisionPolygon(const int32_t* vertices, int32_t n, void* buffer,
+                                                 uint32_t maskColour);
+/* 1 when an opaque texel of a and one of b (or a span of f) fall on the same
+ * pixel, else 0. Known false negatives: the last span pair of the rows both
+ * buffers share (the last span of f) is not examined, nor is an overlap of
+ * one pixel; a null source never collides. Format 3 sources are compared on
+ * 3-byte pixels, 4 on their low 24 bits. */
+OV_RAST_API int32_t RAST_CompareTexturedSpans(const void* a, const void* b);
+OV_RAST_API int32_t RAST_CompareFilledToTexturedSpans(const int32_t* f, const void* t);
+/* Red dots (RAST_Dot, mode 1) at both ends of the first bottom - top - 1
+ * spans. */
+OV_RAST_API void RAST_DrawSpansEdges(const void* buffer);
+
+/* Shape row lists: word 0 of the table is the next free node offset (0 is
+ * taken as 12: offset 0 stays free, so the node area needs 12 bytes per
+ * crossing plus 12), word 1 + y the first node of row y (0: empty). A node
+ * is {next, previous, float x}, each row sorted by x. */
+OV_RAST_API void Shape_Set_Buffers(int32_t* rowTable, void* nodeBase);
+/* Inserts x into row y's list (after equal values); NaN or y < 0: nothing. */
+OV_RAST_API void Shape_AddVert(float x, int32_t y);
+/* Adds the edge's x for rows ceil(min y) .. ceil(max y) - 1 within
+ * top .. bottom - 1; coordinates clamped to +-1e9, NaN skipped. */
+OV_RAST_API void Shape_BufferEdge(float x1, float y1, float x2, float y2, int32_t top,
+                                  int32_t bottom);
+/* Fills the node pairs of the viewport's rows (rowHeads[r] is row r's head)
+ * with RAST_DrawStrip in drawMode and clears those heads. */
+OV_RAST_API void RAST_Draw_Shape_Span_Buffer(void* rowHeads, int32_t reserved, uint32_t colour,
+                                             int32_t drawMode);
+
 /* ==== Fonts =============================================================== */
 
 /* A character's metrics: its advance is underHang + width + overHang; the
