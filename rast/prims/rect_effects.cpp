@@ -68,6 +68,72 @@ uint32_t WeightedBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
   return out;
 }
 
+// The scaled copy row by row over the part of dst inside its viewport (where
+// its pokes land), with the source reader and destination writer given:
+// format-specific ones for the plain qualities, generic ones otherwise. The
+// nearest sample reads 0 outside src's viewport, as its peek does.
+template <typename Read, typename Write>
+void ScaleRows(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality, Read read, Write write) {
+  const int64_t stepX = static_cast<int64_t>(src->width) * 65536 / dst->width;
+  const int64_t stepY = static_cast<int64_t>(src->height) * 65536 / dst->height;
+  const int32_t j0 = dst->viewLeft > 0 ? dst->viewLeft : 0;
+  const int32_t j1 = dst->viewRight < dst->width ? dst->viewRight : dst->width;
+  const int32_t i0 = dst->viewTop > 0 ? dst->viewTop : 0;
+  const int32_t i1 = dst->viewBottom < dst->height ? dst->viewBottom : dst->height;
+  const int32_t srcBytes = BytesOf(src->format), dstBytes = BytesOf(dst->format);
+  auto* const srcPixels = static_cast<uint8_t*>(src->pixels);
+  const auto at = [&](int32_t x, int32_t y) {
+    return read(PixelAddress(srcPixels, src->pitch, srcBytes, x, y));
+  };
+  for (int32_t i = i0; i < i1; ++i) {
+    const int64_t v = i * stepY;
+    const int32_t iy = static_cast<int32_t>(v >> 16);
+    const auto fy = static_cast<uint32_t>((v >> 8) & 0xFF);
+    const bool rowIn = iy >= src->viewTop && iy < src->viewBottom;
+    const int32_t y1 = iy + 1 < src->height ? iy + 1 : iy;
+    const int32_t vy1 = iy + 1 < src->viewBottom - 1 ? iy + 1 : src->viewBottom - 1;
+    uint8_t* out = PixelAddress(static_cast<uint8_t*>(dst->pixels), dst->pitch, dstBytes, j0, i);
+    for (int32_t j = j0; j < j1; ++j, out += dstBytes) {
+      const int64_t u = j * stepX;
+      const int32_t ix = static_cast<int32_t>(u >> 16);
+      const auto fx = static_cast<uint32_t>((u >> 8) & 0xFF);
+      uint32_t c = 0;
+      if (quality == 0) {
+        c = rowIn && ix >= src->viewLeft && ix < src->viewRight ? at(ix, iy) : 0;
+      } else if (quality == 1) {
+        const int32_t x1 = ix + 1 < src->width ? ix + 1 : ix;
+        const uint32_t p00 = at(ix, iy), p10 = at(x1, iy), p01 = at(ix, y1), p11 = at(x1, y1);
+        c = (p00 == p10 && p00 == p01 && p00 == p11) ? p00 : Bilinear(p00, p10, p01, p11, fx, fy);
+      } else {
+        const int32_t x1 = ix + 1 < src->viewRight - 1 ? ix + 1 : src->viewRight - 1;
+        c = WeightedBilinear(RAST_PeekSurface(src, ix, iy), RAST_PeekSurface(src, x1, iy),
+                             RAST_PeekSurface(src, ix, vy1), RAST_PeekSurface(src, x1, vy1), fx,
+                             fy);
+      }
+      write(out, c);
+    }
+  }
+}
+
+// The plain qualities for one source and destination format.
+template <int S, int D>
+void ScaleRowsAs(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality) {
+  ScaleRows(
+      src, dst, quality, [](const uint8_t* p) { return LoadColour<S>(p); },
+      [](uint8_t* p, uint32_t c) { StorePixel<D>(p, kBpp<D> == 4 ? c : RGBForFormat(c, D)); });
+}
+
+using ScaleRowsFn = void (*)(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality);
+#define OVR_SCALE_ROW(S)                                                                     \
+  {                                                                                          \
+    nullptr, &ScaleRowsAs<S, 1>, &ScaleRowsAs<S, 2>, &ScaleRowsAs<S, 3>, &ScaleRowsAs<S, 4>, \
+        &ScaleRowsAs<S, 5>                                                                   \
+  }
+// [source format][destination format], formats 1 to 5.
+constexpr ScaleRowsFn kScaleRows[6][6] = {
+    {}, OVR_SCALE_ROW(1), OVR_SCALE_ROW(2), OVR_SCALE_ROW(3), OVR_SCALE_ROW(4), OVR_SCALE_ROW(5)};
+#undef OVR_SCALE_ROW
+
 }  // namespace
 }  // namespace ovr
 
@@ -222,52 +288,18 @@ OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_
   }
 }
 
-// dst(j, i) = src sample at (j stepX, i stepY) in 16.16, step = src size * 65536 / dst size.
-// Row by row over the part of dst inside its viewport (where its pokes land);
-// the nearest sample reads 0 outside src's viewport, as its peek does.
+// dst(j, i) = src sample at (j stepX, i stepY) in 16.16, step = src size * 65536 / dst size
 OV_RAST_API void RAST_ScaleSurface(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality) {
   if (!src || !dst || dst->width <= 0 || dst->height <= 0 || !KnownFormat(dst->format)) return;
   if (quality != 0 && quality != 1 && quality != 1111) return;
   if (quality == 1 && (!KnownFormat(src->format) || src->width <= 0 || src->height <= 0)) return;
-  const int64_t stepX = static_cast<int64_t>(src->width) * 65536 / dst->width;
-  const int64_t stepY = static_cast<int64_t>(src->height) * 65536 / dst->height;
-  const int32_t j0 = dst->viewLeft > 0 ? dst->viewLeft : 0;
-  const int32_t j1 = dst->viewRight < dst->width ? dst->viewRight : dst->width;
-  const int32_t i0 = dst->viewTop > 0 ? dst->viewTop : 0;
-  const int32_t i1 = dst->viewBottom < dst->height ? dst->viewBottom : dst->height;
-  const ColourReader read = ColourReaderFor(src->format);
-  const int32_t srcBytes = BytesOf(src->format), dstBytes = BytesOf(dst->format);
-  auto* const srcPixels = static_cast<uint8_t*>(src->pixels);
-  const auto at = [&](int32_t x, int32_t y) {
-    return read(PixelAddress(srcPixels, src->pitch, srcBytes, x, y));
-  };
-  for (int32_t i = i0; i < i1; ++i) {
-    const int64_t v = i * stepY;
-    const int32_t iy = static_cast<int32_t>(v >> 16);
-    const auto fy = static_cast<uint32_t>((v >> 8) & 0xFF);
-    const bool rowIn = iy >= src->viewTop && iy < src->viewBottom;
-    const int32_t y1 = iy + 1 < src->height ? iy + 1 : iy;
-    const int32_t vy1 = iy + 1 < src->viewBottom - 1 ? iy + 1 : src->viewBottom - 1;
-    uint8_t* out = PixelAddress(static_cast<uint8_t*>(dst->pixels), dst->pitch, dstBytes, j0, i);
-    for (int32_t j = j0; j < j1; ++j, out += dstBytes) {
-      const int64_t u = j * stepX;
-      const int32_t ix = static_cast<int32_t>(u >> 16);
-      const auto fx = static_cast<uint32_t>((u >> 8) & 0xFF);
-      uint32_t c = 0;
-      if (quality == 0) {
-        c = rowIn && ix >= src->viewLeft && ix < src->viewRight ? at(ix, iy) : 0;
-      } else if (quality == 1) {
-        const int32_t x1 = ix + 1 < src->width ? ix + 1 : ix;
-        const uint32_t p00 = at(ix, iy), p10 = at(x1, iy), p01 = at(ix, y1), p11 = at(x1, y1);
-        c = (p00 == p10 && p00 == p01 && p00 == p11) ? p00 : Bilinear(p00, p10, p01, p11, fx, fy);
-      } else {
-        const int32_t x1 = ix + 1 < src->viewRight - 1 ? ix + 1 : src->viewRight - 1;
-        c = WeightedBilinear(RAST_PeekSurface(src, ix, iy), RAST_PeekSurface(src, x1, iy),
-                             RAST_PeekSurface(src, ix, vy1), RAST_PeekSurface(src, x1, vy1), fx,
-                             fy);
-      }
-      WriteColour(out, dst->format, c);
-    }
+  if (quality != 1111 && KnownFormat(src->format)) {
+    kScaleRows[src->format][dst->format](src, dst, quality);
+  } else {
+    const ColourReader read = ColourReaderFor(src->format);
+    const int32_t format = dst->format;
+    ScaleRows(src, dst, quality, read,
+              [format](uint8_t* p, uint32_t c) { WriteColour(p, format, c); });
   }
 }
 
