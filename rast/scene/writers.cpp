@@ -1,6 +1,9 @@
 // Scene writers: each fills the fields it names of one item record and
 // leaves every other byte as it was.
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "orvane/ov_rast.h"
 #include "rast/scene/scene.h"
