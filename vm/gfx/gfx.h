@@ -50,14 +50,14 @@ namespace ovm::gfx {
     (int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour, int32_t flags))             \
   X(RAST_WriteLine, DECLARED, void,                                                               \
     (int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode))              \
-  X(RAST_FillRect_Fade, PENDING, void, (SurfaceDesc * desc, float percent))                       \
-  X(RAST_FillRect_GreyScale, PENDING, void, (SurfaceDesc * desc))                                 \
-  X(RAST_FillRect_PhongMap, PENDING, void,                                                        \
+  X(RAST_FillRect_Fade, DECLARED, void, (SurfaceDesc * desc, float percent))                      \
+  X(RAST_FillRect_GreyScale, DECLARED, void, (SurfaceDesc * desc))                                \
+  X(RAST_FillRect_PhongMap, DECLARED, void,                                                       \
     (SurfaceDesc * desc, int32_t cx, int32_t cy, uint32_t colour, float intensity, float falloff, \
      int32_t spare))                                                                              \
-  X(RAST_FillRect_Light, PENDING, void,                                                           \
+  X(RAST_FillRect_Light, DECLARED, void,                                                          \
     (SurfaceDesc * desc, int32_t cx, int32_t cy, float intensity, float falloff, int32_t spare))  \
-  X(RAST_MirrorRect, PENDING, void, (const int32_t* rect, int32_t horizontal, int32_t vertical))  \
+  X(RAST_MirrorRect, DECLARED, void, (const int32_t* rect, int32_t horizontal, int32_t vertical)) \
   X(RAST_QuadT, DECLARED, void,                                                                   \
     (const SurfaceDesc* texture, int32_t x0, int32_t y0, int32_t u0, int32_t v0, int32_t x1,      \
      int32_t y1, int32_t u1, int32_t v1, int32_t x2, int32_t y2, int32_t u2, int32_t v2,          \
