@@ -126,17 +126,29 @@ extern "C" OV_RAST_API void CreateSpanCollision_Line(int32_t* buffer, int32_t x1
     out.Add(yl, xl, xl);  // the second span the count promises, empty
     count = 2;
   } else if (ady < dx) {
-    // step = dy * 16384 / dx; a span ends where the row changes.
-    const int64_t step = dy * 16384 / dx;
-    int64_t y = yl * 16384 + 8192, row = y >> 14, start = xl;
-    for (int64_t x = xl; x <= xr; ++x, y += step) {
-      if ((y >> 14) != row) {
-        out.Add(row, start, x + 1);
-        row = y >> 14;
-        start = x;
-      }
+    // step = dy * 16384 / dx; y = yl * 16384 + 8192 + step * (x - xl). A
+    // span ends at each column where y >> 14 leaves the current row; as
+    // |step| < 16384 that is one row at a time, so the columns where it
+    // happens are found directly rather than column by column.
+    const int64_t step = dy * 16384 / dx, y0 = yl * 16384 + 8192;
+    int64_t row = y0 >> 14, start = xl;
+    for (;;) {
+      // The first step i at which y reaches row + 1 (rising) or leaves row (falling).
+      int64_t i;
+      if (step > 0)
+        i = ((row + 1) * 16384 - y0 + step - 1) / step;
+      else if (step < 0)
+        i = (y0 - row * 16384) / -step + 1;
+      else
+        break;
+      if (i > dx) break;
+      const int64_t x = xl + i;
+      out.Add(row, start, x + 1);
+      row = (y0 + step * i) >> 14;
+      start = x;
     }
-    if (start < xr) out.Add(y >> 14, start, xr + 3);
+    const int64_t yEnd = y0 + step * (dx + 1);
+    if (start < xr) out.Add(yEnd >> 14, start, xr + 3);
     count = out.Count();
   } else {
     // step = dx * 16384 / |dy|; one span two pixels wide per row.

@@ -365,6 +365,53 @@ TEST_F(Collision, LineSpans) {
   EXPECT_EQ(maxRight, 33);
 }
 
+// The shallow line spans column by column: y = yl * 16384 + 8192 stepped
+// by dy * 16384 / dx, a span closed wherever y >> 14 changes.
+std::vector<int32_t> ShallowLineReference(int64_t xl, int64_t yl, int64_t xr, int64_t yr) {
+  const int64_t step = (yr - yl) * 16384 / (xr - xl);
+  std::vector<int32_t> spans;
+  int64_t y = yl * 16384 + 8192, row = y >> 14, start = xl;
+  auto add = [&](int64_t r, int64_t l, int64_t rt) {
+    spans.insert(spans.end(),
+                 {static_cast<int32_t>(r), static_cast<int32_t>(l), static_cast<int32_t>(rt)});
+  };
+  for (int64_t x = xl; x <= xr; ++x, y += step) {
+    if ((y >> 14) != row) {
+      add(row, start, x + 1);
+      row = y >> 14;
+      start = x;
+    }
+  }
+  if (start < xr) add(y >> 14, start, xr + 3);
+  return spans;
+}
+
+TEST_F(Collision, ShallowLinesMatchTheColumnWalk) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int32_t x1 = Rand(rng, 400) - 200, y1 = Rand(rng, 400) - 200;
+    const int32_t dx = 1 + Rand(rng, 300), dy = Rand(rng, 2 * dx - 1) - (dx - 1);
+    if (dy == 0) continue;
+    const bool swap = trial % 2 == 1;
+    const auto b =
+        swap ? LineBuffer(x1 + dx, y1 + dy, x1, y1) : LineBuffer(x1, y1, x1 + dx, y1 + dy);
+    const auto ref = ShallowLineReference(x1, y1, x1 + dx, y1 + dy);
+    ASSERT_EQ(b[0] * 3, static_cast<int32_t>(ref.size())) << trial;
+    EXPECT_EQ(std::vector<int32_t>(b.begin() + 3, b.begin() + 3 + ptrdiff_t{b[0]} * 3), ref)
+        << trial;
+    EXPECT_EQ(b[1], std::min(y1, y1 + dy));
+    EXPECT_EQ(b[2], std::max(y1, y1 + dy));
+  }
+  // A line across the whole 32-bit range costs its rows, not its columns:
+  // one span per row, in order, the last reaching the right end (its
+  // xr + 3 saturated to the 32-bit range).
+  const auto wide = LineBuffer(INT32_MIN, 0, INT32_MAX, 300000);
+  ASSERT_GT(wide[0], 1);
+  ASSERT_LE(wide[0], 300002);
+  for (int32_t k = 0; k < wide[0]; ++k) ASSERT_EQ(wide[Z(3 + 3 * k)], k);
+  EXPECT_EQ(wide[Z(5 + 3 * (wide[0] - 1))], INT32_MAX);  // xr + 3, saturated
+}
+
 // Thousands of seeded pairs against the oracle, over the source formats,
 // touching and one-pixel placements included by the small offsets.
 TEST_F(Collision, ComparisonsAgreeWithTheMaskOracle) {
