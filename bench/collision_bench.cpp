@@ -1,0 +1,137 @@
+// Collision of two 64 x 64 sprites with random opaque patterns (format 5,
+// mask colour 0) at 256 seeded placements, in millions of tests per second:
+// the textured span comparison ("collide64@ours", buffers made once per
+// placement; "collide64+build@ours" making both buffers each test), a
+// brute-force per-pixel mask test over the overlap ("@mask") and a 64-bit
+// row bitmask AND ("@bitmask").
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "bench_common.h"
+#include "orvane/ov_rast.h"
+
+namespace {
+
+constexpr int kSide = 64, kPlacements = 256;
+constexpr size_t kCells = size_t{kSide} * kSide;
+
+// Index of pixel (x, y) of a sprite.
+size_t At(int x, int y) { return static_cast<size_t>(y) * kSide + static_cast<size_t>(x); }
+
+struct Sprite {
+  std::vector<uint32_t> px = std::vector<uint32_t>(kCells);
+  std::vector<uint8_t> mask = std::vector<uint8_t>(kCells);
+  std::vector<uint64_t> rows = std::vector<uint64_t>(kSide);
+  explicit Sprite(unsigned seed) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const bool on = rng() % 100 < 8;  // sparse, so most overlaps must be scanned
+      px[static_cast<size_t>(i)] = on ? 0xFF00FF00u : 0;
+      mask[static_cast<size_t>(i)] = on ? 1 : 0;
+      if (on) rows[static_cast<size_t>(i / kSide)] |= uint64_t{1} << (i % kSide);
+    }
+  }
+};
+
+struct Placement {
+  int32_t dx, dy;  // b's top-left relative to a's
+};
+
+std::vector<Placement> MakePlacements() {
+  std::mt19937 rng(5);
+  std::vector<Placement> p(kPlacements);
+  for (auto& e : p)
+    e = {static_cast<int32_t>(rng() % 100) - 50, static_cast<int32_t>(rng() % 100) - 50};
+  return p;
+}
+
+// A square of side 64 at (x, y) showing the whole sprite.
+void SquareBuffer(const Sprite& s, int32_t x, int32_t y, std::vector<uint8_t>& buf) {
+  int32_t v[32] = {};
+  const int32_t xs[4] = {x, x + kSide, x + kSide, x}, ys[4] = {y, y, y + kSide, y + kSide};
+  const int32_t us[4] = {0, kSide - 1, kSide - 1, 0}, vs[4] = {0, 0, kSide - 1, kSide - 1};
+  for (int i = 0; i < 4; ++i) {
+    v[i] = xs[i];
+    v[8 + i] = ys[i];
+    v[16 + i] = us[i];
+    v[24 + i] = vs[i];
+  }
+  RAST_SetSrcBuffer(const_cast<uint32_t*>(s.px.data()), kSide * 4, 5);
+  buf.resize(RAST_TEXTURED_SPAN_BUFFER_SIZE(kSide));
+  RAST_SpanBufferCollisionPolygon(v, 4, buf.data(), 0);
+}
+
+int MaskTest(const Sprite& a, const Sprite& b, Placement p) {
+  const int x0 = p.dx > 0 ? p.dx : 0, x1 = p.dx + kSide < kSide ? p.dx + kSide : kSide;
+  const int y0 = p.dy > 0 ? p.dy : 0, y1 = p.dy + kSide < kSide ? p.dy + kSide : kSide;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (a.mask[At(x, y)] && b.mask[At(x - p.dx, y - p.dy)]) return 1;
+  return 0;
+}
+
+int BitmaskTest(const Sprite& a, const Sprite& b, Placement p) {
+  if (p.dx <= -kSide || p.dx >= kSide) return 0;
+  const int y0 = p.dy > 0 ? p.dy : 0, y1 = p.dy + kSide < kSide ? p.dy + kSide : kSide;
+  for (int y = y0; y < y1; ++y) {
+    const uint64_t rb = b.rows[static_cast<size_t>(y - p.dy)];
+    const uint64_t moved = p.dx >= 0 ? rb << p.dx : rb >> -p.dx;
+    if (a.rows[static_cast<size_t>(y)] & moved) return 1;
+  }
+  return 0;
+}
+
+void Register() {
+  static const Sprite a(1), b(2);
+  static const std::vector<Placement> places = MakePlacements();
+  static std::vector<uint8_t> bufA;
+  static std::vector<std::vector<uint8_t>> bufB(kPlacements);
+  RAST_Init_Lib();
+  SquareBuffer(a, 100, 100, bufA);
+  for (int i = 0; i < kPlacements; ++i)
+    SquareBuffer(b, 100 + places[static_cast<size_t>(i)].dx,
+                 100 + places[static_cast<size_t>(i)].dy, bufB[static_cast<size_t>(i)]);
+
+  ov_bench::Row("collide64", "ours", [](benchmark::State& state) {
+    for (auto _ : state) {
+      int hits = 0;
+      for (const auto& buf : bufB) hits += RAST_CompareTexturedSpans(bufA.data(), buf.data());
+      benchmark::DoNotOptimize(hits);
+    }
+    ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
+  });
+  ov_bench::Row("collide64+build", "ours", [](benchmark::State& state) {
+    std::vector<uint8_t> x, y;
+    for (auto _ : state) {
+      int hits = 0;
+      for (const auto& p : places) {
+        SquareBuffer(a, 100, 100, x);
+        SquareBuffer(b, 100 + p.dx, 100 + p.dy, y);
+        hits += RAST_CompareTexturedSpans(x.data(), y.data());
+      }
+      benchmark::DoNotOptimize(hits);
+    }
+    ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
+  });
+  for (const char* peer : {"mask", "bitmask"}) {
+    const bool bits = peer[0] == 'b';
+    ov_bench::Row("collide64", peer, [bits](benchmark::State& state) {
+      for (auto _ : state) {
+        int hits = 0;
+        for (const auto& p : places) hits += bits ? BitmaskTest(a, b, p) : MaskTest(a, b, p);
+        benchmark::DoNotOptimize(hits);
+      }
+      ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
+    });
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
