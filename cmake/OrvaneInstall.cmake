@@ -29,3 +29,4 @@ install(FILES "${PROJECT_BINARY_DIR}/OrvaneConfig.cmake"
 file(RELATIVE_PATH ORVANE_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
 configure_file(cmake/orvane.pc.in "${PROJECT_BINARY_DIR}/orvane.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/orvane.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+include(cmake/OrvanePackage.cmake)
