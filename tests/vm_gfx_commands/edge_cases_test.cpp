@@ -2,11 +2,13 @@
 // surface) or FX image: clipping and rejection at the viewport's edges, the
 // display calls each command makes, the mended behaviours, and the kept
 // ones pinned.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "common/colour_word.h"
 #include "tests/vm_gfx_commands/commands_fixture.h"
@@ -578,26 +580,43 @@ TEST_F(CommandEdges, AnUnboundRasteriserFunctionDrawsNothing) {
 
 // The slot of the shape drawer stays empty until the collision code is
 // built: the command is then inert.
+// An empty slot (a rasteriser without the shape fill) makes the command inert:
+// nothing locked, nothing drawn, the row table not read.
 TEST_F(CommandEdges, DrawShapeIsInertWhileUnbound) {
-  if (ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer) GTEST_SKIP() << "the shape drawer is bound";
+  const auto bound = ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer;
+  ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer = nullptr;
   const int32_t n = Screen320();
   OVMD_LogClear(Dev());
-  int32_t rows[4] = {0, 0, 0, 0};
-  OV_DrawShape(rows, 0, kWhite, 2);
+  OV_DrawShape(nullptr, 0, kWhite, 2);
+  ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer = bound;
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(Drawn(n).empty());
 }
 
 TEST_F(CommandEdges, DrawShapeForwardsItsArgumentsWhenBound) {
-  if (!ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer)
-    GTEST_SKIP() << "the shape drawer is not built yet";
+  ASSERT_NE(ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer, nullptr);
   FX320();
   Twin t = TwinOfCurrent();
-  int32_t rows[4] = {0, 0, 0, 0};
-  OV_DrawShape(rows, 0, kWhite, 2);
+  // A diamond's edges in a shape row table covering the viewport's 200 rows;
+  // the fill empties the rows, so each drawing gets the shape made afresh.
+  std::vector<int32_t> table(1 + 200, 0);
+  std::vector<uint8_t> nodes(12 * (4 * 200 + 1));
+  const auto makeDiamond = [&] {
+    std::fill(table.begin(), table.end(), 0);
+    Shape_Set_Buffers(table.data(), nodes.data());
+    Shape_BufferEdge(160.0f, 20.0f, 260.0f, 100.0f, 0, 200);
+    Shape_BufferEdge(260.0f, 100.0f, 160.0f, 180.0f, 0, 200);
+    Shape_BufferEdge(160.0f, 180.0f, 60.0f, 100.0f, 0, 200);
+    Shape_BufferEdge(60.0f, 100.0f, 160.0f, 20.0f, 0, 200);
+  };
+  makeDiamond();
+  OV_DrawShape(table.data() + 1, 0, kWhite, 2);
+  EXPECT_TRUE(std::all_of(table.begin() + 1, table.end(), [](int32_t h) { return h == 0; }));
+  makeDiamond();
   Bind(t);
-  ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer(rows, 0, kWhite, 2);
+  ovm::gfx::g_rast.RAST_Draw_Shape_Span_Buffer(table.data() + 1, 0, kWhite, 2);
   EXPECT_TRUE(SameAs(t));
+  EXPECT_EQ(OV_Point(160, 100), kWhite);
 }
 
 // The dot strengths: Dot2 draws on a locked current surface without locking;

@@ -51,7 +51,7 @@ TEST_F(BindingTest, TheLibraryFillsEveryDeclaredSlotByName) {
     }
   }
   EXPECT_EQ(std::size(kSlots), 28u);
-  EXPECT_EQ(pending, 1);  // the shape fill is not built yet
+  EXPECT_EQ(pending, 0);
   dlclose(library);
 }
 

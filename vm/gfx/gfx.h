@@ -70,7 +70,7 @@ namespace ovm::gfx {
   X(RAST_BlitFX, DECLARED, void,                                                                  \
     (int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t dx, int32_t dy, int32_t blitMode,    \
      int32_t maskColour, int32_t fxMode, int32_t fxColour, int32_t fxSource, int32_t reserved))   \
-  X(RAST_Draw_Shape_Span_Buffer, PENDING, void,                                                   \
+  X(RAST_Draw_Shape_Span_Buffer, DECLARED, void,                                                  \
     (void* rowHeads, int32_t reserved, uint32_t colour, int32_t drawMode))
 
 // One typed slot per function; null while unbound.
