@@ -107,6 +107,7 @@ typedef struct OVMD_Call {
   OV_Rect src;                      /* Blt and BltFast: the source rectangle */
 } OVMD_Call;
 
+/* Entries in the device's call log (the latest 65536 calls are kept). */
 OVMD_API int32_t OVMD_LogCount(const OV_DisplayDevice* device);
 /* Entry i (0 = oldest kept) into *out and 1; 0 when i is out of range. */
 OVMD_API int32_t OVMD_LogEntry(const OV_DisplayDevice* device, int32_t i, OVMD_Call* out);
@@ -146,7 +147,10 @@ OVMD_API void OVMD_WindowFailPlacement(OV_Window* window, int32_t n);
 
 /* ---- Mice ------------------------------------------------------------------ */
 
+/* A mouse with nothing queued, not acquired; destroy it when done. */
 OVMD_API OV_MouseDevice* OVMD_CreateMouse(void);
+
+/* Frees the mouse (null does nothing). */
 OVMD_API void OVMD_DestroyMouse(OV_MouseDevice* mouse);
 /* Queues a device state for the next GetDeviceState (FIFO; with nothing
  * queued a read reports no movement and the buttons last queued). */

@@ -705,9 +705,18 @@ OV_VM_API int32_t OV_SurfaceFormat(int32_t surface);
 OV_VM_API OV_Viewport* OV_SurfaceGetViewportPtr(int32_t surface);
 
 OV_VM_API int32_t OV_SetCurrentSurface(int32_t surface); /* 0 */
+/* The current surface's number, 0 when none. */
 OV_VM_API int32_t OV_GetCurrentSurface(void);
+
+/* The surface OV_ImageBltFX blends with: surface when valid, else 0; returns
+ * the stored number. */
 OV_VM_API int32_t OV_SetCurrentBlitFXSurface(int32_t surface);
+
+/* 1 when surface became locked now (its lock block then holds the pixels and
+ * pitch), 0 when it was locked already or cannot be locked. */
 OV_VM_API int32_t OV_LockSurface(int32_t surface);
+
+/* 1 when surface became unlocked now, 0 when it was not locked. */
 OV_VM_API int32_t OV_UnLockSurface(int32_t surface);
 /* Corners in either order, clamped to the surface; never right < left or
  * bottom < top. The viewport's address, or 0. */
