@@ -27,21 +27,6 @@ VertexBuffer FromVertexArray(const int32_t* vertices) {
   return vb;
 }
 
-// The mask colour as the source format stores it.
-uint32_t MaskForFormat(uint32_t colour, int32_t format) {
-  switch (format) {
-    case kFormat565:
-      return To565(colour);
-    case kFormat555:
-      return To555(colour);
-    case kFormat888:
-    case kFormatX888:
-      return colour & 0xFFFFFF;
-    default:
-      return colour;
-  }
-}
-
 }  // namespace
 }  // namespace ovr
 
@@ -172,7 +157,7 @@ extern "C" OV_RAST_API void RAST_SpanBufferCollisionPolygon(const int32_t* verti
   header.pixels = src.pixels;
   header.format = src.format;
   header.pitch = src.pitch;
-  header.maskColour = MaskForFormat(maskColour, src.format);
+  header.maskColour = RGBForFormat(maskColour, src.format);  // as the source stores it
   auto* spans = reinterpret_cast<RAST_TexturedSpan*>(static_cast<uint8_t*>(buffer) +
                                                      sizeof(RAST_TexturedSpanHeader));
   int64_t count = 0;
