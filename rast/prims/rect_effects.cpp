@@ -18,7 +18,6 @@ namespace {
 constexpr int32_t kBlurTableSize = 2304;  // 9 * 255 + 9: every sum of nine bytes
 
 int32_t BytesOf(int32_t format) { return format == 3 ? 3 : (format >= 4 ? 4 : 2); }
-bool KnownFormat(int32_t format) { return format >= 1 && format <= 5; }
 
 // Applies op(colour, x, y) -> colour to every pixel of the viewport.
 template <typename Op>
@@ -203,7 +202,7 @@ OV_RAST_API void RAST_FillRect_PhongMap(SurfaceDesc* desc, int32_t cx, int32_t c
 // byte = table[sum of the byte over the 3 x 3 neighbourhood, edges repeated],
 // table[j] = clamp(trunc(j / amount), 0, 255)
 OV_RAST_API void RAST_FillRect_Blur(SurfaceDesc* desc, float amount) {
-  if (!desc || !KnownFormat(desc->format) || std::isnan(amount) || amount == 0.0f) return;
+  if (!desc || !ValidFormat(desc->format) || std::isnan(amount) || amount == 0.0f) return;
   const int32_t left = desc->viewLeft, top = desc->viewTop;
   const int32_t right = desc->viewRight, bottom = desc->viewBottom;
   if (right <= left || bottom <= top) return;
@@ -290,10 +289,10 @@ OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_
 
 // dst(j, i) = src sample at (j stepX, i stepY) in 16.16, step = src size * 65536 / dst size
 OV_RAST_API void RAST_ScaleSurface(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality) {
-  if (!src || !dst || dst->width <= 0 || dst->height <= 0 || !KnownFormat(dst->format)) return;
+  if (!src || !dst || dst->width <= 0 || dst->height <= 0 || !ValidFormat(dst->format)) return;
   if (quality != 0 && quality != 1 && quality != 1111) return;
-  if (quality == 1 && (!KnownFormat(src->format) || src->width <= 0 || src->height <= 0)) return;
-  if (quality != 1111 && KnownFormat(src->format)) {
+  if (quality == 1 && (!ValidFormat(src->format) || src->width <= 0 || src->height <= 0)) return;
+  if (quality != 1111 && ValidFormat(src->format)) {
     kScaleRows[src->format][dst->format](src, dst, quality);
   } else {
     const ColourReader read = ColourReaderFor(src->format);
@@ -309,7 +308,7 @@ OV_RAST_API void RAST_ScaleSurface(const SurfaceDesc* src, SurfaceDesc* dst, int
 OV_RAST_API int32_t RAST_CopyRect_MoveMapBlk(const SurfaceDesc* src, int32_t x1, int32_t y1,
                                              int32_t x2, int32_t y2, SurfaceDesc* dst, int32_t dx,
                                              int32_t dy, uint32_t* rowBuffer, uint32_t maskColour) {
-  if (!src || !dst || !rowBuffer || !KnownFormat(src->format) || x2 <= x1 || y2 <= y1) return 0;
+  if (!src || !dst || !rowBuffer || !ValidFormat(src->format) || x2 <= x1 || y2 <= y1) return 0;
   const uint32_t mask = RGBTruncateForFormat(maskColour, src->format);
   const int64_t w = static_cast<int64_t>(x2) - x1;
   const int32_t rows = y2 - y1;
@@ -342,7 +341,7 @@ OV_RAST_API void RAST_PrepareFXSurface(const SurfaceDesc* src, SurfaceDesc* dst,
   const uint32_t mask = RGBTruncateForFormat(src->maskColour, src->format);
   for (int32_t i = 0; i < dst->height; ++i) {
     for (int32_t j = 0; j < dst->width; ++j) {
-      const bool held = KnownFormat(src->format) && i < src->height && j < src->width;
+      const bool held = ValidFormat(src->format) && i < src->height && j < src->width;
       uint32_t c = held ? RawColour(src, j, i) : 0;
       if (dst->format != 5)
         c &= 0xFFFFFFu;
