@@ -40,8 +40,7 @@ struct BlitVariant {
 };
 
 constexpr BlitVariant kVariants[] = {
-    // D  S  solid copy         mode 1, switch off   mode 1, switch on    mask test          modes
-    // 2+
+    // dst, src, solid copy, mode 1 switch off, mode 1 switch on, mask test, modes 2+
     {1, 1, kBlitCopy16, kBlitMask16, kBlitMask16, MaskTest::k565, Modes::kOnly01},
     {2, 2, kBlitCopy16, kBlitMask16, kBlitMask16, MaskTest::k555, Modes::kOnly01},
     {3, 3, kBlitCopy24, kBlitMask24, kBlitMask24, MaskTest::kLow24, Modes::kOnly01},

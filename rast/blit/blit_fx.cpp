@@ -55,7 +55,7 @@ constexpr Switched kAdd32 = K(kFxAdd32, kFxAdd32Top), kSub32 = K(kFxSub32, kFxSu
                    kMul32 = K(kFxMul32, kFxMul32Top);
 
 constexpr FxVariant kFxVariants[] = {
-    // effect         fmt  fxSource 1: dest         source          fxSource other: dest  source
+    // effect, format, fxSource 1: dest, source, fxSource other: dest, source
     // move: destination = s; then source = c.
     {kEffectMove, 1, K(kFxCopy16), K(kFxFill16), K(kFxCopy16), K(kFxFill16)},
     {kEffectMove, 2, K(kFxCopy16), K(kFxFill16), K(kFxCopy16), K(kFxFill16)},
