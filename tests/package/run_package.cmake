@@ -4,14 +4,7 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 set(root "${WORK_DIR}/root")
 set(prefix "${root}/usr")
 
-function(run)
-  execute_process(COMMAND ${ARGV} WORKING_DIRECTORY "${WORK_DIR}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGV}\n${out}\n${err}")
-  endif()
-  set(LAST_OUTPUT "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../run_step.cmake")
 
 run(${CPACK} -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}/deb")
 file(GLOB debs "${WORK_DIR}/deb/*.deb")
