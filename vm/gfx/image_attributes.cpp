@@ -7,25 +7,13 @@
 
 using namespace ovm::gfx;
 
-namespace {
-
-// The key range of one colour, the colour word passed as it is.
-void SetKey(OV_DisplaySurface* surface, uint32_t colour) { DisplaySetColourKey(surface, colour); }
-
-// The storage bit of a kind: 1 video, 2 FX, 4 texture; 0 for any other kind.
-int32_t StorageBit(int32_t kind) {
-  return kind == OV_KIND_VIDEO || kind == OV_KIND_FX || kind == OV_KIND_TEXTURE ? kind : 0;
-}
-
-}  // namespace
-
 extern "C" {
 
 int32_t OV_ImageMaskColour(int32_t image, uint32_t colour) {
   ImageRecord* img = ImageOf(image);
   if (!img) return 0;
-  if (img->videoPresent == 1) SetKey(img->videoSurface, colour);
-  if (img->texturePresent == 1) SetKey(img->texture, colour);
+  if (img->videoPresent == 1) DisplaySetColourKey(img->videoSurface, colour);
+  if (img->texturePresent == 1) DisplaySetColourKey(img->texture, colour);
   img->maskColour = colour;
   return 1;
 }
@@ -39,8 +27,9 @@ uint32_t OV_ImageGetMaskColour(int32_t image) {
 // current image is made current again so the commands see the new kind.
 int32_t OV_ImageRenderTo(int32_t image, int32_t kind) {
   ImageRecord* img = ImageOf(image);
-  const int32_t bit = StorageBit(kind);
-  if (!img || bit == 0 || (img->type.flags & bit) == 0 || !StoragePresent(*img, kind)) return 0;
+  // StoragePresent holds only for the storage kinds 1, 2 and 4, which are
+  // also their creation flag bits.
+  if (!img || !StoragePresent(*img, kind) || (img->type.flags & kind) == 0) return 0;
   if (img->lock.locked != 0) OV_UnLockSurface(image);
   img->type.kind = kind;
   if (g_surface.current == image) OV_SetCurrentSurface(image);
