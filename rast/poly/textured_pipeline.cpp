@@ -373,20 +373,7 @@ TexturedPipeline::TexturedPipeline(const SurfaceDesc& texture, const SpriteDrawM
   fetch_ = kFetchers[static_cast<size_t>(tf)][(filtered ? 2u : 0u) + (compress ? 1u : 0u)];
   write_ = TexturedWriterFor(Cpu().Features(), df, out, writerMode);
   // The mask colour as a destination pixel word, for the gaps of modes 0, 2.
-  switch (df) {
-    case kFormat565:
-      gap_ = ToDest<kFormat565>(tex_.mask);
-      break;
-    case kFormat555:
-      gap_ = ToDest<kFormat555>(tex_.mask);
-      break;
-    case kFormat888:
-      gap_ = ToDest<kFormat888>(tex_.mask);
-      break;
-    default:
-      gap_ = tex_.mask;
-      break;
-  }
+  gap_ = ov_colour::PixelForFormat(tex_.mask, df);
   // (formats 4 and 5 share their writers, so a format-5 target takes it too)
   if (gDirectPath && tf == kFormatX888 && (df == kFormatX888 || df == kFormatA888) && out == 1 &&
       !filtered && chainLength_ == 0) {
