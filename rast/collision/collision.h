@@ -5,14 +5,11 @@
 #include <climits>
 #include <cstdint>
 
+#include "rast/core/saturate.h"
+
 #include "orvane/ov_rast.h"
 
 namespace ovr {
-
-// A 64-bit value saturated to 32 bits, for the words of a span buffer.
-inline int32_t Sat32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 // Appends spans {row, left, right} to a filled buffer after its header.
 class FilledWriter {

@@ -10,6 +10,7 @@
 
 #include "common/colour_word.h"
 #include "rast/core/render_state.h"
+#include "rast/core/saturate.h"
 #include "rast/core/span_fill_pixel.h"
 #include "rast/font/font.h"
 
@@ -295,8 +296,7 @@ extern "C" OV_RAST_API int32_t CRF_TextWidth(CRF_FontRecord* font, const void* s
   const int64_t n = ovr::StringLength(s, length);
   int64_t sum = 0;
   for (int64_t i = 0; i < n; ++i) sum += ovr::Advance(font, s[i]);
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return ovr::Sat32(sum);
 }
 
 extern "C" OV_RAST_API int32_t CRF_TextHeight(CRF_FontRecord* font, const void* string,

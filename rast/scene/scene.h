@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "rast/core/saturate.h"
+
 #include "orvane/ov_rast.h"
 
 namespace ovr {
@@ -40,11 +42,5 @@ enum class SceneCode : int16_t {
   OVR_SCENE_ITEMS(OVR_SCENE_ENUM)
 #undef OVR_SCENE_ENUM
 };
-
-// A 64-bit value clamped into int32_t.
-inline int32_t Sat32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace ovr
