@@ -36,6 +36,12 @@ bool SetNumber(T& field, const std::string& v, int64_t low, int64_t high) {
   return true;
 }
 
+// A text value: any but the empty one.
+bool SetText(std::string& field, const std::string& v) {
+  field = v;
+  return !v.empty();
+}
+
 constexpr int32_t kMaxSide = 8192;
 
 const OptionRow kOptions[] = {
@@ -54,15 +60,9 @@ const OptionRow kOptions[] = {
        return SetNumber(o.frames, v, 1, std::numeric_limits<int32_t>::max());
      }},
     {"--out", "DIR", "folder for the headless frames (default ./frames)",
-     [](Options& o, const std::string& v) {
-       o.outDir = v;
-       return !v.empty();
-     }},
+     [](Options& o, const std::string& v) { return SetText(o.outDir, v); }},
     {"--dump-presented", "DIR", "windowed: also write each presented frame, read back, as PNG",
-     [](Options& o, const std::string& v) {
-       o.dumpDir = v;
-       return !v.empty();
-     }},
+     [](Options& o, const std::string& v) { return SetText(o.dumpDir, v); }},
     {"--size", "WxH", "the screen's size (default 640x480)",
      [](Options& o, const std::string& v) {
        const std::size_t x = v.find('x');
@@ -80,10 +80,7 @@ const OptionRow kOptions[] = {
     {"--mouse", "PATH",
      "scripted mouse, one point a frame, the last one held: \"x,y[,buttons] "
      "...\" (default: still at the centre headless, SDL's mouse windowed)",
-     [](Options& o, const std::string& v) {
-       o.mousePath = v;
-       return !v.empty();
-     }},
+     [](Options& o, const std::string& v) { return SetText(o.mousePath, v); }},
     {"--slice", "N", "counted instructions a VM_Execute call (default 10000)",
      [](Options& o, const std::string& v) { return SetNumber(o.slice, v, 1, 100000000); }},
     {"--frame-budget", "N",
@@ -95,10 +92,7 @@ const OptionRow kOptions[] = {
     {"--lib-dir", "DIR",
      "where libOV_VM.so, libOV_RAST.so and libov_memdisplay.so are "
      "(default: found from the executable's place)",
-     [](Options& o, const std::string& v) {
-       o.libDir = v;
-       return !v.empty();
-     }},
+     [](Options& o, const std::string& v) { return SetText(o.libDir, v); }},
     {"--list", nullptr, "print the assembled program and stop",
      [](Options& o, const std::string&) {
        o.listing = true;
