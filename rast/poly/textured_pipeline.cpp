@@ -135,19 +135,6 @@ int32_t Fetch(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv
   return FetchLoop<Fmt, kFiltered, kCompress, true>(t, u, v, du, dv, n, out, runs, runCount);
 }
 
-// A colour word as a destination pixel word (alpha kept on 32-bit formats).
-template <int Fmt>
-inline uint32_t ToDest(uint32_t c) {
-  if constexpr (Fmt == kFormat565)
-    return To565(c);
-  else if constexpr (Fmt == kFormat555)
-    return To555(c);
-  else if constexpr (Fmt == kFormat888)
-    return c & 0xFFFFFF;
-  else
-    return c;
-}
-
 // Destination word d combined with the texel's pixel word c by an output
 // effect: 1 copy, 2 d + (c - d) * alpha / 256, 3 d / 2 + c / 2, 4 d + c
 // saturating, 5 d - c clamped at 0, per channel (24-bit pixels like 32-bit
@@ -192,7 +179,7 @@ void WriteRuns(uint8_t* p, const Run* runs, int32_t runCount, int32_t n, const u
     for (int32_t j = 0; j < runs[r].length; ++j, q += kB) {
       const uint32_t t = texels[k++];
       const uint32_t d = LoadPixel<Fmt>(q);
-      uint32_t out = Output<Fmt, Out>(d, ToDest<Fmt>(t), alpha);
+      uint32_t out = Output<Fmt, Out>(d, ov_colour::PixelForFormat(t, Fmt), alpha);
       if constexpr (Mode == 3) {
         constexpr int kWord = Fmt == kFormat888 ? kFormatX888 : Fmt;
         const uint32_t a = t >> 24;
