@@ -10,6 +10,7 @@
 
 #include "orvane/ov_rast.h"
 #include "rast/core/render_state.h"
+#include "rast/core/span_fill.h"
 #include "rast/poly/edge_walk.h"
 #include "rast/poly/vertex_buffer.h"
 
@@ -144,6 +145,11 @@ class TexturedPipeline {
 // Pixels per pipeline chunk: spans are fetched, run through the effects and
 // written this many pixels at a time.
 inline constexpr int32_t kTexturedChunk = 512;
+
+// The ink operation of an output effect 2 to 5.
+constexpr int OpOfOutput(int out) {
+  return out == 2 ? kOpAlpha : out == 3 ? kOpHalf : out == 4 ? kOpAdd : kOpSub;
+}
 
 // Writers by destination format, output effect and mode; the wide sets hold
 // null where the plain writer serves.

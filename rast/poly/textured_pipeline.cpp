@@ -144,14 +144,8 @@ inline uint32_t Output(uint32_t d, uint32_t c, uint32_t alpha) {
   constexpr int kWord = Fmt == kFormat888 ? kFormatX888 : Fmt;
   if constexpr (Out == 1)
     return c;
-  else if constexpr (Out == 2)
-    return Combine<kWord, kOpAlpha, false>(d, c, alpha);
-  else if constexpr (Out == 3)
-    return Combine<kWord, kOpHalf, false>(d, c, 0);
-  else if constexpr (Out == 4)
-    return Combine<kWord, kOpAdd, false>(d, c, 0);
   else
-    return Combine<kWord, kOpSub, false>(d, c, 0);
+    return Combine<kWord, OpOfOutput(Out), false>(d, c, alpha);
 }
 
 // Writes a chunk's runs at p (the chunk's first pixel). Modes 0 and 2 fill

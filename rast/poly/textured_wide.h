@@ -38,11 +38,6 @@ struct TexelColours {
   }
 };
 
-// The ink operation of an output effect 2 to 5.
-constexpr int OpOfOutput(int out) {
-  return out == 2 ? kOpAlpha : out == 3 ? kOpHalf : out == 4 ? kOpAdd : kOpSub;
-}
-
 template <class V, int Fmt, int Out, int Mode>
 void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCount, int32_t n,
                    const uint32_t* texels, uint32_t alpha, uint32_t gap) {
