@@ -175,10 +175,9 @@ void WriteRuns(uint8_t* p, const Run* runs, int32_t runCount, int32_t n, const u
       const uint32_t d = LoadPixel<Fmt>(q);
       uint32_t out = Output<Fmt, Out>(d, ov_colour::PixelForFormat(t, Fmt), alpha);
       if constexpr (Mode == 3) {
-        constexpr int kWord = Fmt == kFormat888 ? kFormatX888 : Fmt;
         const uint32_t a = t >> 24;
         if (a == 0) continue;
-        if (a < 253) out = Combine<kWord, kOpAlpha, false>(d, out, a);
+        if (a < 253) out = Output<Fmt, 2>(d, out, a);
       }
       StorePixel<Fmt>(q, out);
     }
