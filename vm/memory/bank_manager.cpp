@@ -23,6 +23,14 @@ uint8_t* NewBlock(int32_t size) {
   return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + kBankSpareBytes, 1));
 }
 
+// A data block whose first `size` bytes are left as they come; the spare
+// bytes are zeroed all the same.
+uint8_t* NewBlockForOverwrite(int32_t size) {
+  auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + kBankSpareBytes));
+  if (data) std::memset(data + size, 0, kBankSpareBytes);
+  return data;
+}
+
 // Grows the table by kBankGrowth entries; the data blocks stay where they
 // are. Called only when no number is free, so the new numbers join the
 // list's free chain in ascending order. false (and nothing changed) when
@@ -67,7 +75,31 @@ void DropTable(bool freeData) {
   g_banks = BankTable{};
 }
 
+// Hands out a bank number and gives it a block from `newBlock`.
+int32_t AllocBank(int32_t size, int32_t type, int32_t structure, uint8_t* (*newBlock)(int32_t)) {
+  if (!g_banks.entries || size < 0) return -1;
+  int32_t bank = LinkList_GetFreeItem(g_banks.list);
+  if (bank <= 0) {
+    if (!GrowTable()) return -1;
+    bank = LinkList_GetFreeItem(g_banks.list);
+    if (bank <= 0) return -1;
+  }
+  uint8_t* data = newBlock(size);
+  if (!data) return -1;  // the number was never marked used
+  LinkList_AddItem(g_banks.list, bank);
+  BankEntry& e = g_banks.entries[bank];
+  e.type = static_cast<int16_t>(static_cast<uint16_t>(type));
+  e.structure = static_cast<int16_t>(static_cast<uint16_t>(structure));
+  e.refCount = 0;
+  e.data = data;
+  e.size = size;
+  return bank;
+}
+
 }  // namespace
+
+int32_t AllocBankForOverwrite(int32_t size) { return AllocBank(size, 0, 0, NewBlockForOverwrite); }
+
 }  // namespace ovm
 
 using namespace ovm;
@@ -100,23 +132,7 @@ OV_VM_API void VM_CloseMemoryManager(void) { DropTable(false); }
 OV_VM_API int32_t VM_MMCacheSize(void) { return g_banks.count; }
 
 OV_VM_API int32_t VM_TypedAlloc(int32_t size, int32_t type, int32_t structure) {
-  if (!g_banks.entries || size < 0) return -1;
-  int32_t bank = LinkList_GetFreeItem(g_banks.list);
-  if (bank <= 0) {
-    if (!GrowTable()) return -1;
-    bank = LinkList_GetFreeItem(g_banks.list);
-    if (bank <= 0) return -1;
-  }
-  uint8_t* data = NewBlock(size);
-  if (!data) return -1;  // the number was never marked used
-  LinkList_AddItem(g_banks.list, bank);
-  BankEntry& e = g_banks.entries[bank];
-  e.type = static_cast<int16_t>(static_cast<uint16_t>(type));
-  e.structure = static_cast<int16_t>(static_cast<uint16_t>(structure));
-  e.refCount = 0;
-  e.data = data;
-  e.size = size;
-  return bank;
+  return AllocBank(size, type, structure, NewBlock);
 }
 
 OV_VM_API int32_t VM_Alloc(int32_t size) { return VM_TypedAlloc(size, 0, 0); }

@@ -53,4 +53,9 @@ inline uint8_t* BankData(int32_t bank) {
 }
 inline int32_t BankSizeOf(int32_t bank) { return BankValid(bank) ? g_banks.entries[bank].size : 0; }
 
+// A bank like VM_Alloc's whose `size` bytes are left unset (the spare bytes
+// after them are still zero), for a caller that writes every byte of it at
+// once, such as an image decoder. Returns the bank number, or -1.
+int32_t AllocBankForOverwrite(int32_t size);
+
 }  // namespace ovm
