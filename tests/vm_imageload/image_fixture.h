@@ -95,7 +95,8 @@ inline Bytes MakeBmp(int32_t width, int32_t height, uint32_t bits, uint32_t comp
 
 // A TGA header (no image ID) followed by the given bytes.
 inline Bytes MakeTga(uint32_t type, uint32_t width, uint32_t height, uint32_t pixelBits,
-                     uint32_t mapType, uint32_t mapLength, uint32_t mapBits, const Bytes& rest) {
+                     uint32_t mapType, uint32_t mapLength, uint32_t mapBits, const Bytes& rest,
+                     uint32_t descriptor = 0) {
   Bytes b;
   Put8(b, 0);
   Put8(b, mapType);
@@ -108,7 +109,7 @@ inline Bytes MakeTga(uint32_t type, uint32_t width, uint32_t height, uint32_t pi
   Put16(b, width);
   Put16(b, height);
   Put8(b, pixelBits);
-  Put8(b, 0);
+  Put8(b, descriptor);
   Append(b, rest);
   return b;
 }

@@ -1,5 +1,6 @@
 // TGA: the four image types with their depths and colour maps, packets that
-// run across rows and past the top, refusals and short files.
+// run across rows and past the top, the four row and column orders,
+// refusals and short files.
 #include "image_fixture.h"
 
 TEST_F(ImageTest, TgaTypesAndDepths) {
@@ -111,5 +112,92 @@ TEST_F(ImageTest, TgaRefusalsAndShortFiles) {
     EXPECT_EQ(Load(c.file), 0) << c.name;
     EXPECT_FALSE(Failure().empty()) << c.name;
     EXPECT_EQ(VM_Image_QueryLastLoad(2), 0) << c.name;
+  }
+}
+
+// One 3 x 2 picture stored in each of the four orders the descriptor names,
+// as true colour and colour-mapped pixels, raw and run-length packed.
+TEST_F(ImageTest, TgaOriginsPlaceEveryPixel) {
+  struct Origin {
+    const char* name;
+    uint32_t descriptor;
+    size_t order[6];  // the file pixel at each result pixel, top row first
+  };
+  const Origin origins[] = {
+      {"bottom left", 0x00, {3, 4, 5, 0, 1, 2}},
+      {"top left", 0x20, {0, 1, 2, 3, 4, 5}},
+      {"bottom right", 0x10, {5, 4, 3, 2, 1, 0}},
+      {"top right", 0x30, {2, 1, 0, 5, 4, 3}},
+      // the low four bits count alpha bits and move nothing
+      {"top left with 8 alpha bits", 0x28, {0, 1, 2, 3, 4, 5}},
+  };
+  // True colour pixel i is blue 10 + i, green 20 + i, red 30 + i; map entry
+  // i is blue 40 + i, green 50 + i, red 60 + i.
+  Bytes raw24, map24, indices;
+  std::vector<Bytes> out24, outMapped;
+  for (uint8_t i = 0; i < 6; ++i) {
+    Append(raw24, {uint8_t(10 + i), uint8_t(20 + i), uint8_t(30 + i)});
+    Append(map24, {uint8_t(40 + i), uint8_t(50 + i), uint8_t(60 + i)});
+    indices.push_back(i);
+    out24.push_back({uint8_t(30 + i), uint8_t(20 + i), uint8_t(10 + i)});
+    outMapped.push_back({uint8_t(40 + i), uint8_t(50 + i), uint8_t(60 + i), 0});
+  }
+  // Packed: raw pixels 0 and 1; a run of two across the row end (pixel 3
+  // repeats pixel 2); raw pixel 4; a run of 50 from pixel 5 that the end of
+  // the picture cuts short.
+  auto packed = [](const Bytes& pixels, size_t size) {
+    auto at = [&](size_t i) {
+      return Bytes(pixels.begin() + ptrdiff_t(i * size),
+                   pixels.begin() + ptrdiff_t((i + 1) * size));
+    };
+    Bytes b = {0x01};
+    Append(b, at(0));
+    Append(b, at(1));
+    Append(b, {0x81});
+    Append(b, at(2));
+    Append(b, {0x00});
+    Append(b, at(4));
+    Append(b, {0x80 + 49});
+    Append(b, at(5));
+    return b;
+  };
+  auto repeat2 = [](std::vector<Bytes> v) {
+    v[3] = v[2];
+    return v;
+  };
+  struct Encoding {
+    const char* name;
+    uint32_t type, bits, mapType, mapLength, mapBits;
+    Bytes rest;
+    std::vector<Bytes> pixels;  // result bytes of each file pixel
+  };
+  const Encoding encodings[] = {
+      {"true colour", 2, 24, 0, 0, 0, raw24, out24},
+      {"colour-mapped", 1, 8, 1, 6, 24,
+       [&] {
+         Bytes b = map24;
+         Append(b, indices);
+         return b;
+       }(),
+       outMapped},
+      {"run-length true colour", 10, 24, 0, 0, 0, packed(raw24, 3), repeat2(out24)},
+      {"run-length colour-mapped", 9, 8, 1, 6, 24,
+       [&] {
+         Bytes b = map24;
+         Append(b, packed(indices, 1));
+         return b;
+       }(),
+       repeat2(outMapped)},
+  };
+  for (const Encoding& e : encodings) {
+    for (const Origin& o : origins) {
+      const int32_t bank = Load(
+          MakeTga(e.type, 3, 2, e.bits, e.mapType, e.mapLength, e.mapBits, e.rest, o.descriptor));
+      ASSERT_GT(bank, 0) << e.name << ", " << o.name << ": " << Failure();
+      Bytes expect;
+      for (size_t i : o.order) Append(expect, e.pixels[i]);
+      EXPECT_EQ(BankBytes(bank), expect) << e.name << ", " << o.name;
+      VM_Free(bank);
+    }
   }
 }

@@ -1,5 +1,7 @@
 // Truevision TGA: colour-mapped (types 1 and 9) and true-colour (2 and 10)
-// images, uncompressed or run-length packed; rows stored bottom row first.
+// images, uncompressed or run-length packed, in the row and column order the
+// image descriptor gives.
+#include <cstddef>
 #include <cstring>
 
 #include "vm/imageload/image_load.h"
@@ -8,6 +10,11 @@ namespace ovm::imageload {
 namespace {
 
 enum TgaType : uint32_t { kMapped = 1, kTrueColour = 2, kMappedRle = 9, kTrueColourRle = 10 };
+
+// Image descriptor bits: the first row in the file is the top row; pixels
+// of a row run right to left. Without them rows go bottom first, left to right.
+constexpr uint32_t kTopFirst = 0x20;
+constexpr uint32_t kRightToLeft = 0x10;
 
 constexpr uint32_t kMaxMapEntries = 256;
 // A run-length packet (at least two bytes) covers at most 128 pixels.
@@ -56,11 +63,12 @@ bool ReadMap(Reader& file, uint32_t length, uint32_t bits, uint32_t* map) {
 
 int32_t LoadTga(Reader& file) {
   const size_t start = file.Pos();
-  uint32_t idLength, mapType, type, firstIndex, mapLength, mapBits, skip, width, height, pixelBits;
+  uint32_t idLength, mapType, type, firstIndex, mapLength, mapBits, skip, width, height, pixelBits,
+      descriptor;
   const bool ok = file.U8(&idLength) && file.U8(&mapType) && file.U8(&type) &&
                   file.U16(&firstIndex) && file.U16(&mapLength) && file.U8(&mapBits) &&
                   file.U16(&skip) && file.U16(&skip) && file.U16(&width) && file.U16(&height) &&
-                  file.U8(&pixelBits) && file.U8(&skip);
+                  file.U8(&pixelBits) && file.U8(&descriptor);
   auto refuse = [&](const char* why) {
     file.Seek(start);
     return Fail(why);
@@ -104,17 +112,27 @@ int32_t LoadTga(Reader& file) {
   OwnedBank result;
   if (!result.Alloc(pixels * outBytes)) return Fail("bank allocation failed");
 
-  // Pixel i of the file lies in row height - 1 - i / width of the result.
+  // Pixel x of file row y lies in result row y (top first) or height - 1 - y,
+  // column x or (right to left) width - 1 - x.
   uint8_t* const data = result.Data();
   const size_t rowOut = size_t{width} * outBytes;
-  uint32_t x = 0, y = 0;  // y counts file rows, from the bottom
-  uint8_t* dst = data + (height - 1) * rowOut;
+  const bool topFirst = (descriptor & kTopFirst) != 0;
+  const bool rightToLeft = (descriptor & kRightToLeft) != 0;
+  const ptrdiff_t step = rightToLeft ? -ptrdiff_t{outBytes} : ptrdiff_t{outBytes};
+  auto rowStart = [&](uint32_t fileRow) {
+    const size_t row = topFirst ? fileRow : height - 1 - fileRow;
+    return data + row * rowOut + (rightToLeft ? rowOut - outBytes : 0);
+  };
+  uint32_t x = 0, y = 0;  // column and row in file order
+  uint8_t* dst = rowStart(0);
+  // The pointer moves only to pixels inside the result; past the last row
+  // it stays on the last pixel, which nothing writes again.
   auto advance = [&] {
-    dst += outBytes;
-    if (++x == width) {
+    if (++x < width) {
+      dst += step;
+    } else {
       x = 0;
-      ++y;
-      dst = data + size_t{height - 1 - (y < height ? y : height - 1)} * rowOut;
+      if (++y < height) dst = rowStart(y);
     }
   };
   if (!rle) {
