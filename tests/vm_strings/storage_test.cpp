@@ -126,6 +126,37 @@ TEST_F(Storage, ResizeSetsLengthToCapacityWithZeroesBeyondTheOldLength) {
   EXPECT_EQ(VM_BankSize(data), 8);
 }
 
+// Every string type, shrunk and grown from "abcdefgh" in a 24-byte bank: the
+// bank becomes capacity + 5 (counted) or capacity + 1 (terminated) bytes,
+// the characters that fit are kept, the rest are 0 bytes, and a 0 byte
+// follows the capacity, so a terminated string still ends inside its bank.
+TEST_F(Storage, ResizeOfEveryTypeKeepsTheCharactersThatFitAndEndsWithAZero) {
+  const struct {
+    int32_t type;
+    int32_t capacity;
+    const char* kept;  // characters still there
+    int32_t length;    // VM_StrLen afterwards
+  } cases[] = {
+      {1, 3, "abc", 3},        {2, 3, "abc", 3},        {3, 3, "abc", 3},
+      {1, 30, "abcdefgh", 30}, {2, 30, "abcdefgh", 30}, {3, 30, "abcdefgh", 8},
+      {1, 0, "", 0},           {3, 0, "", 0},           {3, 23, "abcdefgh", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", capacity " << c.capacity);
+    const int32_t s = VM_TypedAlloc(24, c.type, 0);
+    ASSERT_EQ(VM_PeekMemToStr(s, "abcdefgh", 8), 8);
+    EXPECT_EQ(VM_ResizeStr(s, c.capacity), c.capacity);
+    const bool counted = c.type != 3;
+    std::string bank;
+    if (counted) bank.append(reinterpret_cast<const char*>(&c.capacity), 4);
+    bank += c.kept;
+    bank.append(static_cast<size_t>(c.capacity) + 1 - std::strlen(c.kept), '\0');
+    EXPECT_EQ(Bytes(s), bank);
+    EXPECT_EQ(VM_StrLen(s), c.length);
+    EXPECT_EQ(VM_StrBufferSize(s), counted ? c.capacity : c.capacity + 1);
+  }
+}
+
 TEST_F(Storage, CopyStrToStrGrowsTheDestinationOnlyWhenNeeded) {
   const int32_t src = S("0123456789");
   const int32_t small = VM_NewOVStr(4);

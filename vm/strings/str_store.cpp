@@ -81,8 +81,11 @@ int32_t VM_ResizeStr(int32_t string, int32_t capacity) {
   if (old.IsStr() && staleEnd > old.len) {
     std::memset(v.chars + old.len, 0, static_cast<size_t>(staleEnd - old.len));
   }
-  VM_StrRefreshLen(string, v.cap);
-  return v.cap;
+  // The requested capacity, not the bank's: a terminated string's bank is one
+  // byte longer, for the 0 that ends it.
+  const auto requested = static_cast<int32_t>(cap);
+  VM_StrRefreshLen(string, requested);
+  return requested;
 }
 
 void* VM_StrPtr(int32_t string) { return ViewStr(string).data; }
