@@ -16,7 +16,8 @@ run(${DPKG_DEB} --field ${debs} Package Version Depends)
 message(STATUS "${LAST_OUTPUT}")
 run(${DPKG_DEB} -x ${debs} "${root}")
 foreach(f lib/libOV_VM.so lib/libOV_RAST.so lib/libov_memdisplay.so include/orvane/ov_vm.h
-          include/orvane/ov_rast.h lib/pkgconfig/orvane.pc lib/cmake/Orvane/OrvaneConfig.cmake
+          include/orvane/ov_rast.h include/orvane/ov_platform.h include/orvane/ov_memdisplay.h
+          lib/pkgconfig/orvane.pc lib/cmake/Orvane/OrvaneConfig.cmake
           bin/ov_host)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "package is missing usr/${f}")
@@ -25,7 +26,7 @@ endforeach()
 
 run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${C}
-    -DORVANE_PREFIX=${prefix} -DCONSUMER_DIR=${CONSUMER_DIR} -DGUIDE_HOST=${GUIDE_HOST})
+    -DORVANE_PREFIX=${prefix} -DCONSUMER_DIR=${CONSUMER_DIR} -DGUIDE_DIR=${GUIDE_DIR})
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/build")
 foreach(consumer consumer/consumer_cmake consumer/consumer_pkgconfig)
   run("${WORK_DIR}/build/${consumer}")
@@ -36,4 +37,9 @@ endforeach()
 run("${WORK_DIR}/build/minimal_host")
 if(NOT LAST_OUTPUT STREQUAL "i:1 = 55\n")
   message(FATAL_ERROR "the guide's minimal host printed: ${LAST_OUTPUT}")
+endif()
+run("${WORK_DIR}/build/display_objects")
+file(READ "${GUIDE_DIR}/expected/display_objects.txt" expected)
+if(NOT LAST_OUTPUT STREQUAL expected)
+  message(FATAL_ERROR "the guide's display example printed: ${LAST_OUTPUT}")
 endif()
