@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/vm_files/file_fixture.h"
 
@@ -213,6 +215,94 @@ TEST_F(FileTest, MixedReadsAndWritesMatchAModel) {
   VM_FileClose(h);
   // Reads past the end never grew the model; the file is what was written.
   EXPECT_EQ(Get("mixed"), model);
+}
+
+// A seeded run of large and small transfers over a file several times the
+// size of a channel's buffer, on one stream open for update, against a model:
+// memory blocks larger than the buffer, bytes with an end test before each,
+// lines and zero-terminated texts that straddle the buffer's edges, at the
+// current position and at given ones, beyond the end too.
+TEST_F(FileTest, TransfersAcrossTheBufferMatchAModel) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::string model(300000, '\0');
+  for (char& c : model) c = static_cast<char>(rng() % 64);  // 13s and 0s every 64 bytes or so
+  void* h = OpenWith("large", model);
+  const int32_t text = S("");
+  std::vector<uint8_t> mem(200000);
+  int64_t pos = 0;
+  // Bytes of the model from `at`, up to `n` of them (none beyond its end).
+  auto from = [&](int64_t at, int64_t n) {
+    const auto size = static_cast<int64_t>(model.size());
+    return at >= size ? std::string()
+                      : model.substr(static_cast<size_t>(at), static_cast<size_t>(n));
+  };
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const bool here = rng() % 2;
+    const int64_t at = here ? pos : static_cast<int64_t>(rng() % (model.size() + 1000));
+    const int32_t position = here ? -1 : static_cast<int32_t>(at);
+    const auto size = static_cast<int64_t>(model.size());
+    int64_t after = at;  // the position a transfer at the current one leaves
+    switch (rng() % 5) {
+      case 0: {  // a block of memory read
+        const auto n = static_cast<int32_t>(rng() % mem.size());
+        const int32_t got = VM_FileReadMem(h, position, mem.data(), n);
+        const std::string expected = from(at, n);
+        ASSERT_EQ(got, static_cast<int32_t>(expected.size()));
+        ASSERT_EQ(std::string(mem.begin(), mem.begin() + got), expected);
+        after = at + got;
+        break;
+      }
+      case 1: {  // a block of memory written
+        const auto n = static_cast<size_t>(rng() % mem.size());
+        for (size_t i = 0; i < n; ++i) mem[i] = static_cast<uint8_t>(rng() % 64);
+        VM_FileWriteMem(h, position, mem.data(), mem.data() + n);
+        if (model.size() < static_cast<size_t>(at) + n) model.resize(static_cast<size_t>(at) + n);
+        model.replace(static_cast<size_t>(at), n, reinterpret_cast<const char*>(mem.data()), n);
+        after = at + static_cast<int64_t>(n);
+        break;
+      }
+      case 2: {  // bytes, each after an end test, here only
+        if (!here) continue;
+        const auto n = static_cast<int64_t>(rng() % 3000);
+        std::string got;
+        for (int64_t i = 0; i < n && !VM_FileEOF(h); ++i)
+          got.push_back(static_cast<char>(VM_FileReadB(h, -1)));
+        ASSERT_EQ(got, from(at, n));
+        after = at + static_cast<int64_t>(got.size());
+        break;
+      }
+      case 3: {  // a line, ended by the first 13
+        VM_FileReadStr(h, position, text);
+        const size_t cr = at < size ? model.find('\r', static_cast<size_t>(at)) : std::string::npos;
+        const std::string expected =
+            from(at, (cr == std::string::npos ? size : static_cast<int64_t>(cr)) - at);
+        ASSERT_EQ(Text(text), expected);
+        after = at + static_cast<int64_t>(expected.size()) + 2;
+        break;
+      }
+      default: {  // a zero-terminated text
+        VM_FileReadCHR(h, position, text, 0);
+        const size_t zero =
+            at < size ? model.find('\0', static_cast<size_t>(at)) : std::string::npos;
+        const std::string expected =
+            from(at, (zero == std::string::npos ? size : static_cast<int64_t>(zero)) - at);
+        ASSERT_EQ(Text(text), expected);
+        after = zero == std::string::npos ? std::max(at, size) : static_cast<int64_t>(zero) + 1;
+        break;
+      }
+    }
+    if (here) pos = after;
+    ASSERT_EQ(VM_FilePos(h), pos);
+    if (rng() % 8 == 0) {
+      pos = static_cast<int64_t>(rng() % model.size());
+      VM_FileSetPos(h, static_cast<int32_t>(pos));
+    }
+  }
+  EXPECT_EQ(VM_FileClose(h), 0);
+  EXPECT_EQ(Get("large"), model);
 }
 
 // TMPDIR set for one scope, restored afterwards.

@@ -12,71 +12,154 @@
 #include "vm/strings/str_bank.h"
 
 namespace ovm {
-namespace {
-// Reads up to this many bytes go byte by byte.
-constexpr size_t kSmallRead = 4;
-}  // namespace
 
-int64_t StreamTell(std::FILE* stream) { return std::ftell(stream); }
-
-bool ChannelSeek(FileChannel* ch, int64_t offset) {
-  if (offset < 0 || offset > LONG_MAX) return false;
-  if (std::fseek(ch->stream, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  ch->last = FileDir::kNone;
+bool FileChannel::Place(int64_t offset, Op op) {
+  const bool turning = lastOp_ != Op::kNone && lastOp_ != op;
+  if (offset != streamAt_ || turning) {
+    if (offset > LONG_MAX || std::fseek(stream_, static_cast<long>(offset), SEEK_SET) != 0) {
+      streamAt_ = -1;
+      return false;
+    }
+    streamAt_ = offset;
+  }
+  lastOp_ = op;
   return true;
 }
 
-void FileAccess::Begin(FileChannel* ch, int32_t position, FileDir dir) {
-  if (!ch) return;
-  if (position >= 0) {
-    const int64_t here = StreamTell(ch->stream);
-    if (here < 0 || !ChannelSeek(ch, position)) return;
-    restore_ = here;
-  } else if (ch->last != FileDir::kNone && ch->last != dir) {
-    // Switching between reading and writing: reposition where we stand.
-    if (std::fseek(ch->stream, 0, SEEK_CUR) != 0) return;
+bool FileChannel::Settle() {
+  bool written = true;
+  if (mode_ == Mode::kWrite && fill_ > 0) {
+    written = Place(base_, Op::kWrite) && PutAll(buf_, fill_);
   }
-  ch->last = dir;
-  ch_ = ch;
+  base_ += static_cast<int64_t>(next_);
+  next_ = fill_ = readEnd_ = 0;
+  mode_ = Mode::kNone;
+  return written;
 }
 
-void FileAccess::End() {
-  if (restore_ >= 0) {
-    ChannelSeek(ch_, restore_);
-  } else if (leaveAt_ >= 0) {
-    ChannelSeek(ch_, leaveAt_);
+bool FileChannel::PutAll(const uint8_t* from, size_t n) {
+  const size_t put = std::fwrite(from, 1, n, stream_);
+  if (put == n) {
+    streamAt_ += static_cast<int64_t>(n);
+    return true;
   }
+  std::clearerr(stream_);
+  streamAt_ = -1;
+  return false;
 }
 
-size_t FileAccess::Read(void* to, size_t n) {
-  if (n == 0) return 0;
-  if (n <= kSmallRead) {
-    // Typed values: a few getc calls cost much less than one fread.
-    auto* out = static_cast<uint8_t*>(to);
-    size_t got = 0;
-    for (int c; got < n && (c = std::getc(ch_->stream)) != EOF;)
-      out[got++] = static_cast<uint8_t>(c);
-    if (got < n) std::clearerr(ch_->stream);
-    return got;
+bool FileChannel::Refill() {
+  Settle();
+  if (!canRead_ || !Place(base_, Op::kRead)) return false;
+  const size_t got = std::fread(buf_, 1, kChannelBuffer, stream_);
+  if (got < kChannelBuffer) std::clearerr(stream_);  // the end of the file is not an error here
+  streamAt_ = base_ + static_cast<int64_t>(got);
+  mode_ = Mode::kRead;
+  fill_ = readEnd_ = got;
+  return got > 0;
+}
+
+bool FileChannel::Seek(int64_t offset) {
+  if (offset < 0) return false;
+  if (mode_ == Mode::kRead && offset >= base_ && offset <= base_ + static_cast<int64_t>(fill_)) {
+    next_ = static_cast<size_t>(offset - base_);
+    return true;
   }
-  const size_t got = std::fread(to, 1, n, ch_->stream);
-  if (got < n) std::clearerr(ch_->stream);  // the end of the file is not an error here
+  Settle();
+  base_ = offset;
+  return true;
+}
+
+bool FileChannel::AtEndSlow() {
+  if (canRead_) return !Refill();
+  // A stream open for writing only: compare with the offset of its end.
+  Settle();
+  if (std::fseek(stream_, 0, SEEK_END) != 0) {
+    streamAt_ = -1;
+    return false;
+  }
+  const int64_t end = std::ftell(stream_);
+  streamAt_ = end;
+  lastOp_ = Op::kNone;
+  return end >= 0 && base_ >= end;
+}
+
+int FileChannel::ReadByteSlow() { return Refill() ? buf_[next_++] : -1; }
+
+size_t FileChannel::ReadSlow(uint8_t* to, size_t n) {
+  size_t got = Buffered();
+  if (got > 0) std::memcpy(to, buf_ + next_, got);
+  next_ += got;
+  if (n - got >= kChannelBuffer) {
+    // A large read goes straight into the caller's memory.
+    Settle();
+    if (!canRead_ || !Place(base_, Op::kRead)) return got;
+    const size_t direct = std::fread(to + got, 1, n - got, stream_);
+    if (direct < n - got) std::clearerr(stream_);
+    base_ += static_cast<int64_t>(direct);
+    streamAt_ = base_;
+    return got + direct;
+  }
+  while (got < n && Refill()) {
+    const size_t take = fill_ < n - got ? fill_ : n - got;
+    std::memcpy(to + got, buf_, take);
+    next_ = take;
+    got += take;
+  }
   return got;
 }
 
-int FileAccess::ReadByte() {
-  const int c = std::getc(ch_->stream);
-  if (c == EOF) {
-    std::clearerr(ch_->stream);
-    return -1;
+size_t FileChannel::ReadUntil(uint8_t* to, size_t max, uint8_t stop, bool* stopped) {
+  *stopped = false;
+  size_t got = 0;
+  while (got < max && HasMore()) {
+    const size_t room = max - got;
+    const size_t span = fill_ - next_ < room ? fill_ - next_ : room;
+    const uint8_t* from = buf_ + next_;
+    const void* hit = std::memchr(from, stop, span);
+    const size_t take = hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - from) : span;
+    std::memcpy(to + got, from, take);
+    got += take;
+    next_ += take;
+    if (hit) {
+      ++next_;
+      *stopped = true;
+      break;
+    }
   }
-  return c;
+  return got;
 }
 
-void FileAccess::Write(const void* from, size_t n) {
-  if (n == 0) return;
-  if (std::fwrite(from, 1, n, ch_->stream) < n) std::clearerr(ch_->stream);
+void FileChannel::WriteSlow(const uint8_t* from, size_t n) {
+  if (!canWrite_ || n == 0) return;
+  if (mode_ != Mode::kWrite || fill_ + n > kChannelBuffer) Settle();
+  if (n >= kChannelBuffer) {
+    // A large write goes straight from the caller's memory.
+    if (Place(base_, Op::kWrite)) PutAll(from, n);
+    base_ += static_cast<int64_t>(n);
+    return;
+  }
+  mode_ = Mode::kWrite;
+  std::memcpy(buf_ + fill_, from, n);
+  fill_ += n;
+  next_ = fill_;
 }
+
+bool FileChannel::Close() {
+  const bool written = Settle();
+  return std::fclose(stream_) == 0 && written;
+}
+
+void FileAccess::Begin(int32_t position) {
+  const int64_t here = ch_->Tell();
+  if (!ch_->Seek(position)) {
+    ch_ = nullptr;
+    return;
+  }
+  restore_ = here;
+}
+
+void FileAccess::End() { ch_->Seek(restore_ >= 0 ? restore_ : leaveAt_); }
 
 namespace {
 
@@ -106,25 +189,12 @@ std::FILE* OpenNamed(int32_t name, const char* mode) {
 void* OpenChannel(int32_t name, const char* mode, bool canRead, bool canWrite) {
   std::FILE* stream = OpenNamed(name, mode);
   if (!stream) return nullptr;
-  FileChannel* ch = new (std::nothrow) FileChannel;
-  if (!ch) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  ch->stream = stream;
-  ch->canRead = canRead;
-  ch->canWrite = canWrite;
+  // The channel buffers; a second buffer in the stream would only copy twice.
+  FileChannel* ch = nullptr;
+  if (std::setvbuf(stream, nullptr, _IONBF, 0) == 0)
+    ch = new (std::nothrow) FileChannel(stream, canRead, canWrite);
+  if (!ch) std::fclose(stream);
   return ch;
-}
-
-// Offset of the end of a channel's stream, leaving its position unchanged;
-// -1 when the stream cannot seek.
-int64_t EndOffset(FileChannel* ch) {
-  const int64_t here = StreamTell(ch->stream);
-  if (here < 0 || std::fseek(ch->stream, 0, SEEK_END) != 0) return -1;
-  const int64_t end = StreamTell(ch->stream);
-  ChannelSeek(ch, here);
-  return end;
 }
 
 }  // namespace
@@ -142,44 +212,23 @@ OV_VM_API void* VM_FileWrite(int32_t name) { return ovm::OpenChannel(name, "wb",
 OV_VM_API int32_t VM_FileClose(void* handle) {
   FileChannel* ch = ChannelOf(handle);
   if (!ch) return 0;
-  const int rc = std::fclose(ch->stream);
+  const bool closed = ch->Close();
   delete ch;
-  return rc == 0 ? 0 : -1;
+  return closed ? 0 : -1;
 }
 
 OV_VM_API int32_t VM_FileEOF(void* handle) {
   FileChannel* ch = ChannelOf(handle);
-  if (!ch) return 0;
-  if (ch->canRead) {
-    // Peek one byte: keeps the stream's buffer, where seeking to the end
-    // and back would drop it on every test of a read loop.
-    ovm::FileAccess access(handle, -1, ovm::FileDir::kRead);
-    if (access) {
-      const int c = std::getc(ch->stream);
-      if (c != EOF) {
-        std::ungetc(c, ch->stream);
-        return 0;
-      }
-      const bool atEnd = std::feof(ch->stream) != 0;
-      std::clearerr(ch->stream);
-      if (atEnd) return 1;
-    }
-  }
-  const int64_t here = ovm::StreamTell(ch->stream);
-  const int64_t end = ovm::EndOffset(ch);
-  return (here >= 0 && end >= 0 && here >= end) ? 1 : 0;
+  return (ch && ch->AtEnd()) ? 1 : 0;
 }
 
 OV_VM_API int32_t VM_FilePos(void* handle) {
   FileChannel* ch = ChannelOf(handle);
-  if (!ch) return 0;
-  const int64_t here = ovm::StreamTell(ch->stream);
-  return here < 0 ? 0 : ovm::Saturate(here);
+  return ch ? ovm::Saturate(ch->Tell()) : 0;
 }
 
 OV_VM_API int32_t VM_FileSetPos(void* handle, int32_t offset) {
-  FileChannel* ch = ChannelOf(handle);
-  if (ch) ovm::ChannelSeek(ch, offset);
+  if (FileChannel* ch = ChannelOf(handle)) ch->Seek(offset);
   return 0;
 }
 
@@ -187,7 +236,7 @@ OV_VM_API int32_t VM_FileSize(int32_t name) {
   std::FILE* stream = ovm::OpenNamed(name, "rb");
   if (!stream) return 0;
   int64_t end = -1;
-  if (std::fseek(stream, 0, SEEK_END) == 0) end = ovm::StreamTell(stream);
+  if (std::fseek(stream, 0, SEEK_END) == 0) end = std::ftell(stream);
   std::fclose(stream);
   return end < 0 ? 0 : ovm::Saturate(end);
 }

@@ -33,7 +33,6 @@ int32_t ReadNumberLine(void* handle, int32_t position) {
 }  // namespace ovm
 
 using ovm::FileAccess;
-using ovm::FileDir;
 using ovm::StrView;
 using ovm::ViewStr;
 
@@ -41,45 +40,41 @@ extern "C" {
 
 OV_VM_API int32_t VM_FileReadStr(void* handle, int32_t position, int32_t string) {
   if (!ViewStr(string).IsStr()) return 0;
-  FileAccess access(handle, position, FileDir::kRead);
+  FileAccess access(handle, position);
   if (!access) return 0;
-  // The line's bytes up to the first 13. The string's room is checked at
-  // the start of every block of kLineBlock bytes, as a reader by blocks
-  // would, so it grows the same way.
+  // The line's bytes up to the first 13, in blocks of kLineBlock bytes; the
+  // string's room is checked before every block, the first only when the
+  // stream is not at its end.
   int64_t n = 0;
+  bool ended = false;  // the 13 was met
   StrView v = ViewStr(string);
-  int c;
-  for (;;) {
-    c = access.ReadByte();
-    // A block starts here (the first only when the stream was not at its end).
-    if (n % ovm::kLineBlock == 0 && (n > 0 || c >= 0) && v.cap - n <= ovm::kLineBlock) {
+  for (bool full = access->HasMore(); full && !ended;) {
+    if (v.cap - n <= ovm::kLineBlock) {
       // Growing keeps only the characters inside the length.
       VM_StrRefreshLen(string, static_cast<int32_t>(n));
       const int64_t grown = int64_t{v.cap} + ovm::kLineGrowth;
       if (!ovm::StrReserve(string, grown, grown)) break;
       v = ViewStr(string);
     }
-    if (c < 0 || c == 13) break;
-    v.chars[n++] = static_cast<uint8_t>(c);
+    const size_t got = access->ReadUntil(v.chars + n, ovm::kLineBlock, 13, &ended);
+    n += static_cast<int64_t>(got);
+    full = got == ovm::kLineBlock;
   }
   VM_StrRefreshLen(string, static_cast<int32_t>(n));
   // Reading on continues two bytes after the line, past its CR LF, even
-  // where the line ended with the file: step over what is there, and seek
-  // for the rest.
+  // where the line ended with the file: step over what is there, and move
+  // on for the rest.
   int64_t skip = 2;
-  if (c == 13) {
+  if (ended) {
     --skip;
-    if (access.ReadByte() >= 0) --skip;
+    if (access->ReadByte() >= 0) --skip;
   }
-  if (skip > 0) {
-    const int64_t here = ovm::StreamTell(access.Stream());
-    if (here >= 0) access.LeaveAt(here + skip);
-  }
+  if (skip > 0) access.LeaveAt(access->Tell() + skip);
   return 0;
 }
 
 OV_VM_API int32_t VM_FileReadCHR(void* handle, int32_t position, int32_t string, int32_t count) {
-  FileAccess access(handle, position, FileDir::kRead);
+  FileAccess access(handle, position);
   if (!access) return 0;
   StrView v = ViewStr(string);
   if (!v.IsStr()) return 0;
@@ -88,24 +83,26 @@ OV_VM_API int32_t VM_FileReadCHR(void* handle, int32_t position, int32_t string,
     // count is not below its capacity.
     if (count >= v.cap && !ovm::StrReserve(string, int64_t{count} + 16, int64_t{count} + 16))
       return 0;
-    const size_t got = access.Read(ViewStr(string).chars, static_cast<size_t>(count));
+    const size_t got = access->Read(ViewStr(string).chars, static_cast<size_t>(count));
     VM_StrRefreshLen(string, static_cast<int32_t>(got));
     return 0;
   }
-  // A zero-terminated text, read up to its 0 byte, which is consumed.
+  // A zero-terminated text, read up to its 0 byte, which is consumed; the
+  // capacity doubles whenever a further byte finds the string full.
   int64_t len = 0;
-  uint8_t* chars = v.chars;
-  int64_t cap = v.cap;
-  for (int c; (c = access.ReadByte()) > 0;) {
-    if (len == cap) {
-      VM_StrRefreshLen(string, static_cast<int32_t>(len));
-      const int64_t grow = cap > 0 ? cap * 2 : ovm::kFirstTextCapacity;
-      if (!ovm::StrReserve(string, len + 1, grow)) break;
-      v = ViewStr(string);
-      chars = v.chars;
-      cap = v.cap;
-    }
-    chars[len++] = static_cast<uint8_t>(c);
+  for (;;) {
+    bool ended = false;
+    const auto room = static_cast<size_t>(v.cap - len);
+    const size_t got = access->ReadUntil(v.chars + len, room, 0, &ended);
+    len += static_cast<int64_t>(got);
+    if (ended || got < room) break;
+    const int c = access->ReadByte();
+    if (c <= 0) break;
+    VM_StrRefreshLen(string, static_cast<int32_t>(len));
+    const int64_t grow = v.cap > 0 ? int64_t{v.cap} * 2 : ovm::kFirstTextCapacity;
+    if (!ovm::StrReserve(string, len + 1, grow)) break;
+    v = ViewStr(string);
+    v.chars[len++] = static_cast<uint8_t>(c);
   }
   VM_StrRefreshLen(string, static_cast<int32_t>(len));
   return 0;
@@ -122,26 +119,26 @@ OV_VM_API float VM_FileReadValueF(void* handle, int32_t position) {
 }
 
 OV_VM_API int32_t VM_FileWriteStr(void* handle, int32_t position, int32_t string) {
-  FileAccess access(handle, position, FileDir::kWrite);
+  FileAccess access(handle, position);
   if (!access) return 0;
   const StrView v = ViewStr(string);
-  if (v.IsStr()) access.Write(v.chars, static_cast<size_t>(v.len));
-  access.Write(ovm::kLineEnd, sizeof ovm::kLineEnd);
+  if (v.IsStr()) access->Write(v.chars, static_cast<size_t>(v.len));
+  access->Write(ovm::kLineEnd, sizeof ovm::kLineEnd);
   return 0;
 }
 
 OV_VM_API int32_t VM_FileWriteCHR(void* handle, int32_t position, int32_t string, int32_t count) {
-  FileAccess access(handle, position, FileDir::kWrite);
+  FileAccess access(handle, position);
   if (!access) return 0;
   const StrView v = ViewStr(string);
   const int32_t len = v.IsStr() ? v.len : 0;
   if (count > 0) {
-    if (len > 0) access.Write(v.chars, static_cast<size_t>(count < len ? count : len));
+    if (len > 0) access->Write(v.chars, static_cast<size_t>(count < len ? count : len));
     return 0;
   }
-  if (len > 0) access.Write(v.chars, static_cast<size_t>(len));
+  if (len > 0) access->Write(v.chars, static_cast<size_t>(len));
   const uint8_t zero = 0;
-  access.Write(&zero, 1);
+  access->Write(&zero, 1);
   return 0;
 }
 

@@ -12,10 +12,10 @@ namespace {
 // n bytes at the handle as an unsigned little-endian value; bytes past the
 // end of the file read as 0.
 template <size_t N>
-uint32_t ReadLE(void* handle, int32_t position) {
+[[gnu::noinline]] uint32_t ReadLE(void* handle, int32_t position) {
   uint8_t b[N] = {};
-  FileAccess access(handle, position, FileDir::kRead);
-  if (access) access.Read(b, N);
+  FileAccess access(handle, position);
+  if (access) access->Read(b, N);
   uint32_t v = 0;
   for (size_t i = 0; i < N; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
   return v;
@@ -26,8 +26,8 @@ template <size_t N>
 int32_t WriteLE(void* handle, int32_t position, uint32_t value) {
   uint8_t b[N];
   for (size_t i = 0; i < N; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
-  FileAccess access(handle, position, FileDir::kWrite);
-  if (access) access.Write(b, N);
+  FileAccess access(handle, position);
+  if (access) access->Write(b, N);
   return 0;
 }
 
@@ -37,6 +37,9 @@ int32_t WriteLE(void* handle, int32_t position, uint32_t value) {
 extern "C" {
 
 OV_VM_API int32_t VM_FileReadB(void* handle, int32_t position) {
+  // A byte at the current offset, the read loop's step, straight from the buffer.
+  if (ovm::FileChannel* ch = ovm::ChannelOf(handle); ch && position < 0 && ch->HasBuffered())
+    return ch->TakeByte();
   return static_cast<int32_t>(ovm::ReadLE<1>(handle, position));
 }
 
@@ -54,9 +57,9 @@ OV_VM_API float VM_FileReadF(void* handle, int32_t position) {
 
 OV_VM_API int32_t VM_FileReadMem(void* handle, int32_t position, void* memory, int32_t length) {
   if (!memory || length <= 0) return 0;
-  ovm::FileAccess access(handle, position, ovm::FileDir::kRead);
+  ovm::FileAccess access(handle, position);
   if (!access) return 0;
-  return static_cast<int32_t>(access.Read(memory, static_cast<size_t>(length)));
+  return static_cast<int32_t>(access->Read(memory, static_cast<size_t>(length)));
 }
 
 OV_VM_API int32_t VM_FileWriteB(void* handle, int32_t position, int32_t value) {
@@ -82,8 +85,8 @@ OV_VM_API int32_t VM_FileWriteMem(void* handle, int32_t position, const void* fi
   const auto to = reinterpret_cast<uintptr_t>(last);
   // A range given backwards is empty, not a length that wraps.
   if (!first || !last || to <= from) return 1;
-  ovm::FileAccess access(handle, position, ovm::FileDir::kWrite);
-  if (access) access.Write(first, to - from);
+  ovm::FileAccess access(handle, position);
+  if (access) access->Write(first, to - from);
   return 1;
 }
 
