@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "orvane/ov_vm.h"
 #include "vm/imageload/image_load.h"
 #include "vm/imageload/inflate.h"
+#include "vm/imageload/png_filters.h"
 #include "vm/memory/cpu.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -280,3 +282,43 @@ class Zlib {
   Compress2 compress2_ = nullptr;
   Bound bound_ = nullptr;
 };
+
+// The zlib image data of w x h RGBA or RGB pixels with random filter types
+// per row (rows are flat, gradients or noise, so every filter sees work).
+inline Bytes RandomImageData(std::mt19937& rng, const Zlib& zlib, uint32_t w, uint32_t h,
+                             uint32_t channels) {
+  const size_t rowBytes = size_t{w} * channels;
+  std::vector<Bytes> rows(h, Bytes(rowBytes));
+  for (uint32_t y = 0; y < h; ++y) {
+    const int kind = static_cast<int>(rng() % 3);
+    for (size_t i = 0; i < rowBytes; ++i)
+      rows[y][i] = kind == 0   ? static_cast<uint8_t>(y)
+                   : kind == 1 ? static_cast<uint8_t>(i + y)
+                               : static_cast<uint8_t>(rng());
+  }
+  Bytes filtered;
+  for (uint32_t y = 0; y < h; ++y) {
+    const auto type = static_cast<uint8_t>(rng() % 5);
+    filtered.push_back(type);
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const int a = i >= channels ? rows[y][i - channels] : 0, b = y ? rows[y - 1][i] : 0;
+      const int c = (i >= channels && y) ? rows[y - 1][i - channels] : 0;
+      const int pred = type == 0   ? 0
+                       : type == 1 ? a
+                       : type == 2 ? b
+                       : type == 3 ? (a + b) / 2
+                                   : ovm::imageload::PaethPredict(a, b, c);
+      filtered.push_back(static_cast<uint8_t>(rows[y][i] - pred));
+    }
+  }
+  return zlib.Compress(filtered, static_cast<int>(rng() % 10));
+}
+
+// A PNG of w x h 8-bit pixels of the colour type around one IDAT of image data.
+inline Bytes PngOf(uint32_t w, uint32_t h, uint32_t colourType, const Bytes& imageData) {
+  Bytes png = PngSignature();
+  PngChunk(png, "IHDR", Ihdr(w, h, 8, colourType));
+  PngChunk(png, "IDAT", imageData);
+  PngChunk(png, "IEND", {});
+  return png;
+}

@@ -6,6 +6,7 @@
 #include "vm/imageload/checksums.h"
 #include "vm/imageload/inflate.h"
 #include "vm/imageload/png_filters.h"
+#include "vm/memory/banks.h"
 
 namespace ovm::imageload {
 
@@ -16,8 +17,15 @@ OwnedBank::~OwnedBank() { Free(); }
 
 bool OwnedBank::Alloc(uint64_t bytes) {
   Free();
-  if (bytes > kMaxBankBytes) return false;
-  const int32_t bank = VM_Alloc(static_cast<int32_t>(bytes));
+  return bytes <= kMaxBankBytes && Take(VM_Alloc(static_cast<int32_t>(bytes)));
+}
+
+bool OwnedBank::AllocForOverwrite(uint64_t bytes) {
+  Free();
+  return bytes <= kMaxBankBytes && Take(AllocBankForOverwrite(static_cast<int32_t>(bytes)));
+}
+
+bool OwnedBank::Take(int32_t bank) {
   if (bank <= 0) return false;
   bank_ = bank;
   data_ = static_cast<uint8_t*>(VM_BankPtr(bank));
@@ -68,7 +76,8 @@ extern "C" OV_VM_API int32_t VM_Image_Load(int32_t name) {
   void* file = VM_FileRead(name);
   if (!file) return Fail("file cannot be opened");
   OwnedBank data;
-  const bool ok = size >= 0 && data.Alloc(static_cast<uint64_t>(size));
+  // Only the bytes the read gives are looked at.
+  const bool ok = size >= 0 && data.AllocForOverwrite(static_cast<uint64_t>(size));
   const int32_t got = ok ? VM_FileReadMem(file, 0, data.Data(), size) : 0;
   VM_FileClose(file);
   if (!ok) return Fail("file too large");

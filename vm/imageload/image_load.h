@@ -48,6 +48,9 @@ class OwnedBank {
   // Allocates `bytes` zeroed bytes; false when the size does not fit a bank
   // or the manager cannot allocate it.
   bool Alloc(uint64_t bytes);
+  // The same, with the bytes left unset: for a result or scratch buffer that
+  // the decoder writes whole before anything reads it, or frees unread.
+  bool AllocForOverwrite(uint64_t bytes);
   uint8_t* Data() const { return data_; }
   int32_t Number() const { return bank_; }
   // Hands the bank over; the holder forgets it.
@@ -56,6 +59,8 @@ class OwnedBank {
   void Free();
 
  private:
+  bool Take(int32_t bank);
+
   int32_t bank_ = 0;
   uint8_t* data_ = nullptr;
 };

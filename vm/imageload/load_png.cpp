@@ -177,7 +177,7 @@ int32_t PngDecoder::DecodeImage(const Chunk& first) {
     ++joinedCount;
   }
   if (joinedCount > 1) {
-    if (!joined.Alloc(streamSize)) return Fail("image data too large");
+    if (!joined.AllocForOverwrite(streamSize)) return Fail("image data too large");
     uint8_t* out = joined.Data();
     std::memcpy(out, first.data, first.length);
     out += first.length;
@@ -194,9 +194,12 @@ int32_t PngDecoder::DecodeImage(const Chunk& first) {
   const uint64_t filteredSize = h_.height * (h_.rowBytes + 1);
   if (filteredSize > streamSize * kMaxInflateRatio)
     return Fail("image data too short for the header");
+  // A successful stream writes every filtered byte and so every row of the
+  // result; each row buffer is filled before it is read. On failure the
+  // banks go unread.
   OwnedBank filtered, rows, result;
-  if (!filtered.Alloc(filteredSize) || !rows.Alloc(2 * h_.rowBytes) ||
-      !result.Alloc(uint64_t{h_.width} * h_.height * 4))
+  if (!filtered.AllocForOverwrite(filteredSize) || !rows.AllocForOverwrite(2 * h_.rowBytes) ||
+      !result.AllocForOverwrite(uint64_t{h_.width} * h_.height * 4))
     return Fail("bank allocation failed");
   RowConverter converter(h_, palette_, filtered.Data(), rows.Data(),
                          reinterpret_cast<uint32_t*>(result.Data()));

@@ -109,8 +109,9 @@ int32_t LoadTga(Reader& file) {
   // Enough data for the pixels must be there before the result is made.
   if (rle ? pixels > file.Left() * kMaxPixelsPerByte : pixels * inBytes > file.Left())
     return Fail("TGA pixel data ends early");
+  // Every pixel is written before the result is handed over.
   OwnedBank result;
-  if (!result.Alloc(pixels * outBytes)) return Fail("bank allocation failed");
+  if (!result.AllocForOverwrite(pixels * outBytes)) return Fail("bank allocation failed");
 
   // Pixel x of file row y lies in result row y (top first) or height - 1 - y,
   // column x or (right to left) width - 1 - x.
