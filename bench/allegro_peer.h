@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "drawn_pixels.h"
+
 namespace ov_bench {
 
 inline bool AllegroReady() {
@@ -31,6 +33,10 @@ struct AllegroFrame {
   }
   AllegroFrame(const AllegroFrame&) = delete;
   AllegroFrame& operator=(const AllegroFrame&) = delete;
+  // The bitmap's pixels: a memory bitmap's rows are one block, line[0] first.
+  Canvas View() const {
+    return {bmp->line[0], bmp->h > 1 ? bmp->line[1] - bmp->line[0] : 0, depth / 8, bmp->w, bmp->h};
+  }
   int Colour(uint32_t rgb) const {
     return makecol_depth(depth, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
   }

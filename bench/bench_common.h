@@ -4,6 +4,7 @@
 // name of a peer ("memset", "pixman", "libpng", ...). Each row reports one
 // figure, higher is better, in the counter "rate", and names its unit in the
 // label. bench/run groups the rows by case and prints ours beside each peer.
+// Impls named "ours-<what>" are our own other paths: references, never peers.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,16 @@ inline void SetRate(benchmark::State& state, double units_per_iteration, double 
       benchmark::Counter(units_per_iteration * static_cast<double>(state.iterations()) / scale,
                          benchmark::Counter::kIsRate);
   state.SetLabel(unit);
+}
+
+// Says that a memset or memcpy row does the very work of the case (a pure
+// copy fill or copy), so bench/run counts it as a peer, not a reference.
+inline void MarkCopyWork(benchmark::State& state) { state.counters["copy_work"] = 1; }
+
+// Reports the pixels one shape of the row really changes, on average; bench/run
+// shows them in a "<shape case>/drawn" row.
+inline void SetDrawn(benchmark::State& state, double pixels_per_shape) {
+  state.counters["drawn"] = pixels_per_shape;
 }
 
 // Registers one row. fn is any callable taking benchmark::State&.

@@ -1,6 +1,7 @@
 // Span fill speed over a 1920 x 1080 target, per format and ink mode, in
-// megapixels per second; memset over the same bytes and pixman on the same
-// work (solid fill, 50 % solid OVER, solid ADD) run beside it.
+// megapixels per second; pixman on the same work (solid fill, 50 % solid
+// OVER, solid ADD) runs beside it, and memset over the same bytes (a peer of
+// the copy fills only: the other modes do work memset does not).
 #include <cstring>
 #include <random>
 #include <string>
@@ -76,9 +77,11 @@ void RegisterOurs(const Format& f, const Mode& m) {
   });
 }
 
-// memset over the same bytes, row by row as a fill would go.
+// memset over the same bytes, row by row as a fill would go: a peer of the
+// copy fill, the bound of memory beside the blending and Gouraud fills.
 void RegisterMemset(const Format& f, const Mode& m) {
-  ov_bench::Row(CaseName(f, m), "memset", [f](benchmark::State& state) {
+  const bool copy = m.code == 1 && !m.gouraud;
+  ov_bench::Row(CaseName(f, m), "memset", [f, copy](benchmark::State& state) {
     const int bpp = ovr::BytesPerPixel(f.code);
     Buffer buf(bpp);
     for (auto _ : state) {
@@ -89,6 +92,7 @@ void RegisterMemset(const Format& f, const Mode& m) {
       benchmark::ClobberMemory();
     }
     ov_bench::SetRate(state, kPixels, 1e6, "Mpix/s");
+    if (copy) ov_bench::MarkCopyWork(state);
   });
 }
 

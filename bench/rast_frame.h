@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawn_pixels.h"
 #include "orvane/ov_rast.h"
 #include "rast/core/render_state.h"
 
@@ -24,6 +25,7 @@ struct Frame {
     RAST_SetBuffer(bytes.data(), pitch, format);
     RAST_SetBufferViewPort(0, 0, kFrameW, kFrameH);
   }
+  Canvas View() { return {bytes.data(), pitch, ovr::BytesPerPixel(format), kFrameW, kFrameH}; }
 };
 
 }  // namespace ov_bench
