@@ -6,15 +6,8 @@
 #include "draw_check.h"
 
 int main(void) {
-  /* 1034 = jump to self: the budget alone ends the call. */
-  VM_Program* p = VM_AllocProgram(2, 4, 1, 1);
-  if (!p) return 1;
-  VM_PokeProgramMemory(p, 0, OP_GOTO);
-  VM_PokeProgramMemory(p, 1, 0);
-  int pos = VM_Execute(p, 0, 10);
-  int cycles = VM_GetExecutedCycles(p);
-  VM_DeleteProgram(p);
-  if (pos != 0 || cycles != 10) return 2;
+  const int ran = RunsToItsBudget(10);
+  if (ran != 0) return ran;
   if (RAST_Init_Lib() != 1) return 3;
   const int drawn = DrawsOnAnFXImage();
   if (drawn != 0) return drawn;

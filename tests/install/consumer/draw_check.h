@@ -1,12 +1,28 @@
-/* What both consumers check of the installed libraries together: opening
- * the bank manager binds the rasteriser installed beside libOV_VM.so, and a
- * command then draws through it on an FX image. 0 when it does. */
+/* What both consumers check of the installed libraries, compiled once as C
+ * and once as C++. */
 #ifndef ORVANE_CONSUMER_DRAW_CHECK_H
 #define ORVANE_CONSUMER_DRAW_CHECK_H
 
 #include <orvane/ov_vm.h>
 #include <stdint.h>
 #include <string.h>
+
+/* A jump to itself (1034 = OP_GOTO) run with a budget: the budget alone ends
+ * the call, at position 0 after budget counted instructions. 0 when it does. */
+static int RunsToItsBudget(int32_t budget) {
+  VM_Program* p = VM_AllocProgram(2, 4, 1, 1);
+  if (!p) return 1;
+  VM_PokeProgramMemory(p, 0, OP_GOTO);
+  VM_PokeProgramMemory(p, 1, 0);
+  const int32_t pos = VM_Execute(p, 0, budget);
+  const int32_t cycles = VM_GetExecutedCycles(p);
+  VM_DeleteProgram(p);
+  return pos == 0 && cycles == budget ? 0 : 2;
+}
+
+/* Opening the bank manager binds the rasteriser installed beside
+ * libOV_VM.so, and a command then draws through it on an FX image. 0 when
+ * it does. */
 
 static int DrawsOnAnFXImage(void) {
   if (VM_OpenMemoryManager(64) != 1) return 10;
