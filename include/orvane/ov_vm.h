@@ -777,6 +777,41 @@ OV_VM_API int32_t OV_ImageRenderTo(int32_t image, int32_t kind);
 OV_VM_API int32_t OV_ImageGetType(int32_t image);
 OV_VM_API int32_t OV_ImageGetRenderTo(int32_t image);
 
+/* ==== Image effects ======================================================= */
+
+/* Whole-surface effects on a screen or image, over its viewport: each makes
+ * the surface current for the call and makes the surface that was current
+ * before current again. They act on the storage the surface draws to (its
+ * kind); a surface that is not valid or cannot be locked is left as it is.
+ * Fade scales every byte by percent / 100; grey scale replaces each pixel by
+ * its grey; mirror flips across (bit 0 of horizontal) and down (bit 0 of
+ * vertical); RGB mask draws a box over the viewport in the colour and mode
+ * (an AND or OR ink masks channels). */
+OV_VM_API void OV_ImageFade(int32_t surface, float percent);
+OV_VM_API void OV_ImageGreyScale(int32_t surface);
+OV_VM_API void OV_ImageMirror(int32_t surface, int32_t horizontal, int32_t vertical);
+OV_VM_API void OV_ImageRGBMask(int32_t surface, uint32_t colour, int32_t mode);
+/* Light spots around (cx, cy), cx from the viewport's left edge: lum =
+ * (intensity - falloff x distance) / 255. Phong map replaces each pixel by
+ * the colour scaled by lum; light scales each pixel by lum (alpha 0). */
+OV_VM_API void OV_ImagePhongMap(int32_t surface, int32_t cx, int32_t cy, uint32_t colour,
+                                float intensity, float falloff);
+OV_VM_API void OV_ImageLight(int32_t surface, int32_t cx, int32_t cy, float intensity,
+                             float falloff);
+/* 3 x 3 blur wrapping around inside the viewport: each channel the sum of
+ * its nine pixels / divisor (clamped to -255 .. 255), truncated and clamped
+ * to 0 .. 255, alpha 0. A divisor of 0 or NaN does nothing; 9 averages. */
+OV_VM_API void OV_ImageBlur(int32_t surface, float divisor);
+/* Resizes an image's storages: mode 0 to trunc(width x sx) x
+ * trunc(height x sy), any other mode to floor(sx) x floor(sy), each side at
+ * most 4000. 1 when resized; 0 for a side under 1 or when a new storage
+ * cannot be made, the image then unchanged. The viewport becomes the whole
+ * image. */
+OV_VM_API int32_t OV_ImageScale(int32_t image, float sx, float sy, int32_t mode);
+/* Moves an image's picture by (dx rem width, dy rem height) with
+ * wrap-around; mode 1 keeps the pixels under the mask colour. */
+OV_VM_API void OV_ImageScroll(int32_t image, int32_t dx, int32_t dy, int32_t mode);
+
 /* ==== Mesh projection ===================================================== */
 
 /* The mesh record: the data of the bank that names a mesh. Only the named
