@@ -12,7 +12,8 @@
 // putpixel, rectfill, line, circlefill, draw_sprite and blit on memory
 // bitmaps, and memset / memcpy over the rows for the full frame. The case
 // "overhead/<what>/f<format>" puts ours through the OV_ commands beside
-// ours through direct RAST_ calls ("rast"): the cost of the command layer.
+// ours through direct RAST_ calls ("ours-rast", a reference): the cost of the
+// command layer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -138,7 +139,8 @@ void SpritePattern(Put&& put) {
 }
 
 void PokeColour(uint8_t* pixels, int32_t pitch, int32_t format, int x, int y, uint32_t colour) {
-  uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * pitch + x * ovr::BytesPerPixel(format);
+  uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * pitch +
+               static_cast<ptrdiff_t>(x) * ovr::BytesPerPixel(format);
   if (format == 1) {
     const uint16_t v = static_cast<uint16_t>(RGBto565(colour));
     std::memcpy(p, &v, 2);
@@ -278,6 +280,7 @@ void RegisterMemory(const std::string& name, const Case& c, const std::vector<Sh
       benchmark::ClobberMemory();
     }
     Report(state, c, shapes);
+    ov_bench::MarkCopyWork(state);  // the clear and the copy are pure fill and copy work
   });
 }
 
@@ -308,6 +311,7 @@ void RegisterSdl(const std::string& name, const Case& c, const std::vector<Shape
     if (c.kind == Kind::kKeyedSprite)
       SDL_SetColorKey(source, SDL_TRUE, SDL_MapRGB(source->format, 0xFF, 0, 0xFF));
     std::vector<Uint32> colours;
+    colours.reserve(shapes.size());
     for (const Shape& s : shapes)
       colours.push_back(
           SDL_MapRGB(frame->format, s.colour >> 16 & 0xFF, s.colour >> 8 & 0xFF, s.colour & 0xFF));
@@ -392,6 +396,7 @@ void RegisterAllegro(const std::string& name, const Case& c, const std::vector<S
       });
     }
     std::vector<int> colours;
+    colours.reserve(shapes.size());
     for (const Shape& s : shapes) colours.push_back(frame.Colour(s.colour));
     BITMAP* bmp = frame.bmp;
     for (auto _ : state) {
@@ -451,7 +456,7 @@ void RegisterAll() {
       const std::string name = "commands/" + c.what + suffix;
       RegisterOurs(name, "ours", c, shapes, false);
       RegisterOurs("overhead/" + c.what + suffix, "ours", c, shapes, false);
-      RegisterOurs("overhead/" + c.what + suffix, "rast", c, shapes, true);
+      RegisterOurs("overhead/" + c.what + suffix, "ours-rast", c, shapes, true);
       if (c.kind == Kind::kClear || c.kind == Kind::kCopy) RegisterMemory(name, c, shapes);
 #if defined(ORVANE_HAVE_SDL2)
       RegisterSdl(name, c, shapes);

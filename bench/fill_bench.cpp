@@ -86,8 +86,8 @@ void RegisterMemset(const Format& f, const Mode& m) {
     Buffer buf(bpp);
     for (auto _ : state) {
       for (int32_t y = 0; y < kHeight; ++y)
-        std::memset(buf.Pixels() + static_cast<size_t>(y * buf.pitch), 0x5A,
-                    static_cast<size_t>(kWidth * bpp));
+        std::memset(buf.Pixels() + static_cast<size_t>(y) * static_cast<size_t>(buf.pitch), 0x5A,
+                    static_cast<size_t>(kWidth) * static_cast<size_t>(bpp));
       benchmark::DoNotOptimize(buf.bytes.data());
       benchmark::ClobberMemory();
     }
