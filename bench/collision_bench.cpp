@@ -1,7 +1,8 @@
 // Collision of two 64 x 64 sprites with random opaque patterns (format 5,
 // mask colour 0) at 256 seeded placements, in millions of tests per second:
 // the textured span comparison ("collide64@ours", buffers made once per
-// placement; "collide64+build@ours" making both buffers each test), a
+// placement; "ours-noavx2" without its AVX2 runs, "ours-plain" its plain
+// form; "collide64+build@ours" making both buffers each test), a
 // brute-force per-pixel mask test over the overlap ("@mask") and a 64-bit
 // row bitmask AND ("@bitmask").
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "bench_common.h"
 #include "orvane/ov_rast.h"
+#include "rast/core/cpu.h"
+#include "tests/cpu_level.h"
 
 namespace {
 
@@ -93,14 +96,23 @@ void Register() {
     SquareBuffer(b, 100 + places[static_cast<size_t>(i)].dx,
                  100 + places[static_cast<size_t>(i)].dy, bufB[static_cast<size_t>(i)]);
 
-  ov_bench::Row("collide64", "ours", [](benchmark::State& state) {
-    for (auto _ : state) {
-      int hits = 0;
-      for (const auto& buf : bufB) hits += RAST_CompareTexturedSpans(bufA.data(), buf.data());
-      benchmark::DoNotOptimize(hits);
-    }
-    ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
-  });
+  // Our comparison at the native level, without its AVX2 runs, and plain.
+  const struct {
+    const char* impl;
+    uint32_t disabled;
+  } levels[] = {{"ours", 0}, {"ours-noavx2", ov_cpu::kAvx2}, {"ours-plain", ov_cpu::kAll}};
+  for (const auto& level : levels) {
+    const uint32_t disabled = level.disabled;
+    ov_bench::Row("collide64", level.impl, [disabled](benchmark::State& state) {
+      const ov_test::CpuScope scope(ovr::Cpu(), disabled);
+      for (auto _ : state) {
+        int hits = 0;
+        for (const auto& buf : bufB) hits += RAST_CompareTexturedSpans(bufA.data(), buf.data());
+        benchmark::DoNotOptimize(hits);
+      }
+      ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
+    });
+  }
   ov_bench::Row("collide64+build", "ours", [](benchmark::State& state) {
     std::vector<uint8_t> x, y;
     for (auto _ : state) {
