@@ -67,6 +67,50 @@ void PolyBox(SceneItem* item, int32_t boxFlag) {
   SetBox(item, l, t, r, b);
 }
 
+// One corner of a polygon or strip record: its position and either its
+// colour or its texture coordinates.
+struct Corner {
+  int32_t x, y;
+  uint32_t colour;
+  int32_t u, v;
+};
+enum class CornerData { kColour, kTexture };
+
+void SetCorner(SceneVertex& v, const Corner& c, CornerData data) {
+  if (data == CornerData::kTexture)
+    SetTexVertex(v, c.x, c.y, c.u, c.v);
+  else
+    SetVertex(v, c.x, c.y, c.colour);
+}
+
+// The triangle and quad records: the corners in order, then the optional
+// bounding box.
+template <size_t N>
+void PolygonRecord(SceneItem* item, SceneCode code, int32_t drawMode, const Corner (&corners)[N],
+                   CornerData data, int32_t boxFlag) {
+  Head(item, code, drawMode);
+  item->vertexCount = static_cast<int32_t>(N);
+  for (size_t i = 0; i < N; ++i) SetCorner(item->vertices[i], corners[i], data);
+  PolyBox(item, boxFlag);
+}
+
+// The strip records: from c0 to c1 along one row (horizontal) or column,
+// a box one pixel thick, and V1 moved v1Shift across.
+void StripRecord(SceneItem* item, SceneCode code, int32_t drawMode, bool horizontal, Corner c0,
+                 Corner c1, int32_t v1Shift, CornerData data) {
+  Head(item, code, drawMode);
+  if (horizontal) {
+    SetBox(item, std::min(c0.x, c1.x), c0.y, std::max(c0.x, c1.x), int64_t{c0.y} + 1);
+    c1.y = Sat32(int64_t{c1.y} + v1Shift);
+  } else {
+    SetBox(item, c0.x, std::min(c0.y, c1.y), int64_t{c0.x} + 1, std::max(c0.y, c1.y));
+    c1.x = Sat32(int64_t{c1.x} + v1Shift);
+  }
+  item->vertexCount = 2;
+  SetCorner(item->vertices[0], c0, data);
+  SetCorner(item->vertices[1], c1, data);
+}
+
 // The floor of a float as an int32_t: NaN gives 0, out-of-range values the
 // nearest end.
 int32_t FloorSat(float f) {
@@ -226,12 +270,9 @@ OV_RAST_API void Scene_Write_Capture_Tri(SceneItem* item, int32_t drawMode, int3
                                          int32_t x2, int32_t y2, int32_t x3, int32_t y3,
                                          int32_t /*spare*/, uint32_t colour, int32_t boxFlag) {
   if (!item) return;
-  ovr::Head(item, SceneCode::Tri, drawMode);
-  item->vertexCount = 3;
-  ovr::SetVertex(item->vertices[0], x1, y1, colour);
-  ovr::SetVertex(item->vertices[1], x2, y2, colour);
-  ovr::SetVertex(item->vertices[2], x3, y3, colour);
-  ovr::PolyBox(item, boxFlag);
+  ovr::PolygonRecord(item, SceneCode::Tri, drawMode,
+                     {{x1, y1, colour, 0, 0}, {x2, y2, colour, 0, 0}, {x3, y3, colour, 0, 0}},
+                     ovr::CornerData::kColour, boxFlag);
 }
 
 OV_RAST_API void Scene_Write_Capture_TriG(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
@@ -239,12 +280,9 @@ OV_RAST_API void Scene_Write_Capture_TriG(SceneItem* item, int32_t drawMode, int
                                           int32_t x3, int32_t y3, uint32_t c3, int32_t /*spare*/,
                                           int32_t boxFlag) {
   if (!item) return;
-  ovr::Head(item, SceneCode::TriG, drawMode);
-  item->vertexCount = 3;
-  ovr::SetVertex(item->vertices[0], x1, y1, c1);
-  ovr::SetVertex(item->vertices[1], x2, y2, c2);
-  ovr::SetVertex(item->vertices[2], x3, y3, c3);
-  ovr::PolyBox(item, boxFlag);
+  ovr::PolygonRecord(item, SceneCode::TriG, drawMode,
+                     {{x1, y1, c1, 0, 0}, {x2, y2, c2, 0, 0}, {x3, y3, c3, 0, 0}},
+                     ovr::CornerData::kColour, boxFlag);
 }
 
 OV_RAST_API void Scene_Write_Capture_TriT(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
@@ -253,13 +291,10 @@ OV_RAST_API void Scene_Write_Capture_TriT(SceneItem* item, int32_t drawMode, int
                                           int32_t tx3, int32_t ty3, int32_t /*spare*/, int32_t ref,
                                           int32_t boxFlag) {
   if (!item) return;
-  ovr::Head(item, SceneCode::Textured, drawMode);
   item->refB = ref;
-  item->vertexCount = 3;
-  ovr::SetTexVertex(item->vertices[0], x1, y1, tx1, ty1);
-  ovr::SetTexVertex(item->vertices[1], x2, y2, tx2, ty2);
-  ovr::SetTexVertex(item->vertices[2], x3, y3, tx3, ty3);
-  ovr::PolyBox(item, boxFlag);
+  ovr::PolygonRecord(item, SceneCode::Textured, drawMode,
+                     {{x1, y1, 0, tx1, ty1}, {x2, y2, 0, tx2, ty2}, {x3, y3, 0, tx3, ty3}},
+                     ovr::CornerData::kTexture, boxFlag);
 }
 
 OV_RAST_API void Scene_Write_Capture_Quad(SceneItem* item, int32_t drawMode, int32_t x1, int32_t y1,
@@ -267,13 +302,12 @@ OV_RAST_API void Scene_Write_Capture_Quad(SceneItem* item, int32_t drawMode, int
                                           int32_t x4, int32_t y4, int32_t /*spare*/,
                                           uint32_t colour, int32_t boxFlag) {
   if (!item) return;
-  ovr::Head(item, SceneCode::Quad, drawMode);
-  item->vertexCount = 4;
-  ovr::SetVertex(item->vertices[0], x1, y1, colour);
-  ovr::SetVertex(item->vertices[1], x2, y2, colour);
-  ovr::SetVertex(item->vertices[2], x3, y3, colour);
-  ovr::SetVertex(item->vertices[3], x4, y4, colour);
-  ovr::PolyBox(item, boxFlag);
+  ovr::PolygonRecord(item, SceneCode::Quad, drawMode,
+                     {{x1, y1, colour, 0, 0},
+                      {x2, y2, colour, 0, 0},
+                      {x3, y3, colour, 0, 0},
+                      {x4, y4, colour, 0, 0}},
+                     ovr::CornerData::kColour, boxFlag);
 }
 
 OV_RAST_API void Scene_Write_Capture_QuadG(SceneItem* item, int32_t drawMode, int32_t x1,
@@ -282,13 +316,10 @@ OV_RAST_API void Scene_Write_Capture_QuadG(SceneItem* item, int32_t drawMode, in
                                            int32_t x4, int32_t y4, uint32_t c4, int32_t /*spare*/,
                                            int32_t boxFlag) {
   if (!item) return;
-  ovr::Head(item, SceneCode::QuadG, drawMode);
-  item->vertexCount = 4;
-  ovr::SetVertex(item->vertices[0], x1, y1, c1);
-  ovr::SetVertex(item->vertices[1], x2, y2, c2);
-  ovr::SetVertex(item->vertices[2], x3, y3, c3);
-  ovr::SetVertex(item->vertices[3], x4, y4, c4);
-  ovr::PolyBox(item, boxFlag);
+  ovr::PolygonRecord(
+      item, SceneCode::QuadG, drawMode,
+      {{x1, y1, c1, 0, 0}, {x2, y2, c2, 0, 0}, {x3, y3, c3, 0, 0}, {x4, y4, c4, 0, 0}},
+      ovr::CornerData::kColour, boxFlag);
 }
 
 OV_RAST_API void Scene_Write_Capture_QuadT(SceneItem* item, int32_t drawMode, int32_t x1,
@@ -298,36 +329,28 @@ OV_RAST_API void Scene_Write_Capture_QuadT(SceneItem* item, int32_t drawMode, in
                                            int32_t y4, int32_t tx4, int32_t ty4, int32_t /*spare*/,
                                            int32_t ref, int32_t boxFlag) {
   if (!item) return;
-  ovr::Head(item, SceneCode::Textured, drawMode);
   item->refB = ref;
-  item->vertexCount = 4;
-  ovr::SetTexVertex(item->vertices[0], x1, y1, tx1, ty1);
-  ovr::SetTexVertex(item->vertices[1], x2, y2, tx2, ty2);
-  ovr::SetTexVertex(item->vertices[2], x3, y3, tx3, ty3);
-  ovr::SetTexVertex(item->vertices[3], x4, y4, tx4, ty4);
-  ovr::PolyBox(item, boxFlag);
+  ovr::PolygonRecord(
+      item, SceneCode::Textured, drawMode,
+      {{x1, y1, 0, tx1, ty1}, {x2, y2, 0, tx2, ty2}, {x3, y3, 0, tx3, ty3}, {x4, y4, 0, tx4, ty4}},
+      ovr::CornerData::kTexture, boxFlag);
 }
 
 OV_RAST_API void Scene_Write_Capture_GouraudStripH(SceneItem* item, int32_t drawMode, int32_t x1,
                                                    uint32_t c1, int32_t x2, uint32_t c2, int32_t y,
                                                    int32_t /*spare*/) {
   if (!item) return;
-  ovr::Head(item, SceneCode::GouraudStripH, drawMode);
-  ovr::SetBox(item, std::min(x1, x2), y, std::max(x1, x2), int64_t{y} + 1);
-  item->vertexCount = 2;
-  ovr::SetVertex(item->vertices[0], x1, y, c1);
-  ovr::SetVertex(item->vertices[1], x2, y, c2);
+  ovr::StripRecord(item, SceneCode::GouraudStripH, drawMode, true, {x1, y, c1, 0, 0},
+                   {x2, y, c2, 0, 0}, 0, ovr::CornerData::kColour);
 }
 
 OV_RAST_API void Scene_Write_Capture_GouraudStripV(SceneItem* item, int32_t drawMode, int32_t y1,
                                                    uint32_t c1, int32_t y2, uint32_t c2, int32_t x,
                                                    int32_t /*spare*/) {
   if (!item) return;
-  ovr::Head(item, SceneCode::GouraudStripV, drawMode);
-  ovr::SetBox(item, x, std::min(y1, y2), int64_t{x} + 1, std::max(y1, y2));
-  item->vertexCount = 2;
-  ovr::SetVertex(item->vertices[0], x, y1, c1);
-  ovr::SetVertex(item->vertices[1], ovr::Sat32(int64_t{x} + 1), y2, c2);
+  // V1 lies one column to the right.
+  ovr::StripRecord(item, SceneCode::GouraudStripV, drawMode, false, {x, y1, c1, 0, 0},
+                   {x, y2, c2, 0, 0}, 1, ovr::CornerData::kColour);
 }
 
 OV_RAST_API void Scene_Write_Capture_TextureStripH(SceneItem* item, int32_t drawMode, int32_t x1,
@@ -335,12 +358,9 @@ OV_RAST_API void Scene_Write_Capture_TextureStripH(SceneItem* item, int32_t draw
                                                    int32_t tx2, int32_t ty2, int32_t y,
                                                    int32_t /*spare*/, int32_t ref) {
   if (!item) return;
-  ovr::Head(item, SceneCode::TextureStripH, drawMode);
   item->refB = ref;
-  ovr::SetBox(item, std::min(x1, x2), y, std::max(x1, x2), int64_t{y} + 1);
-  item->vertexCount = 2;
-  ovr::SetTexVertex(item->vertices[0], x1, y, tx1, ty1);
-  ovr::SetTexVertex(item->vertices[1], x2, y, tx2, ty2);
+  ovr::StripRecord(item, SceneCode::TextureStripH, drawMode, true, {x1, y, 0, tx1, ty1},
+                   {x2, y, 0, tx2, ty2}, 0, ovr::CornerData::kTexture);
 }
 
 OV_RAST_API void Scene_Write_Capture_TextureStripV(SceneItem* item, int32_t drawMode, int32_t y1,
@@ -348,12 +368,9 @@ OV_RAST_API void Scene_Write_Capture_TextureStripV(SceneItem* item, int32_t draw
                                                    int32_t tx2, int32_t ty2, int32_t x,
                                                    int32_t /*spare*/, int32_t ref) {
   if (!item) return;
-  ovr::Head(item, SceneCode::TextureStripV, drawMode);
   item->refB = ref;
-  ovr::SetBox(item, x, std::min(y1, y2), int64_t{x} + 1, std::max(y1, y2));
-  item->vertexCount = 2;
-  ovr::SetTexVertex(item->vertices[0], x, y1, tx1, ty1);
-  ovr::SetTexVertex(item->vertices[1], x, y2, tx2, ty2);
+  ovr::StripRecord(item, SceneCode::TextureStripV, drawMode, false, {x, y1, 0, tx1, ty1},
+                   {x, y2, 0, tx2, ty2}, 0, ovr::CornerData::kTexture);
 }
 
 OV_RAST_API SceneItem* Scene_Poke_Bounding_Box(SceneItem* item, int32_t x1, int32_t y1, int32_t x2,
