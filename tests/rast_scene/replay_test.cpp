@@ -21,14 +21,16 @@ namespace {
 
 constexpr int32_t kW = 72, kH = 56;
 
-// A 32-bit canvas cleared to a pattern.
+int32_t BytesPerPixel(int32_t format) { return format <= 2 ? 2 : format == 3 ? 3 : 4; }
+
+// A canvas of any format cleared to a pattern.
 struct Canvas {
-  std::vector<uint32_t> px = std::vector<uint32_t>(size_t{kW} * kH);
+  std::vector<uint8_t> px = std::vector<uint8_t>(size_t{kW} * kH * 4);
   void Clear() {
     for (size_t i = 0; i < px.size(); ++i)
-      px[i] = 0x10203040u ^ static_cast<uint32_t>(i * 2654435761u);
+      px[i] = static_cast<uint8_t>(0x40u ^ ((i * 2654435761u) >> 13));
   }
-  void Bind() { RAST_SetBuffer(px.data(), kW * 4, 4); }
+  void Bind(int32_t format = 4) { RAST_SetBuffer(px.data(), kW * BytesPerPixel(format), format); }
 };
 
 int32_t R(std::mt19937& rng, int32_t lo, int32_t hi) {
@@ -42,15 +44,24 @@ class SceneReplay : public ::testing::Test {
     RAST_Init_Lib();
     for (size_t i = 0; i < texels_.size(); ++i)
       texels_[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x9E3779B1u);
-    tex_ = RAST_AllocSurfaceDesc(4, texels_.data(), 16 * 4, 16, 16);
-    RAST_SetSrcBuffer(texels_.data(), 16 * 4, 4);
+    // The same texel bytes as a 16 x 16 texture of each format.
+    for (int32_t f = 1; f <= 5; ++f) {
+      texs_[f] = RAST_AllocSurfaceDesc(f, texels_.data(), 16 * BytesPerPixel(f), 16, 16);
+      ASSERT_NE(texs_[f], nullptr);
+    }
+    UseFormat(4);
     mode_ = TPD_Alloc();
-    ASSERT_NE(tex_, nullptr);
     ASSERT_NE(mode_, nullptr);
   }
   void TearDown() override {
-    RAST_FreeSurfaceDesc(tex_);
+    for (int32_t f = 1; f <= 5; ++f) RAST_FreeSurfaceDesc(texs_[f]);
     TPD_Free(mode_);
+  }
+  // The destination format of Compare, with a texture of the same format.
+  void UseFormat(int32_t format) {
+    format_ = format;
+    tex_ = texs_[format];
+    RAST_SetSrcBuffer(texels_.data(), 16 * BytesPerPixel(format), format);
   }
 
   // Runs replay into one canvas and direct into another under the same
@@ -59,20 +70,22 @@ class SceneReplay : public ::testing::Test {
                const std::function<void()>& direct) {
     a_.Clear();
     b_.Clear();
-    const std::vector<uint32_t> blank = a_.px;
-    a_.Bind();
+    const std::vector<uint8_t> blank = a_.px;
+    a_.Bind(format_);
     replay();
-    b_.Bind();
+    b_.Bind(format_);
     direct();
     ASSERT_EQ(a_.px, b_.px) << what;
-    ++(a_.px == blank ? blankCases_ : drawnCases_);
+    ++(a_.px == blank ? blankCases_ : drawnCases_[format_]);
   }
 
   std::vector<uint32_t> texels_ = std::vector<uint32_t>(size_t{16} * 16);
+  SurfaceDesc* texs_[6] = {};
   SurfaceDesc* tex_ = nullptr;
+  int32_t format_ = 4;
   SpriteDrawMode* mode_ = nullptr;
   Canvas a_, b_;
-  int blankCases_ = 0, drawnCases_ = 0;
+  int blankCases_ = 0, drawnCases_[6] = {};  // drawn per destination format
 };
 
 // The modes a replay passes on: fills and outlines in a few inks.
@@ -97,7 +110,9 @@ TEST_F(SceneReplay, EqualsDirectForEveryKind) {
     auto SY = [&] { return P(cy - vt - 12, cy - vt + kH + 12); };
     const int32_t mode = RandomMode(rng);
     const uint32_t c0 = Word(rng), c1 = Word(rng), c2 = Word(rng), c3 = Word(rng);
-    const std::string tag = "seed " + std::to_string(seed);
+    // Every kind meets every destination format.
+    UseFormat(1 + static_cast<int32_t>((seed / 12) % 5));
+    const std::string tag = "seed " + std::to_string(seed) + " format " + std::to_string(format_);
     SceneItem item;
     std::memset(&item, 0xCC, sizeof item);
     const int kind = static_cast<int>(seed % 12);
@@ -251,9 +266,9 @@ TEST_F(SceneReplay, EqualsDirectForEveryKind) {
     }
     if (HasFatalFailure()) return;
   }
-  // Both outcomes are well represented.
+  // Both outcomes are well represented, drawing in every format.
   EXPECT_GT(blankCases_, 300);
-  EXPECT_GT(drawnCases_, 1500);  // of 6000
+  for (int32_t f = 1; f <= 5; ++f) EXPECT_GT(drawnCases_[f], 300) << "format " << f;  // of 1200
 }
 
 // The worked example: viewport (0, 0, 320, 200), view (100, 50).
@@ -313,7 +328,7 @@ TEST_F(SceneReplay, BadCountsAndNullRecordsDrawNothing) {
   a_.Clear();
   a_.Bind();
   RAST_SetBufferViewPort(0, 0, kW, kH);
-  const std::vector<uint32_t> before = a_.px;
+  const std::vector<uint8_t> before = a_.px;
   SceneItem item{};
   Scene_Write_Capture_Quad(&item, 2, 0, 0, 60, 0, 60, 50, 0, 50, 0, 0xFFFFFFFFu, 2);
   const ovr::VertexBuffer vb = ovr::gVertexBuffer;
@@ -347,7 +362,7 @@ TEST_F(SceneReplay, ExtremeViewsDoNotWrap) {
   a_.Clear();
   a_.Bind();
   RAST_SetBufferViewPort(10, 10, 60, 50);
-  const std::vector<uint32_t> before = a_.px;
+  const std::vector<uint8_t> before = a_.px;
   const int32_t big = INT32_MAX, small = INT32_MIN;
   SceneItem item{};
   Scene_Write_Capture_Box(&item, 2, small, small, small + 20, small + 20, 0, 0xFFu);
