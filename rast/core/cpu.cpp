@@ -18,11 +18,6 @@ ov_cpu::Selector& Cpu() {
   return selector;
 }
 
-int VectorLevel(uint32_t features) {
-  features &= Cpu().probed;
-  return ((features & ov_cpu::kSse2) ? 1 : 0) | ((features & ov_cpu::kAvx2) ? 2 : 0);
-}
-
 int32_t CpuHasMMX() { return (Cpu().probed & ov_cpu::kMmx) != 0 ? 1 : 0; }
 
 uint64_t ReadTimeStamp() {

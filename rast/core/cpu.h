@@ -18,7 +18,10 @@ ov_cpu::Selector& Cpu();
 // the SSE2 forms, bit 1 the AVX2 forms; never a form the processor lacks,
 // whatever word the caller passes.
 inline constexpr int kVectorLevels = 4;
-int VectorLevel(uint32_t features);
+inline int VectorLevel(uint32_t features) {
+  features &= Cpu().probed;
+  return ((features & ov_cpu::kSse2) ? 1 : 0) | ((features & ov_cpu::kAvx2) ? 2 : 0);
+}
 
 // 1 when the processor reports MMX (ov_cpu::kMmx of the probe), 0 elsewhere;
 // no level masks it.

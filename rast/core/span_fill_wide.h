@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "rast/core/span_fill.h"
@@ -405,14 +406,44 @@ void WideFlat(const FillJob& job, const SpanRecord* spans, int32_t count, uint32
 }
 
 // The flat rectangle of the 16- and 32-bit formats: the span body row by
-// row at the pitch, without span records.
+// row at the pitch, without span records. Which body a row takes depends on
+// the width alone, so the choice and its constants are made once for all rows.
 template <class V, int Fmt, int Op, bool Top>
 void WideRect(const FillJob& job, int32_t left, int32_t right, int32_t top, int32_t bottom,
               uint32_t value) {
+  constexpr int kPixelBytes = kBpp<Fmt>;
+  constexpr int kPx = V::kBytes / kPixelBytes;
   const int32_t n = right - left;
-  uint8_t* p = job.Row(top) + static_cast<intptr_t>(left) * kBpp<Fmt>;
-  for (int32_t y = top; y < bottom; ++y, p += job.pitch)
-    SpanBody<V, Fmt, Op, Top, FlatColours>(p, n, value, job.alpha);
+  uint8_t* p = job.Row(top) + static_cast<intptr_t>(left) * kPixelBytes;
+  const auto rows = [&](auto&& body) {
+    for (int32_t y = top; y < bottom; ++y, p += job.pitch) body(p);
+  };
+  if (n < kPx) {
+    FlatColours<V128, Fmt> src(value);
+    const AlphaLanes<V128> a = MakeAlpha<V128>(job.alpha);
+    const int32_t bytes = n * kPixelBytes;
+    const auto pieces = [&](auto size) {
+      rows([&](uint8_t* q) { SpanPieces<decltype(size)::value, Fmt, Op, Top>(q, n, src, a); });
+    };
+    if (V::kBytes > 16 && bytes >= 16)
+      pieces(std::integral_constant<int, 16>{});
+    else if (bytes >= 8)
+      pieces(std::integral_constant<int, 8>{});
+    else if (bytes >= 4)
+      pieces(std::integral_constant<int, 4>{});
+    else
+      pieces(std::integral_constant<int, 2>{});
+    return;
+  }
+  if constexpr (Op == kOpCopy) {
+    if (n >= 4 * kPx) {
+      const typename V::T c = FlatColours<V, Fmt>(value).Get();
+      rows(
+          [&](uint8_t* q) { CopyRun<V, kPixelBytes>(q, static_cast<size_t>(n) * kPixelBytes, c); });
+      return;
+    }
+  }
+  rows([&](uint8_t* q) { SpanBody<V, Fmt, Op, Top, FlatColours>(q, n, value, job.alpha); });
 }
 
 // The bits of a colour word that a format's Gouraud pixel keeps.

@@ -3,7 +3,6 @@
 
 #include "orvane/ov_rast.h"
 #include "rast/core/colour.h"
-#include "rast/core/cpu.h"
 #include "rast/prims/prims.h"
 
 namespace ovr {
@@ -43,22 +42,11 @@ void OutlineBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32
   }
 }
 
-// Columns left .. right - 1 of rows top .. bottom - 1, already clipped.
+// Columns left .. right - 1 of rows top .. bottom - 1, already clipped; mode
+// 0 is the plain fill, the value stored solid through the copy filler.
 void FillBox(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t value,
              int32_t mode) {
-  if (left >= right || top >= bottom) return;
-  if (mode != 0) {
-    FillRect(left, top, right, bottom, value, mode);
-    return;
-  }
-  // The plain fill: the value stored solid, through the core's copy filler.
-  const int32_t format = gState.dest.format;
-  if (!ValidFormat(format) || !gState.dest.pixels) return;
-  const FillJob job = JobForDest();
-  const uint32_t features = Cpu().Features();
-  FillRectWith(FindFlatFiller(features, format, kOpCopy, job.mmxTop),
-               FindRectFiller(features, format, kOpCopy, job.mmxTop), job, left, top, right, bottom,
-               value);
+  FillRect(left, top, right, bottom, value, mode == 0 ? kInkCopy2 : mode);
 }
 
 // One colour channel of a colour word as 16.16.
