@@ -138,13 +138,15 @@ void FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t valu
 void FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, int32_t mode) {
   if (rx <= 0 || ry <= 0) return;
   SpanBatch batch(FlatFlush(value, ShapeInk(mode)));
-  // Rows cy - n for n of ry .. 1, then rows cy + i - 1 for i of 1 .. ry - 1;
-  // the first span (n = ry) is empty.
-  HalfWidths up(ry, ry, rx);
-  for (int64_t n = ry; n >= 1; --n, up.Prev()) AddRowNC(batch, int64_t{cy} - n, cx, up.Width());
-  HalfWidths down(1, ry, rx);
-  for (int64_t i = 1; i < ry; ++i, down.Next())
-    AddRowNC(batch, int64_t{cy} + i - 1, cx, down.Width());
+  // Rows cy - i and cy + i - 1 share w = W(i, ry, rx), for i of 1 .. ry - 1
+  // (row cy - ry would take W(ry) = 0). The rows are distinct, so the order
+  // in which they are filled changes no pixel: one walk serves both halves.
+  HalfWidths widths(1, ry, rx);
+  for (int64_t i = 1; i < ry; ++i, widths.Next()) {
+    const int64_t w = widths.Width();
+    AddRowNC(batch, int64_t{cy} - i, cx, w);
+    AddRowNC(batch, int64_t{cy} + i - 1, cx, w);
+  }
 }
 
 void OpenEllipseFX(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t colour, int32_t flags,
