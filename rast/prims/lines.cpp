@@ -13,12 +13,18 @@ namespace ovr {
 namespace {
 
 // Walks a line that is not horizontal, both end points included, calling
-// plot(x, y) once per pixel. The points are ordered left to right (equal x
-// keeps them as given); the walk runs along the major axis with `frac`
-// fraction bits and starts half a pixel in. Steps and accumulators are
-// 64-bit, which gives the 32-bit results wherever those do not overflow.
-template <class Plot>
-void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int frac, Plot&& plot) {
+// plot(p) once per pixel with the address of pixel (x, y) in target d, for
+// pixels of Fmt. The points are ordered left to right (equal x keeps them as
+// given); the walk runs along the major axis with `frac` fraction bits and
+// starts half a pixel in. Steps and accumulators are 64-bit, which gives the
+// 32-bit results wherever those do not overflow. The address moves along the
+// major axis by one pixel or one row per step; only the minor coordinate,
+// the integer part of the accumulator, is scaled each step.
+template <int Fmt, class Plot>
+void WalkLine(const RenderTarget& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int frac,
+              Plot&& plot) {
+  constexpr intptr_t kPixel = kBpp<Fmt>;
+  const intptr_t pitch = d.pitch;
   if (x1 > x2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
@@ -30,16 +36,17 @@ void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int frac, Plot&& p
     // x-major: step = dy * 2^frac / dx; y = (y1 * 2^frac + half + i * step) >> frac
     const int64_t step = dy * one / dx;
     int64_t acc = int64_t{y1} * one + half;
-    for (int64_t x = x1; x <= x2; ++x, acc += step)
-      plot(static_cast<int32_t>(x), static_cast<int32_t>(acc >> frac));
+    uint8_t* column = PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x1, 0);
+    for (int64_t i = 0; i <= dx; ++i, acc += step, column += kPixel)
+      plot(column + static_cast<intptr_t>(static_cast<int32_t>(acc >> frac)) * pitch);
   } else {
     // y-major: step = dx * 2^frac / |dy|; x = (x1 * 2^frac + half + i * step) >> frac
     const int64_t step = ady == 0 ? 0 : dx * one / ady;
-    const int64_t dir = dy < 0 ? -1 : 1;
+    const intptr_t rowStep = dy < 0 ? -pitch : pitch;
     int64_t acc = int64_t{x1} * one + half;
-    int64_t y = y1;
-    for (int64_t i = 0; i <= ady; ++i, y += dir, acc += step)
-      plot(static_cast<int32_t>(acc >> frac), static_cast<int32_t>(y));
+    uint8_t* row = PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, 0, y1);
+    for (int64_t i = 0; i <= ady; ++i, acc += step, row += rowStep)
+      plot(row + static_cast<intptr_t>(static_cast<int32_t>(acc >> frac)) * kPixel);
   }
 }
 
@@ -47,9 +54,7 @@ void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int frac, Plot&& p
 template <int Fmt>
 void SolidLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value) {
   const RenderTarget d = gState.dest;  // by value: the stores below cannot alias it
-  WalkLine(x1, y1, x2, y2, 16, [&](int32_t x, int32_t y) {
-    StorePixel<Fmt>(PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y), value);
-  });
+  WalkLine<Fmt>(d, x1, y1, x2, y2, 16, [&](uint8_t* p) { StorePixel<Fmt>(p, value); });
 }
 
 using SolidLineFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t);
@@ -68,8 +73,7 @@ constexpr SolidLineFn kSolidLines[6] = {
 template <int Fmt, int Op>
 void InkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, uint32_t alpha) {
   const RenderTarget d = gState.dest;  // by value: the stores below cannot alias it
-  WalkLine(x1, y1, x2, y2, 14, [&](int32_t x, int32_t y) {
-    uint8_t* p = PixelAddress(d.pixels, d.pitch, kBpp<Fmt>, x, y);
+  WalkLine<Fmt>(d, x1, y1, x2, y2, 14, [&](uint8_t* p) {
     StorePixel<Fmt>(p, Combine<Fmt, Op, false>(LoadPixel<Fmt>(p), value, alpha));
   });
 }
