@@ -1,11 +1,13 @@
 // The bank table: its life, allocation and release with reference counts,
-// and the queries. An index list mirrors the table: item k is used exactly
-// when number k has been handed out (item 0 always, so 0 means no bank).
+// and the queries. A chain of the free numbers mirrors the table: number k
+// is on it exactly when it has not been handed out (0 never is, so 0 means
+// no bank).
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "orvane/ov_vm.h"
+#include "vm/memory/bank_blocks.h"
 #include "vm/memory/banks.h"
 #include "vm/memory/rasteriser_link.h"
 
@@ -15,78 +17,101 @@ BankTable g_banks;
 
 namespace {
 
-// Largest table: the index list's links must fit in int32 words.
+// Largest table: the same bound as an index list's, whose links must fit in
+// int32 words.
 constexpr int32_t kMaxBanks = INT32_MAX / 4 - 2;
 
-// A zeroed data block for a bank of `size` bytes, with the spare bytes.
-uint8_t* NewBlock(int32_t size) {
-  return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + kBankSpareBytes, 1));
+// Chains numbers first .. last free in ascending order, in front of nothing.
+void ChainFree(BankLinks* links, int32_t first, int32_t last) {
+  for (int32_t k = first; k <= last; ++k)
+    links[k] = {k > first ? k - 1 : -1, k < last ? k + 1 : -1};
 }
 
-// A data block whose first `size` bytes are left as they come; the spare
-// bytes are zeroed all the same.
-uint8_t* NewBlockForOverwrite(int32_t size) {
-  auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + kBankSpareBytes));
-  if (data) std::memset(data + size, 0, kBankSpareBytes);
-  return data;
+// Takes number k off the free chain.
+void Unchain(int32_t k) {
+  BankLinks* links = g_banks.links;
+  const BankLinks l = links[k];
+  if (l.prev >= 0) links[l.prev].next = l.next;
+  if (l.next >= 0) links[l.next].prev = l.prev;
+  if (g_banks.freeHead == k) g_banks.freeHead = l.next;
+  links[k] = {-1, -1};  // off the chain: neither first nor after another
+}
+
+// Puts number k at the front of the free chain.
+void Rechain(int32_t k) {
+  BankLinks* links = g_banks.links;
+  const int32_t first = g_banks.freeHead;
+  links[k] = {-1, first};
+  if (first >= 0) links[first].prev = k;
+  g_banks.freeHead = k;
+}
+
+// A zeroed table of `count` entries with their links; false when the memory
+// is not there.
+bool NewTable(int32_t count, BankEntry** entries, BankLinks** links) {
+  *entries = static_cast<BankEntry*>(std::calloc(static_cast<size_t>(count), sizeof(BankEntry)));
+  *links = static_cast<BankLinks*>(std::malloc(static_cast<size_t>(count) * sizeof(BankLinks)));
+  if (*entries && *links) return true;
+  std::free(*entries);
+  std::free(*links);
+  return false;
 }
 
 // Grows the table by kBankGrowth entries; the data blocks stay where they
-// are. Called only when no number is free, so the new numbers join the
-// list's free chain in ascending order. false (and nothing changed) when
+// are. Called only when no number is free, so the new numbers make the
+// whole free chain, in ascending order. false (and nothing changed) when
 // the memory is not there.
 bool GrowTable() {
   const int32_t old = g_banks.count;
   if (old > kMaxBanks - kBankGrowth) return false;
   const int32_t count = old + kBankGrowth;
-  auto* entries =
-      static_cast<BankEntry*>(std::calloc(static_cast<size_t>(count), sizeof(BankEntry)));
-  if (!entries) return false;
-  int32_t* list = LinkList_Expand(g_banks.list, kBankGrowth);
-  if (!list) {
-    std::free(entries);
-    return false;
-  }
+  BankEntry* entries;
+  BankLinks* links;
+  if (!NewTable(count, &entries, &links)) return false;
   std::memcpy(entries, g_banks.entries, sizeof(BankEntry) * static_cast<size_t>(old));
+  std::memcpy(links, g_banks.links, sizeof(BankLinks) * static_cast<size_t>(old));
+  ChainFree(links, old, count - 1);
   std::free(g_banks.entries);
+  std::free(g_banks.links);
   g_banks.entries = entries;
-  g_banks.list = list;
+  g_banks.links = links;
   g_banks.count = count;
+  g_banks.freeHead = old;
   return true;
 }
 
-// Keeps the index list's status of number k in step with its entry.
+// Keeps number k's place on the free chain in step with its entry.
 void SyncItem(int32_t k) {
   if (k == 0) return;  // reserved whatever it holds
   const bool holds = g_banks.entries[k].data != nullptr;
-  const bool used = LinkList_ItemStatus(g_banks.list, k) != 0;
-  if (holds && !used) LinkList_AddItem(g_banks.list, k);
-  if (!holds && used) LinkList_FreeItem(g_banks.list, k);
+  const bool chained = g_banks.freeHead == k || g_banks.links[k].prev >= 0;
+  if (holds && chained) Unchain(k);
+  if (!holds && !chained) Rechain(k);
 }
 
-// Frees every data block and the table, leaving the manager closed.
+// Frees the table (and every data block, when asked), leaving the manager
+// closed.
 void DropTable(bool freeData) {
   if (freeData) {
-    for (int32_t k = 0; k < g_banks.count; ++k) std::free(g_banks.entries[k].data);
+    for (int32_t k = 0; k < g_banks.count; ++k)
+      BlockFree(g_banks.entries[k].data, g_banks.entries[k].size);
   }
   ReleaseRasteriserLibrary();
-  LinkList_Delete(g_banks.list);
   std::free(g_banks.entries);
+  std::free(g_banks.links);
   g_banks = BankTable{};
+  BlockReleaseIdle();
 }
 
-// Hands out a bank number and gives it a block from `newBlock`.
-int32_t AllocBank(int32_t size, int32_t type, int32_t structure, uint8_t* (*newBlock)(int32_t)) {
+// Hands out a bank number and gives it a block, zeroed or not.
+int32_t AllocBank(int32_t size, int32_t type, int32_t structure, bool zeroed) {
   if (!g_banks.entries || size < 0) return -1;
-  int32_t bank = LinkList_GetFreeItem(g_banks.list);
-  if (bank <= 0) {
-    if (!GrowTable()) return -1;
-    bank = LinkList_GetFreeItem(g_banks.list);
-    if (bank <= 0) return -1;
-  }
-  uint8_t* data = newBlock(size);
-  if (!data) return -1;  // the number was never marked used
-  LinkList_AddItem(g_banks.list, bank);
+  if (g_banks.freeHead < 0 && !GrowTable()) return -1;
+  uint8_t* data = BlockAlloc(size, zeroed);
+  if (!data) return -1;  // the number was never taken
+  const int32_t bank = g_banks.freeHead;
+  Unchain(bank);
+  ++g_banks.used;
   BankEntry& e = g_banks.entries[bank];
   e.type = static_cast<int16_t>(static_cast<uint16_t>(type));
   e.structure = static_cast<int16_t>(static_cast<uint16_t>(structure));
@@ -98,7 +123,7 @@ int32_t AllocBank(int32_t size, int32_t type, int32_t structure, uint8_t* (*newB
 
 }  // namespace
 
-int32_t AllocBankForOverwrite(int32_t size) { return AllocBank(size, 0, 0, NewBlockForOverwrite); }
+int32_t AllocBankForOverwrite(int32_t size) { return AllocBank(size, 0, 0, false); }
 
 }  // namespace ovm
 
@@ -111,18 +136,16 @@ OV_VM_API int32_t VM_OpenMemoryManager(int32_t size) {
   if (g_banks.entries) DropTable(true);
   if (size < 1) size = 1;
   if (size > kMaxBanks) return 0;
-  int32_t* list = LinkList_Create(size - 1);
-  if (!list) return 0;
-  auto* entries =
-      static_cast<BankEntry*>(std::calloc(static_cast<size_t>(size), sizeof(BankEntry)));
-  if (!entries) {
-    LinkList_Delete(list);
-    return 0;
-  }
-  g_banks.list = list;
+  BankEntry* entries;
+  BankLinks* links;
+  if (!NewTable(size, &entries, &links)) return 0;
   g_banks.entries = entries;
+  g_banks.links = links;
   g_banks.count = size;
-  LinkList_AddItem(list, 0);
+  // Number 0 is reserved: the free chain starts at 1.
+  links[0] = {-1, -1};
+  ChainFree(links, 1, size - 1);
+  g_banks.freeHead = size > 1 ? 1 : -1;
   // The string library's character tables are constant tables: nothing to build.
   return BindRasteriserLibrary();
 }
@@ -132,7 +155,7 @@ OV_VM_API void VM_CloseMemoryManager(void) { DropTable(false); }
 OV_VM_API int32_t VM_MMCacheSize(void) { return g_banks.count; }
 
 OV_VM_API int32_t VM_TypedAlloc(int32_t size, int32_t type, int32_t structure) {
-  return AllocBank(size, type, structure, NewBlock);
+  return AllocBank(size, type, structure, true);
 }
 
 OV_VM_API int32_t VM_Alloc(int32_t size) { return VM_TypedAlloc(size, 0, 0); }
@@ -140,10 +163,8 @@ OV_VM_API int32_t VM_Alloc(int32_t size) { return VM_TypedAlloc(size, 0, 0); }
 OV_VM_API void VM_Resize(int32_t bank, int32_t newSize) {
   BankEntry* e = BankGet(bank);
   if (!e || newSize < 0 || e->size == newSize) return;
-  uint8_t* data = NewBlock(newSize);
+  uint8_t* data = BlockResize(e->data, e->size, newSize);
   if (!data) return;
-  std::memcpy(data, e->data, static_cast<size_t>(e->size < newSize ? e->size : newSize));
-  std::free(e->data);
   e->data = data;
   e->size = newSize;
 }
@@ -152,8 +173,9 @@ OV_VM_API void VM_Free(int32_t bank) {
   BankEntry* e = BankGet(bank);
   if (!e) return;
   if (--e->refCount > 0) return;
-  std::free(e->data);
+  BlockFree(e->data, e->size);
   *e = BankEntry{};
+  --g_banks.used;
   SyncItem(bank);
 }
 
@@ -216,10 +238,6 @@ OV_VM_API int32_t VM_BankRef(int32_t bank) {
   return e ? e->refCount : 0;
 }
 
-OV_VM_API int32_t VM_UsedBankQuantity(void) {
-  int32_t used = 0;
-  for (int32_t k = 0; k < g_banks.count; ++k) used += g_banks.entries[k].data != nullptr;
-  return used;
-}
+OV_VM_API int32_t VM_UsedBankQuantity(void) { return g_banks.used; }
 
 }  // extern "C"

@@ -30,10 +30,22 @@ constexpr int32_t kBankGrowth = 10000;
 
 // The manager's state. entries is null and count 0 while the manager is not
 // open. The table moves when it grows: re-read entries after any allocation.
+//
+// The numbers free to hand out (every k >= 1 whose entry holds no data) form
+// one doubly linked chain, in the order an index list keeps its free items:
+// ascending when made, a released number in front, so the last released is
+// the next handed out. links[k] holds k's previous and next number, -1 for
+// none.
+struct BankLinks {
+  int32_t prev;
+  int32_t next;
+};
 struct BankTable {
   BankEntry* entries = nullptr;
-  int32_t count = 0;        // table size; valid numbers are 1 .. count - 1
-  int32_t* list = nullptr;  // index list of items 0 .. count - 1
+  int32_t count = 0;  // table size; valid numbers are 1 .. count - 1
+  BankLinks* links = nullptr;
+  int32_t freeHead = -1;  // first free number, -1 when none is left
+  int32_t used = 0;       // entries that hold data
 };
 extern BankTable g_banks;
 

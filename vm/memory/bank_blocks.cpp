@@ -1,0 +1,155 @@
+// Bank data blocks: size classes of 16 bytes up to kPoolMax, carved from
+// 64 KiB slabs and kept on one free list per class; the C heap beyond.
+#include "vm/memory/bank_blocks.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "vm/memory/banks.h"
+
+// Under AddressSanitizer every block comes from the C heap, so that a read
+// past a bank is caught at the bank's own end.
+#if defined(__SANITIZE_ADDRESS__)
+#define OVM_POOL_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OVM_POOL_BLOCKS 0
+#endif
+#endif
+#ifndef OVM_POOL_BLOCKS
+#define OVM_POOL_BLOCKS 1
+#endif
+
+namespace ovm {
+namespace {
+
+constexpr size_t kGrain = 16;  // class c holds blocks of (c + 1) * 16 bytes
+constexpr size_t kPoolMax = OVM_POOL_BLOCKS ? 1024 : 0;  // largest block from a class
+constexpr size_t kClasses = 1024 / kGrain;
+constexpr size_t kSlabBytes = size_t{1} << 16;
+constexpr size_t kSlabHeader = 16;  // the link to the next slab, padded to the grain
+static_assert(kSlabHeader % kGrain == 0 && kSlabHeader >= sizeof(void*));
+static_assert(kPoolMax + kSlabHeader <= kSlabBytes);
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Pool {
+  FreeBlock* free[kClasses] = {};
+  uint8_t* carve = nullptr;  // unused part of the newest slab
+  uint8_t* carveEnd = nullptr;
+  uint8_t* slabs = nullptr;  // newest slab; each starts with the link to the one before
+  int64_t live = 0;          // blocks handed out and not returned
+};
+Pool gPool;
+
+// Bytes a block of a bank of `size` bytes takes.
+inline size_t BlockBytes(int32_t size) { return static_cast<size_t>(size) + kBankSpareBytes; }
+
+inline bool FromPool(size_t bytes) { return bytes <= kPoolMax; }
+
+inline size_t ClassOf(size_t bytes) { return (bytes - 1) / kGrain; }
+
+// A block of class c from a new slab part; null when no slab can be had.
+uint8_t* Carve(size_t c) {
+  const size_t bytes = (c + 1) * kGrain;
+  if (static_cast<size_t>(gPool.carveEnd - gPool.carve) < bytes) {
+    auto* slab = static_cast<uint8_t*>(std::malloc(kSlabBytes));
+    if (!slab) return nullptr;
+    std::memcpy(slab, &gPool.slabs, sizeof gPool.slabs);
+    gPool.slabs = slab;
+    gPool.carve = slab + kSlabHeader;
+    gPool.carveEnd = slab + kSlabBytes;
+  }
+  uint8_t* block = gPool.carve;
+  gPool.carve += bytes;
+  return block;
+}
+
+uint8_t* PoolAlloc(size_t bytes) {
+  const size_t c = ClassOf(bytes);
+  uint8_t* block;
+  if (FreeBlock* f = gPool.free[c]) {
+    gPool.free[c] = f->next;
+    block = reinterpret_cast<uint8_t*>(f);
+  } else {
+    block = Carve(c);
+    if (!block) return nullptr;
+  }
+  ++gPool.live;
+  return block;
+}
+
+void PoolFree(uint8_t* block, size_t bytes) {
+  const size_t c = ClassOf(bytes);
+  auto* f = reinterpret_cast<FreeBlock*>(block);
+  f->next = gPool.free[c];
+  gPool.free[c] = f;
+  --gPool.live;
+}
+
+}  // namespace
+
+uint8_t* BlockAlloc(int32_t size, bool zeroed) {
+  const size_t bytes = BlockBytes(size);
+  if (!FromPool(bytes)) {
+    if (zeroed) return static_cast<uint8_t*>(std::calloc(bytes, 1));
+    auto* block = static_cast<uint8_t*>(std::malloc(bytes));
+    if (block) std::memset(block + size, 0, kBankSpareBytes);
+    return block;
+  }
+  uint8_t* block = PoolAlloc(bytes);
+  if (!block) return nullptr;
+  if (zeroed) {
+    std::memset(block, 0, bytes);
+  } else {
+    std::memset(block + size, 0, kBankSpareBytes);
+  }
+  return block;
+}
+
+void BlockFree(uint8_t* block, int32_t size) {
+  if (!block) return;
+  const size_t bytes = BlockBytes(size);
+  if (FromPool(bytes)) {
+    PoolFree(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
+
+uint8_t* BlockResize(uint8_t* block, int32_t oldSize, int32_t newSize) {
+  const size_t oldBytes = BlockBytes(oldSize);
+  const size_t newBytes = BlockBytes(newSize);
+  const size_t kept = static_cast<size_t>(oldSize < newSize ? oldSize : newSize);
+  uint8_t* grown;
+  if (FromPool(oldBytes) && FromPool(newBytes) && ClassOf(oldBytes) == ClassOf(newBytes)) {
+    grown = block;  // the class block has room for both sizes
+  } else if (!FromPool(oldBytes) && !FromPool(newBytes)) {
+    // The C heap may extend the block where it stands, or remap its pages.
+    grown = static_cast<uint8_t*>(std::realloc(block, newBytes));
+    if (!grown) return nullptr;
+  } else {
+    grown = BlockAlloc(newSize, false);
+    if (!grown) return nullptr;
+    std::memcpy(grown, block, kept);
+    BlockFree(block, oldSize);
+  }
+  std::memset(grown + kept, 0, newBytes - kept);
+  return grown;
+}
+
+void BlockReleaseIdle() {
+  if (gPool.live != 0) return;
+  for (uint8_t* slab = gPool.slabs; slab;) {
+    uint8_t* before;
+    std::memcpy(&before, slab, sizeof before);
+    std::free(slab);
+    slab = before;
+  }
+  gPool = Pool{};
+}
+
+}  // namespace ovm
