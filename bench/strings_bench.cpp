@@ -54,7 +54,19 @@ void RegisterAppend(const char* name, int count) {
     VM_Free(x);
     ov_bench::SetRate(state, count, 1e6, "Mchar/s");
   });
+  // The same work: a one-character string appended to a string that grows.
   ov_bench::Row(name, "std_string", [count](benchmark::State& state) {
+    const std::string x = "x";
+    for (auto _ : state) {
+      std::string s;
+      for (int i = 0; i < count; ++i) s += x;
+      benchmark::DoNotOptimize(s.data());
+    }
+    ov_bench::SetRate(state, count, 1e6, "Mchar/s");
+  });
+  // Less work than ours (a character, not a string, is appended): the
+  // append's floor.
+  ov_bench::Row(name, "std_string_char", [count](benchmark::State& state) {
     for (auto _ : state) {
       std::string s;
       for (int i = 0; i < count; ++i) s += 'x';

@@ -10,28 +10,17 @@
 
 namespace ovm {
 
-StrView ViewStr(int32_t bank) {
+StrView ViewOtherBank(const BankEntry& b) {
   StrView v;
-  const BankEntry* e = BankGet(bank);
-  if (!e) return v;
-  const BankEntry& b = *e;
   v.bankSize = b.size;
   v.cap = b.size;
   switch (b.type) {
     case kStrCounted:
-    case kStrCounted2: {
+    case kStrCounted2:
+      // Too small for the length word and the 0.
       v.type = b.type;
       v.cap = 0;
-      if (b.size < kCountedExtra) return v;  // too small for the length word and the 0
-      int32_t len;
-      std::memcpy(&len, b.data, sizeof len);
-      v.data = b.data;
-      v.cap = b.size - kCountedExtra;
-      // A length word poked out of range is read as the nearest valid length.
-      v.len = std::clamp(len, 0, v.cap);
-      v.chars = b.data + 4;
       return v;
-    }
     case kStrTerminated: {
       v.type = b.type;
       v.data = b.data;

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "vm/memory/banks.h"
+
 namespace ovm {
 
 // Bank types that hold strings.
@@ -37,8 +39,28 @@ struct StrView {
   bool IsStr() const { return chars != nullptr; }
 };
 
-// The view of bank `bank`; a number that does not hold a bank is not a string.
-StrView ViewStr(int32_t bank);
+// The view of a valid bank whose type is not a counted string.
+StrView ViewOtherBank(const BankEntry& b);
+
+// The view of bank `bank`; a number that does not hold a bank is not a
+// string. Inline for the counted strings, which every operation reads.
+inline StrView ViewStr(int32_t bank) {
+  const BankEntry* e = BankGet(bank);
+  if (!e) return StrView{};
+  if ((e->type != kStrCounted && e->type != kStrCounted2) || e->size < kCountedExtra)
+    return ViewOtherBank(*e);
+  StrView v;
+  int32_t len;
+  std::memcpy(&len, e->data, sizeof len);
+  v.type = e->type;
+  v.data = e->data;
+  v.chars = e->data + 4;
+  v.cap = e->size - kCountedExtra;
+  // A length word poked out of range is read as the nearest valid length.
+  v.len = len < 0 ? 0 : (len > v.cap ? v.cap : len);
+  v.bankSize = e->size;
+  return v;
+}
 
 // The view when `bank` is a string with at least one character, else none.
 StrView ViewText(int32_t bank);

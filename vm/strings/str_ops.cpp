@@ -52,6 +52,58 @@ void TrimEnds(int32_t source, int32_t set, int32_t destination, bool left, bool 
   StrAssign(destination, source, first, last - first);
 }
 
+// The entry of bank `bank` when it holds a counted string whose length word
+// is in range: its characters, length and capacity. Null for anything else,
+// which the general path reads with all its rules.
+inline const BankEntry* CountedParts(int32_t bank, uint8_t** chars, uint32_t* len, uint32_t* cap) {
+  if (static_cast<uint32_t>(bank) >= static_cast<uint32_t>(g_banks.count)) return nullptr;
+  const BankEntry& e = g_banks.entries[bank];
+  if (!e.data || static_cast<uint16_t>(static_cast<uint16_t>(e.type) - 1) > 1) return nullptr;
+  // The word lies inside the block even for a bank under 4 bytes: blocks
+  // carry spare bytes.
+  uint32_t word;
+  std::memcpy(&word, e.data, sizeof word);
+  const auto size = static_cast<uint32_t>(e.size);
+  if (uint64_t{word} + kCountedExtra > size) return nullptr;
+  *chars = e.data + 4;
+  *len = word;
+  *cap = size - kCountedExtra;
+  return &e;
+}
+
+// The everyday step of building a string: counted string b (or no bank at
+// all) appended to a different counted destination that has room, read
+// straight from the two entries. false, with nothing done, when any of that
+// does not hold.
+inline bool AppendInPlace(int32_t destination, int32_t b) {
+  uint8_t* out;
+  uint32_t len;
+  uint32_t cap;
+  const BankEntry* d = CountedParts(destination, &out, &len, &cap);
+  if (!d) return false;
+  const uint8_t* in = nullptr;
+  uint32_t add = 0;
+  if (BankValid(b)) {
+    uint8_t* chars;
+    uint32_t room;
+    if (!CountedParts(b, &chars, &add, &room)) return false;
+    in = chars;
+  }
+  if (len + add >= cap) return false;  // the capacity must stay above the new length
+  if (add == 1) {
+    out[len] = *in;
+  } else if (add > 0) {
+    std::memcpy(out + len, in, add);
+  }
+  len += add;
+  std::memcpy(d->data, &len, sizeof len);
+  out[len] = 0;
+  return true;
+}
+
+// The general case, out of line so that the step above stays a leaf.
+[[gnu::noinline]] void AddStrings(int32_t destination, int32_t a, int32_t b);
+
 // Bytes ordered as unsigned values, then the shorter string first.
 int Compare(int32_t a, int32_t b) {
   const StrView x = ViewStr(a);
@@ -214,6 +266,15 @@ int32_t VM_CombineStrs(int32_t a, int32_t b) {
 }
 
 void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
+  if (destination == a && destination != b && AppendInPlace(destination, b)) return;
+  AddStrings(destination, a, b);
+}
+
+}  // extern "C"
+
+namespace {
+
+void AddStrings(int32_t destination, int32_t a, int32_t b) {
   const StrView d = ViewStr(destination);
   if (destination == 0 || d.type == kStrNone) return;
   // Views of banks other than the destination stay good while it grows.
@@ -244,6 +305,10 @@ void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
   }
   VM_StrRefreshLen(destination, static_cast<int32_t>(n));
 }
+
+}  // namespace
+
+extern "C" {
 
 // Each comparison is Compare(a, b) against 0.
 #define OV_STR_COMPARISONS(X) \
