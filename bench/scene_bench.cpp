@@ -1,10 +1,11 @@
 // Scene capture and replay on a 1920 x 1080 frame in format 5: 1024 boxes
 // and 1024 triangles of side 8 at seeded places, replayed from their records
 // ("replay@ours") against the same primitives called directly
-// ("replay@direct"), in millions of shapes per second; visibility tests over
-// 100 000 records, in millions per second; and capture plus replay of the
-// same boxes and triangles against cairo's recording surface replayed onto
-// an image surface (no antialiasing).
+// ("replay@ours-direct"; for boxes also fed from the records,
+// "ours-direct-records"), in millions of shapes per second; visibility
+// tests over 100 000 records, in millions per second; and capture plus
+// replay of the same boxes and triangles against cairo's recording surface
+// replayed onto an image surface (no antialiasing).
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -63,11 +64,25 @@ void RegisterReplay(const std::vector<Shape>& shapes) {
       for (const SceneItem& b : boxes) Scene_Render_Captured_Box(&b, kView, kView);
     ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
   });
-  ov_bench::Row("replay/box8", "direct", [shapes](benchmark::State& state) {
+  ov_bench::Row("replay/box8", "ours-direct", [shapes](benchmark::State& state) {
     ov_bench::Frame frame(5);
     frame.Bind();
     for (auto _ : state)
       for (const Shape& s : shapes) RAST_Box(s.x, s.y, s.x + kSide, s.y + kSide, s.colour, 2);
+    ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
+  });
+  // The direct call fed from the same records, mapped by hand: the memory
+  // traffic of 220-byte records without the replay's own work.
+  ov_bench::Row("replay/box8", "ours-direct-records", [shapes](benchmark::State& state) {
+    ov_bench::Frame frame(5);
+    frame.Bind();
+    std::vector<SceneItem> boxes, tris;
+    Capture(shapes, boxes, tris);
+    for (auto _ : state)
+      for (const SceneItem& b : boxes)
+        RAST_Box(b.vertices[0].renderX - kView, b.vertices[0].renderY - kView,
+                 b.vertices[1].renderX - kView, b.vertices[1].renderY - kView, b.vertices[0].colour,
+                 b.drawMode);
     ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
   });
   ov_bench::Row("replay/tri8", "ours", [shapes](benchmark::State& state) {
@@ -79,7 +94,7 @@ void RegisterReplay(const std::vector<Shape>& shapes) {
       for (const SceneItem& t : tris) Scene_Render_Captured_Polygon(&t, kView, kView);
     ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
   });
-  ov_bench::Row("replay/tri8", "direct", [shapes](benchmark::State& state) {
+  ov_bench::Row("replay/tri8", "ours-direct", [shapes](benchmark::State& state) {
     ov_bench::Frame frame(5);
     frame.Bind();
     for (auto _ : state)

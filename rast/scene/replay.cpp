@@ -28,11 +28,11 @@ struct Mapper {
 bool Overlaps(int64_t lo, int64_t hi, int32_t vlo, int32_t vhi) { return hi > vlo && lo < vhi; }
 
 // Whether a box between two mapped corners, in either order, may touch the
-// viewport; its far column and row count when far is 1.
-bool BoxVisible(int64_t l, int64_t t, int64_t r, int64_t b, int64_t far) {
+// viewport.
+bool BoxVisible(int64_t l, int64_t t, int64_t r, int64_t b) {
   const Viewport& v = gState.view;
-  return Overlaps(std::min(l, r), std::max(l, r) + far, v.left, v.right) &&
-         Overlaps(std::min(t, b), std::max(t, b) + far, v.top, v.bottom);
+  return Overlaps(std::min(l, r), std::max(l, r), v.left, v.right) &&
+         Overlaps(std::min(t, b), std::max(t, b), v.top, v.bottom);
 }
 
 // Loads the first n vertices into the vertex buffer: positions mapped and
@@ -133,10 +133,12 @@ OV_RAST_API void Scene_Render_Captured_Box(const SceneItem* item, int32_t cx, in
   const Mapper m(cx, cy);
   const SceneVertex& a = item->vertices[0];
   const SceneVertex& b = item->vertices[1];
-  const int64_t l = m.X(a.renderX), t = m.Y(a.renderY), r = m.X(b.renderX), bm = m.Y(b.renderY);
-  // An outline (flags bit 0) includes its far column and row.
-  if (!ovr::BoxVisible(l, t, r, bm, item->drawMode & 1)) return;
-  RAST_Box(Sat32(l), Sat32(t), Sat32(r), Sat32(bm), a.colour, item->drawMode);
+  // No cull here: RAST_Box orders the corners and returns at once for a box
+  // that misses the viewport, which is the cull's test (an outline's far
+  // column and row count, a filled box's are outside it, and saturating
+  // keeps every comparison with the viewport's 32-bit bounds).
+  RAST_Box(Sat32(m.X(a.renderX)), Sat32(m.Y(a.renderY)), Sat32(m.X(b.renderX)),
+           Sat32(m.Y(b.renderY)), a.colour, item->drawMode);
 }
 
 OV_RAST_API void Scene_Render_Captured_ShadeBox(const SceneItem* item, int32_t cx, int32_t cy) {
@@ -145,7 +147,7 @@ OV_RAST_API void Scene_Render_Captured_ShadeBox(const SceneItem* item, int32_t c
   const SceneVertex* vx = item->vertices;
   const int64_t l = m.X(vx[0].renderX), t = m.Y(vx[0].renderY);
   const int64_t r = m.X(vx[2].renderX), bm = m.Y(vx[2].renderY);
-  if (!ovr::BoxVisible(l, t, r, bm, 0)) return;
+  if (!ovr::BoxVisible(l, t, r, bm)) return;
   RAST_ShadeBox(Sat32(l), Sat32(t), Sat32(r), Sat32(bm), vx[0].colour, vx[1].colour, vx[2].colour,
                 vx[3].colour, item->drawMode);
 }
