@@ -1,6 +1,6 @@
-// The vector forms of Adler-32, the row filters and the RGBA conversion
-// against their plain forms on seeded random input (a failing case prints
-// its seed), and a whole load with every plain form against the wide ones.
+// The vector forms of Adler-32, the row filters and the RGB and RGBA
+// conversions against their plain forms on seeded random input (a failing case
+// prints its seed), and a whole load with every plain form against the wide ones.
 #include <random>
 
 #include "image_fixture.h"
@@ -84,42 +84,57 @@ TEST(WideForms, AdlerFollowsTheFeatureWord) {
 
 TEST(WideForms, UnfilterFormsAgreeWithPlain) {
   AllWide guard;
-  for (uint32_t seed = 1; seed <= 400; ++seed) {
-    std::mt19937 rng(seed);
-    const size_t bpp = 1 + rng() % 8;
-    const size_t n =
-        rng() % 4 == 0 ? rng() % 12 : bpp * (rng() % 100) + (rng() % 5 == 0 ? rng() % bpp : 0);
-    const auto type = static_cast<uint8_t>(rng() % 6);  // 5: unknown
-    const Bytes above = RandomBytes(rng, n), row = RandomBytes(rng, n);
-    for (bool first : {false, true}) {
-      Bytes wide = row, plain = row;
-      UnfilterRow(type, wide.data(), first ? nullptr : above.data(), n, bpp);
-      UnfilterRowPlain(type, plain.data(), first ? nullptr : above.data(), n, bpp);
-      ASSERT_EQ(wide, plain) << "seed " << seed << " filter " << int(type) << " bpp " << bpp
-                             << " n " << n << " first row " << first;
+  // Every wide form, then the SSE2 ones without AVX2's.
+  for (const uint32_t disabled : {0u, uint32_t{ov_cpu::kAvx2}})
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+      const ov_test::CpuScope level(ovm::Cpu(), disabled);
+      std::mt19937 rng(seed);
+      const size_t bpp = 1 + rng() % 8;
+      const size_t n =
+          rng() % 4 == 0 ? rng() % 12 : bpp * (rng() % 100) + (rng() % 5 == 0 ? rng() % bpp : 0);
+      const auto type = static_cast<uint8_t>(rng() % 6);  // 5: unknown
+      const Bytes above = RandomBytes(rng, n), row = RandomBytes(rng, n);
+      for (bool first : {false, true}) {
+        const uint8_t* prev = first ? nullptr : above.data();
+        Bytes wide = row, plain = row, from(n, 0xA5);
+        UnfilterRow(type, wide.data(), prev, n, bpp);
+        UnfilterRowPlain(type, plain.data(), prev, n, bpp);
+        // Out of place: the filtered row is read, not changed.
+        UnfilterRowFrom(type, from.data(), row.data(), prev, n, bpp);
+        ASSERT_EQ(wide, plain) << "seed " << seed << " filter " << int(type) << " bpp " << bpp
+                               << " n " << n << " first row " << first << " disabled " << disabled;
+        ASSERT_EQ(from, plain) << "out of place, seed " << seed << " filter " << int(type)
+                               << " bpp " << bpp << " n " << n << " first row " << first
+                               << " disabled " << disabled;
+      }
     }
-  }
 }
 
-TEST(WideForms, RgbaConversionAgreesWithPlain) {
+TEST(WideForms, ColourConversionsAgreeWithPlain) {
   AllWide guard;
-  const PngFormat* rgba = FindPngFormat(6, 8);
-  ASSERT_NE(rgba, nullptr);
-  for (uint32_t seed = 1; seed <= 50; ++seed) {
-    std::mt19937 rng(seed);
-    const auto width = static_cast<uint32_t>(rng() % 41);
-    const Bytes src = RandomBytes(rng, 4 * width);
-    std::vector<uint32_t> wide(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
-    SetWide(true);
-    rgba->convert(src.data(), wide.data(), width, nullptr);
-    SetWide(false);
-    rgba->convert(src.data(), plain.data(), width, nullptr);
-    ASSERT_EQ(wide, plain) << "seed " << seed << " width " << width;
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = &src[4 * x];
-      ASSERT_EQ(plain[x],
-                (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
-          << "seed " << seed << " pixel " << x;
+  struct Format {
+    uint32_t colourType, channels;
+  };
+  for (const Format f : {Format{6, 4}, Format{2, 3}}) {
+    const PngFormat* format = FindPngFormat(f.colourType, 8);
+    ASSERT_NE(format, nullptr);
+    for (uint32_t seed = 1; seed <= 50; ++seed) {
+      std::mt19937 rng(seed);
+      const auto width = static_cast<uint32_t>(rng() % 41);
+      const Bytes src = RandomBytes(rng, f.channels * width);
+      std::vector<uint32_t> wide(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
+      SetWide(true);
+      format->convert(src.data(), wide.data(), width, nullptr);
+      SetWide(false);
+      format->convert(src.data(), plain.data(), width, nullptr);
+      ASSERT_EQ(wide, plain) << "channels " << f.channels << " seed " << seed << " width " << width;
+      for (uint32_t x = 0; x < width; ++x) {
+        // The colour word of the pixel's bytes; RGB has alpha 0.
+        const uint8_t* p = &src[f.channels * x];
+        const uint32_t alpha = f.channels == 4 ? p[3] : 0;
+        ASSERT_EQ(plain[x], (alpha << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
+            << "channels " << f.channels << " seed " << seed << " pixel " << x;
+      }
     }
   }
 }

@@ -66,8 +66,7 @@ class RowConverter final : public InflateSink {
       const uint8_t* src = filtered_ + done_ * stride;
       uint8_t* row = rows_ + (done_ & 1) * rowBytes_;
       const uint8_t* prev = done_ == 0 ? nullptr : rows_ + ((done_ + 1) & 1) * rowBytes_;
-      std::memcpy(row, src + 1, rowBytes_);
-      UnfilterRow(src[0], row, prev, rowBytes_, h_.bpp);
+      UnfilterRowFrom(src[0], row, src + 1, prev, rowBytes_, h_.bpp);
       h_.format->convert(row, out_ + done_ * h_.width, h_.width, palette_);
       ++done_;
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "vm/memory/cpu.h"
@@ -58,48 +58,63 @@ namespace {
 
 // One pixel of Bpp (3 or 4) bytes in the low lanes of a vector, and back.
 // Where 4 bytes lie inside the row, a pixel of 3 is read as 4: the lane of
-// the fourth byte only carries a value that is never stored.
-template <size_t Bpp>
-inline __m128i LoadPixel(const uint8_t* p, bool fourInside) {
+// the fourth byte only carries a value that is never kept.
+template <size_t Bytes>
+inline __m128i LoadPixel(const uint8_t* p) {
   uint32_t v = 0;
-  if (fourInside)
-    std::memcpy(&v, p, 4);
-  else
-    std::memcpy(&v, p, Bpp);
+  std::memcpy(&v, p, Bytes);
   return _mm_cvtsi32_si128(static_cast<int>(v));
 }
-template <size_t Bpp>
+template <size_t Bytes>
 inline void StorePixel(uint8_t* p, __m128i v) {
   const auto w = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-  std::memcpy(p, &w, Bpp);
+  std::memcpy(p, &w, Bytes);
 }
 
-// The whole pixels of a row go through the vector step, with left and
-// upper-left zero at the row start.
-template <size_t Bpp, class Step>
-inline void PixelWalk(uint8_t* row, const uint8_t* prev, size_t n, Step step) {
+// The whole pixels of a filtered row src go through the vector step into
+// row, with left and upper-left zero at the row start. Out of place
+// (Apart), a pixel of 3 bytes is stored as 4 while 4 lie inside the row:
+// the fourth lands on the next pixel's first byte, which that pixel's
+// store then overwrites. In place, each pixel of src is read before the
+// same pixel of row is written and nothing beyond it.
+template <size_t Bpp, bool Apart, class Step>
+inline void PixelWalkIn(uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n,
+                        Step step) {
   __m128i left = _mm_setzero_si128(), upperLeft = _mm_setzero_si128();
-  for (size_t i = 0; i + Bpp <= n; i += Bpp) {
-    const bool four = i + 4 <= n;
-    const __m128i above = LoadPixel<Bpp>(prev + i, four);
-    left = step(LoadPixel<Bpp>(row + i, four), left, above, upperLeft);
+  size_t i = 0;
+  for (; i + 4 <= n; i += Bpp) {
+    const __m128i above = LoadPixel<4>(prev + i);
+    left = step(LoadPixel<4>(src + i), left, above, upperLeft);
+    StorePixel<Apart ? 4 : Bpp>(row + i, left);
+    upperLeft = above;
+  }
+  for (; i + Bpp <= n; i += Bpp) {
+    const __m128i above = LoadPixel<Bpp>(prev + i);
+    left = step(LoadPixel<Bpp>(src + i), left, above, upperLeft);
     StorePixel<Bpp>(row + i, left);
     upperLeft = above;
   }
 }
+template <size_t Bpp, class Step>
+inline void PixelWalk(uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n, Step step) {
+  if (row != src)
+    PixelWalkIn<Bpp, true>(row, src, prev, n, step);
+  else
+    PixelWalkIn<Bpp, false>(row, src, prev, n, step);
+}
 
 // x += left
 template <size_t Bpp>
-void SubWide(uint8_t* row, const uint8_t* prev, size_t n) {
-  PixelWalk<Bpp>(row, prev, n,
+void SubWide(uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n) {
+  PixelWalk<Bpp>(row, src, prev, n,
                  [](__m128i x, __m128i a, __m128i, __m128i) { return _mm_add_epi8(x, a); });
 }
 
 // x += (left + above) / 2: the rounded-up average less the dropped low bit
 template <size_t Bpp>
-void AverageWide(uint8_t* row, const uint8_t* prev, size_t n) {
+void AverageWide(uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n) {
   const __m128i one = _mm_set1_epi8(1);
-  PixelWalk<Bpp>(row, prev, n, [one](__m128i x, __m128i a, __m128i b, __m128i) {
+  PixelWalk<Bpp>(row, src, prev, n, [one](__m128i x, __m128i a, __m128i b, __m128i) {
     const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
     return _mm_add_epi8(x, avg);
   });
@@ -109,9 +124,9 @@ void AverageWide(uint8_t* row, const uint8_t* prev, size_t n) {
 // distances are |p| (to a), |q| (to b) and |p + q| (to c); the first of
 // a, b, c whose distance is the smallest wins.
 template <size_t Bpp>
-void PaethWide(uint8_t* row, const uint8_t* prev, size_t n) {
+void PaethWide(uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n) {
   const __m128i zero = _mm_setzero_si128();
-  PixelWalk<Bpp>(row, prev, n, [zero](__m128i x, __m128i a8, __m128i b8, __m128i c8) {
+  PixelWalk<Bpp>(row, src, prev, n, [zero](__m128i x, __m128i a8, __m128i b8, __m128i c8) {
     const __m128i a = _mm_unpacklo_epi8(a8, zero), b = _mm_unpacklo_epi8(b8, zero);
     const __m128i c = _mm_unpacklo_epi8(c8, zero);
     const __m128i p = _mm_sub_epi16(b, c), q = _mm_sub_epi16(a, c), pq = _mm_add_epi16(p, q);
@@ -126,43 +141,90 @@ void PaethWide(uint8_t* row, const uint8_t* prev, size_t n) {
   });
 }
 
+// The same Paeth step with the instructions an AVX2 processor has in
+// 128-bit form: absolute values and byte blends in one instruction each,
+// and the left pixel kept in 16-bit lanes (x + pred, low byte), so that no
+// pack and unpack lie on the path from one pixel to the next.
+__attribute__((target("avx2"))) inline __m128i PaethStepAvx2(__m128i x8, __m128i a, __m128i b,
+                                                             __m128i c) {
+  const __m128i p = _mm_sub_epi16(b, c), q = _mm_sub_epi16(a, c);
+  const __m128i da = _mm_abs_epi16(p), db = _mm_abs_epi16(q);
+  const __m128i dc = _mm_abs_epi16(_mm_add_epi16(p, q));
+  const __m128i least = _mm_min_epi16(da, _mm_min_epi16(db, dc));
+  const __m128i bc = _mm_blendv_epi8(c, b, _mm_cmpeq_epi16(least, db));
+  const __m128i pred = _mm_blendv_epi8(bc, a, _mm_cmpeq_epi16(least, da));
+  return _mm_and_si128(_mm_add_epi16(_mm_cvtepu8_epi16(x8), pred), _mm_set1_epi16(0xFF));
+}
+
+// The pixel walk of PixelWalkIn with that step.
+template <size_t Bpp, bool Apart>
+__attribute__((target("avx2"))) void PaethWalkAvx2(uint8_t* row, const uint8_t* src,
+                                                   const uint8_t* prev, size_t n) {
+  __m128i a = _mm_setzero_si128(), c = a;  // left and upper-left, 16-bit lanes
+  size_t i = 0;
+  for (; i + 4 <= n; i += Bpp) {
+    const __m128i b = _mm_cvtepu8_epi16(LoadPixel<4>(prev + i));
+    a = PaethStepAvx2(LoadPixel<4>(src + i), a, b, c);
+    StorePixel<Apart ? 4 : Bpp>(row + i, _mm_packus_epi16(a, a));
+    c = b;
+  }
+  for (; i + Bpp <= n; i += Bpp) {
+    const __m128i b = _mm_cvtepu8_epi16(LoadPixel<Bpp>(prev + i));
+    a = PaethStepAvx2(LoadPixel<Bpp>(src + i), a, b, c);
+    StorePixel<Bpp>(row + i, _mm_packus_epi16(a, a));
+    c = b;
+  }
+}
+
+template <size_t Bpp>
+void PaethAvx2(uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n) {
+  if (row != src)
+    PaethWalkAvx2<Bpp, true>(row, src, prev, n);
+  else
+    PaethWalkAvx2<Bpp, false>(row, src, prev, n);
+}
+
 // x += above, 16 bytes at a time.
-void UpWide(uint8_t* row, const uint8_t* prev, size_t n) {
+void UpWide(uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n) {
   size_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
   }
-  for (; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+  for (; i < n; ++i) row[i] = static_cast<uint8_t>(src[i] + prev[i]);
 }
 
 // The vector forms, for a row with a row above: false where none applies.
 template <size_t Bpp>
-bool WidePixels(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n) {
+bool WidePixels(uint8_t type, uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n) {
   if (n % Bpp != 0) return false;
   switch (type) {
     case kFilterSub:
-      SubWide<Bpp>(row, prev, n);
+      SubWide<Bpp>(row, src, prev, n);
       return true;
     case kFilterAverage:
-      AverageWide<Bpp>(row, prev, n);
+      AverageWide<Bpp>(row, src, prev, n);
       return true;
     case kFilterPaeth:
-      PaethWide<Bpp>(row, prev, n);
+      if (Cpu().Has(ov_cpu::kAvx2))
+        PaethAvx2<Bpp>(row, src, prev, n);
+      else
+        PaethWide<Bpp>(row, src, prev, n);
       return true;
     default:
       return false;
   }
 }
 
-bool WideRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+bool WideRow(uint8_t type, uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n,
+             size_t bpp) {
   if (type == kFilterUp) {
-    UpWide(row, prev, n);
+    UpWide(row, src, prev, n);
     return true;
   }
-  if (bpp == 3) return WidePixels<3>(type, row, prev, n);
-  if (bpp == 4) return WidePixels<4>(type, row, prev, n);
+  if (bpp == 3) return WidePixels<3>(type, row, src, prev, n);
+  if (bpp == 4) return WidePixels<4>(type, row, src, prev, n);
   return false;
 }
 
@@ -171,9 +233,15 @@ bool WideRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t b
 }  // namespace
 
 void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+  UnfilterRowFrom(type, row, row, prev, n, bpp);
+}
+
+void UnfilterRowFrom(uint8_t type, uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n,
+                     size_t bpp) {
 #if defined(__x86_64__)
-  if (prev && Cpu().Has(ov_cpu::kSse2) && WideRow(type, row, prev, n, bpp)) return;
+  if (prev && Cpu().Has(ov_cpu::kSse2) && WideRow(type, row, src, prev, n, bpp)) return;
 #endif
+  if (row != src) std::memcpy(row, src, n);
   UnfilterRowPlain(type, row, prev, n, bpp);
 }
 
@@ -219,6 +287,31 @@ void Rgb8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
     dst[x] = (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
 }
 
+#if defined(__x86_64__)
+// Four pixels at a time by one byte shuffle of 16 bytes read (12 used):
+// word k takes bytes 3k + 2, 3k + 1, 3k and a zero. Stops while 4 bytes
+// beyond the 12 are still in the row; returns the pixels done. The shuffle
+// is an SSSE3 instruction, which every AVX2 processor has.
+__attribute__((target("avx2"))) uint32_t Rgb8Shuffle(const uint8_t* src, uint32_t* dst,
+                                                     uint32_t w) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+  uint32_t x = 0;
+  for (; x + 6 <= w; x += 4, src += 12) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_shuffle_epi8(v, order));
+  }
+  return x;
+}
+#endif
+
+void Rgb8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* palette) {
+  uint32_t x = 0;
+#if defined(__x86_64__)
+  if (Cpu().Has(ov_cpu::kAvx2)) x = Rgb8Shuffle(src, dst, w);
+#endif
+  Rgb8(src + 3 * size_t{x}, dst + x, w - x, palette);
+}
+
 // Red, green, blue, alpha: a << 24 | r << 16 | g << 8 | b.
 // The bytes r, g, b, a read as one little-endian word: red and blue exchanged.
 static_assert(std::endian::native == std::endian::little);
@@ -249,7 +342,7 @@ void Rgba8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* pa
 
 constexpr PngFormat kFormats[] = {
     {0, 1, 1, GreyLow<1>}, {0, 2, 1, GreyLow<2>}, {0, 4, 1, GreyLow<4>}, {0, 8, 1, Grey8},
-    {2, 8, 3, Rgb8},       {3, 1, 1, Indexed<1>}, {3, 2, 1, Indexed<2>}, {3, 4, 1, Indexed<4>},
+    {2, 8, 3, Rgb8Wide},   {3, 1, 1, Indexed<1>}, {3, 2, 1, Indexed<2>}, {3, 4, 1, Indexed<4>},
     {3, 8, 1, Indexed<8>}, {4, 8, 2, GreyAlpha8}, {6, 8, 4, Rgba8Wide},
 };
 

@@ -27,10 +27,16 @@ inline uint8_t PaethPredict(int a, int b, int c) {
 // bpp is the number of bytes per complete pixel (at least 1). An unknown
 // filter type leaves the row as it is. With a row above, Up and (at 3 and
 // 4 bytes per pixel) Sub, Average and Paeth run in SSE2 where OV_VM's
-// feature word has it (vm/memory/cpu.h), as does the RGBA conversion;
+// feature word has it (vm/memory/cpu.h), Paeth with AVX2's instructions
+// where it has those, as do the RGBA conversion (SSE2) and the RGB one
+// (AVX2);
 // UnfilterRowPlain is the byte loop they must agree with.
 void UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp);
 void UnfilterRowPlain(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp);
+// The same, reading the filtered bytes from src (which may be row): the
+// wide forms read each byte of src once, so no copy of the row comes first.
+void UnfilterRowFrom(uint8_t type, uint8_t* row, const uint8_t* src, const uint8_t* prev, size_t n,
+                     size_t bpp);
 
 // Converts one unfiltered row of `width` pixels to colour words.
 using PngRowConverter = void (*)(const uint8_t* src, uint32_t* dst, uint32_t width,
