@@ -52,53 +52,48 @@ void TrimEnds(int32_t source, int32_t set, int32_t destination, bool left, bool 
   StrAssign(destination, source, first, last - first);
 }
 
-// The entry of bank `bank` when it holds a counted string whose length word
-// is in range: its characters, length and capacity. Null for anything else,
-// which the general path reads with all its rules.
-inline const BankEntry* CountedParts(int32_t bank, uint8_t** chars, uint32_t* len, uint32_t* cap) {
-  if (static_cast<uint32_t>(bank) >= static_cast<uint32_t>(g_banks.count)) return nullptr;
-  const BankEntry& e = g_banks.entries[bank];
-  if (!e.data || static_cast<uint16_t>(static_cast<uint16_t>(e.type) - 1) > 1) return nullptr;
-  // The word lies inside the block even for a bank under 4 bytes: blocks
-  // carry spare bytes.
+// True for the types of counted strings, 1 and 2.
+inline bool IsCountedType(int16_t type) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(type) - 1) <= 1;
+}
+
+// The length word of a counted string's data. It lies inside the block even
+// for a bank under 4 bytes: blocks carry spare bytes.
+inline uint32_t LengthWord(const uint8_t* data) {
   uint32_t word;
-  std::memcpy(&word, e.data, sizeof word);
-  const auto size = static_cast<uint32_t>(e.size);
-  if (uint64_t{word} + kCountedExtra > size) return nullptr;
-  *chars = e.data + 4;
-  *len = word;
-  *cap = size - kCountedExtra;
-  return &e;
+  std::memcpy(&word, data, sizeof word);
+  return word;
 }
 
 // The everyday step of building a string: counted string b (or no bank at
-// all) appended to a different counted destination that has room, read
-// straight from the two entries. false, with nothing done, when any of that
-// does not hold.
-inline bool AppendInPlace(int32_t destination, int32_t b) {
-  uint8_t* out;
-  uint32_t len;
-  uint32_t cap;
-  const BankEntry* d = CountedParts(destination, &out, &len, &cap);
-  if (!d) return false;
-  const uint8_t* in = nullptr;
-  uint32_t add = 0;
-  if (BankValid(b)) {
-    uint8_t* chars;
-    uint32_t room;
-    if (!CountedParts(b, &chars, &add, &room)) return false;
-    in = chars;
+// all) appended to a different counted destination that keeps room for its
+// 0 byte, read straight from the two entries. Makes the new length the
+// destination's and returns where b's *add characters, at *in, go; null,
+// with nothing done, for anything else (a length word out of range too),
+// which the general path handles with all its rules.
+inline uint8_t* AppendSpot(int32_t destination, int32_t b, const uint8_t** in, uint32_t* add) {
+  const auto count = static_cast<uint32_t>(g_banks.count);
+  if (static_cast<uint32_t>(destination) >= count) return nullptr;
+  const BankEntry* entries = g_banks.entries;
+  uint8_t* data = entries[destination].data;
+  if (!data || !IsCountedType(entries[destination].type)) return nullptr;
+  const uint32_t len = LengthWord(data);
+  *in = nullptr;
+  *add = 0;
+  if (static_cast<uint32_t>(b) < count && entries[b].data) {
+    const BankEntry& y = entries[b];
+    if (!IsCountedType(y.type)) return nullptr;
+    *add = LengthWord(y.data);
+    if (uint64_t{*add} + kCountedExtra > static_cast<uint32_t>(y.size)) return nullptr;
+    *in = y.data + 4;
   }
-  if (len + add >= cap) return false;  // the capacity must stay above the new length
-  if (add == 1) {
-    out[len] = *in;
-  } else if (add > 0) {
-    std::memcpy(out + len, in, add);
-  }
-  len += add;
-  std::memcpy(d->data, &len, sizeof len);
-  out[len] = 0;
-  return true;
+  // The new length must stay below the capacity, size - 5.
+  const uint64_t n = uint64_t{len} + *add;
+  if (n + kCountedExtra >= static_cast<uint32_t>(entries[destination].size)) return nullptr;
+  const auto total = static_cast<uint32_t>(n);
+  std::memcpy(data, &total, sizeof total);
+  data[4 + total] = 0;
+  return data + 4 + len;
 }
 
 // The general case, out of line so that the step above stays a leaf.
@@ -266,7 +261,19 @@ int32_t VM_CombineStrs(int32_t a, int32_t b) {
 }
 
 void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
-  if (destination == a && destination != b && AppendInPlace(destination, b)) return;
+  if (destination == a && destination != b) {
+    const uint8_t* in;
+    uint32_t add;
+    if (uint8_t* at = AppendSpot(destination, b, &in, &add)) {
+      // Last, so that the copy is the call's tail.
+      if (add == 1) {
+        *at = *in;
+      } else if (add > 0) {
+        std::memcpy(at, in, add);
+      }
+      return;
+    }
+  }
   AddStrings(destination, a, b);
 }
 
