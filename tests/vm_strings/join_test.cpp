@@ -1,4 +1,5 @@
 // Joining, appending and comparing strings; every call with the manager closed.
+#include <functional>
 #include <random>
 
 #include "tests/vm_strings/str_fixture.h"
@@ -91,6 +92,56 @@ TEST_F(Join, AddStringsGrowsByHalfAgainTheNeededLength) {
   }
   EXPECT_EQ(Text(d), std::string(200000, 'x'));
   EXPECT_LE(moves, 30);
+}
+
+// Appending to the destination itself, with sources and destinations of
+// every form: each reads by the string rules (host forms, length words out
+// of range, banks that are no strings), and the capacity is kept exactly
+// while it stays above the new length.
+TEST_F(Join, AddStringsOntoItselfReadsEveryFormOfSource) {
+  auto poked = [](int32_t bank, int32_t word) {
+    std::memcpy(VM_BankPtr(bank), &word, 4);
+    return bank;
+  };
+  // A type-1 string holding text with room for `capacity` characters.
+  auto roomy = [](std::string_view text, int32_t capacity) {
+    const int32_t s = VM_NewOVStr(capacity);
+    std::memcpy(VM_StrFirstChrPtr(s), text.data(), text.size());
+    VM_StrRefreshLen(s, static_cast<int32_t>(text.size()));
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::function<int32_t()> dest, source;
+    std::string text;
+    int32_t capacity;
+  } cases[] = {
+      {"room left", [&] { return roomy("ab", 10); }, [] { return S("c"); }, "abc", 10},
+      {"room for the 0 only", [&] { return roomy("ab", 4); }, [] { return S("cd"); }, "abcd",
+       4 + 32},
+      {"counted host form", [] { return HostStr(2, "ab", 8); }, [] { return S("cd"); }, "abcd", 10},
+      {"onto a host form", [&] { return roomy("ab", 10); }, [] { return HostStr(2, "xy", 0); },
+       "abxy", 10},
+      {"terminated source", [&] { return roomy("ab", 10); }, [] { return HostStr(3, "xyz"); },
+       "abxyz", 10},
+      {"data bank", [&] { return roomy("ab", 10); }, [] { return DataBank(6, 'q'); }, "ab", 10},
+      {"no bank", [&] { return roomy("ab", 10); }, [] { return 0; }, "ab", 10},
+      {"number not in use", [&] { return roomy("ab", 10); }, [] { return 40; }, "ab", 10},
+      {"source length word too large", [&] { return roomy("ab", 2000); },
+       [&] { return poked(S("xyz"), 1000); }, "abxyz", 2000},
+      {"destination length word too large", [&] { return poked(S("0123456789"), 50); },
+       [] { return S("x"); }, "0123456789x", 11 + 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t d = c.dest();
+    const int32_t type = VM_BankType(d);
+    VM_AddStrings(d, d, c.source());
+    EXPECT_EQ(Text(d), c.text);
+    EXPECT_EQ(VM_StrBufferSize(d), c.capacity);
+    EXPECT_EQ(VM_BankType(d), type);
+    EXPECT_EQ(static_cast<const char*>(VM_StrFirstChrPtr(d))[c.text.size()], 0);
+  }
 }
 
 TEST_F(Join, ComparisonsOrderBytesUnsignedThenByLength) {
