@@ -115,28 +115,31 @@ TEST(WideForms, ColourConversionsAgreeWithPlain) {
   struct Format {
     uint32_t colourType, channels;
   };
-  for (const Format f : {Format{6, 4}, Format{2, 3}}) {
-    const PngFormat* format = FindPngFormat(f.colourType, 8);
-    ASSERT_NE(format, nullptr);
-    for (uint32_t seed = 1; seed <= 50; ++seed) {
-      std::mt19937 rng(seed);
-      const auto width = static_cast<uint32_t>(rng() % 41);
-      const Bytes src = RandomBytes(rng, f.channels * width);
-      std::vector<uint32_t> wide(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
-      SetWide(true);
-      format->convert(src.data(), wide.data(), width, nullptr);
-      SetWide(false);
-      format->convert(src.data(), plain.data(), width, nullptr);
-      ASSERT_EQ(wide, plain) << "channels " << f.channels << " seed " << seed << " width " << width;
-      for (uint32_t x = 0; x < width; ++x) {
-        // The colour word of the pixel's bytes; RGB has alpha 0.
-        const uint8_t* p = &src[f.channels * x];
-        const uint32_t alpha = f.channels == 4 ? p[3] : 0;
-        ASSERT_EQ(plain[x], (alpha << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
-            << "channels " << f.channels << " seed " << seed << " pixel " << x;
+  // Every wide form, then the SSE2 ones without AVX2's.
+  for (const uint32_t disabled : {0u, uint32_t{ov_cpu::kAvx2}})
+    for (const Format f : {Format{6, 4}, Format{2, 3}}) {
+      const PngFormat* format = FindPngFormat(f.colourType, 8);
+      ASSERT_NE(format, nullptr);
+      for (uint32_t seed = 1; seed <= 50; ++seed) {
+        std::mt19937 rng(seed);
+        const auto width = static_cast<uint32_t>(rng() % 41);
+        const Bytes src = RandomBytes(rng, f.channels * width);
+        std::vector<uint32_t> wide(width + 1, 0xDEADBEEF), plain(width + 1, 0xDEADBEEF);
+        ovm::Cpu().disabled = disabled;
+        format->convert(src.data(), wide.data(), width, nullptr);
+        SetWide(false);
+        format->convert(src.data(), plain.data(), width, nullptr);
+        ASSERT_EQ(wide, plain) << "channels " << f.channels << " seed " << seed << " width "
+                               << width << " disabled " << disabled;
+        for (uint32_t x = 0; x < width; ++x) {
+          // The colour word of the pixel's bytes; RGB has alpha 0.
+          const uint8_t* p = &src[f.channels * x];
+          const uint32_t alpha = f.channels == 4 ? p[3] : 0;
+          ASSERT_EQ(plain[x], (alpha << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2])
+              << "channels " << f.channels << " seed " << seed << " pixel " << x;
+        }
       }
     }
-  }
 }
 
 TEST_F(ImageTest, PngLoadPlainAndWideAgree) {

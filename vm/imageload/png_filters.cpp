@@ -323,10 +323,31 @@ void Rgba8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
   }
 }
 
-// The same exchange on four pixels at a time, the rest as above.
+#if defined(__x86_64__)
+// The same exchange on eight pixels at a time by one byte shuffle; returns
+// the pixels done.
+__attribute__((target("avx2"))) uint32_t Rgba8Shuffle(const uint8_t* src, uint32_t* dst,
+                                                      uint32_t w) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1,
+                                         0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  uint32_t x = 0;
+  for (; x + 8 <= w; x += 8, src += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_shuffle_epi8(v, order));
+  }
+  return x;
+}
+#endif
+
+// The same exchange on eight pixels at a time with AVX2 or four with SSE2,
+// the rest as above.
 void Rgba8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* palette) {
   uint32_t x = 0;
 #if defined(__x86_64__)
+  if (Cpu().Has(ov_cpu::kAvx2)) {
+    x = Rgba8Shuffle(src, dst, w);
+    src += 4 * size_t{x};
+  }
   if (Cpu().Has(ov_cpu::kSse2)) {
     const __m128i ga = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
     for (; x + 4 <= w; x += 4, src += 16) {
