@@ -65,35 +65,36 @@ inline uint32_t LengthWord(const uint8_t* data) {
   return word;
 }
 
-// The everyday step of building a string: counted string b (or no bank at
-// all) appended to a different counted destination that keeps room for its
-// 0 byte, read straight from the two entries. Makes the new length the
-// destination's and returns where b's *add characters, at *in, go; null,
-// with nothing done, for anything else (a length word out of range too),
-// which the general path handles with all its rules.
+// The everyday step of building a string: counted string b appended to a
+// different counted destination that keeps room for its 0 byte, read
+// straight from the two entries. Makes the new length the destination's and
+// returns where b's *add characters, at *in, go; null, with nothing done, for
+// anything else (no bank b, a length word out of range, ...), which the
+// general path handles with all its rules.
 inline uint8_t* AppendSpot(int32_t destination, int32_t b, const uint8_t** in, uint32_t* add) {
   const auto count = static_cast<uint32_t>(g_banks.count);
-  if (static_cast<uint32_t>(destination) >= count) return nullptr;
-  const BankEntry* entries = g_banks.entries;
-  uint8_t* data = entries[destination].data;
-  if (!data || !IsCountedType(entries[destination].type)) return nullptr;
-  const uint32_t len = LengthWord(data);
-  *in = nullptr;
-  *add = 0;
-  if (static_cast<uint32_t>(b) < count && entries[b].data) {
-    const BankEntry& y = entries[b];
-    if (!IsCountedType(y.type)) return nullptr;
-    *add = LengthWord(y.data);
-    if (uint64_t{*add} + kCountedExtra > static_cast<uint32_t>(y.size)) return nullptr;
-    *in = y.data + 4;
-  }
-  // The new length must stay below the capacity, size - 5.
-  const uint64_t n = uint64_t{len} + *add;
-  if (n + kCountedExtra >= static_cast<uint32_t>(entries[destination].size)) return nullptr;
+  if (static_cast<uint32_t>(destination) >= count || static_cast<uint32_t>(b) >= count)
+    return nullptr;
+  const BankEntry& d = g_banks.entries[destination];
+  const BankEntry& y = g_banks.entries[b];
+  // Everything read before the first write, which could otherwise be taken
+  // to change the entries.
+  uint8_t* const to = d.data;
+  const uint8_t* const from = y.data;
+  if (!to || !from || !IsCountedType(d.type) || !IsCountedType(y.type)) return nullptr;
+  const auto toSize = static_cast<uint32_t>(d.size);
+  const auto fromSize = static_cast<uint32_t>(y.size);
+  const uint32_t len = LengthWord(to);
+  const uint32_t more = LengthWord(from);
+  // b's length within its capacity, and the new one below the destination's.
+  const uint64_t n = uint64_t{len} + more;
+  if (uint64_t{more} + kCountedExtra > fromSize || n + kCountedExtra >= toSize) return nullptr;
+  *in = from + 4;
+  *add = more;
   const auto total = static_cast<uint32_t>(n);
-  std::memcpy(data, &total, sizeof total);
-  data[4 + total] = 0;
-  return data + 4 + len;
+  std::memcpy(to, &total, sizeof total);
+  to[4 + total] = 0;
+  return to + 4 + len;
 }
 
 // The general case, out of line so that the step above stays a leaf.
@@ -268,7 +269,7 @@ void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
       // Last, so that the copy is the call's tail.
       if (add == 1) {
         *at = *in;
-      } else if (add > 0) {
+      } else {
         std::memcpy(at, in, add);
       }
       return;
