@@ -302,3 +302,25 @@ TEST(Inflate, SinkSeesFinalStretchesInOrder) {
     }
   }
 }
+
+// Blocks far smaller than a stretch are reported together: a few calls for
+// 3000 stored blocks of 100 bytes, each showing whole final bytes, the last
+// covering the output.
+TEST(Inflate, SinkJoinsSmallBlocks) {
+  WideGuard guard;
+  std::mt19937 rng(29);
+  Bytes data(300000);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  const Bytes z = ZlibWrap(StoredDeflate(data, 100), data);
+  for (bool wide : {true, false}) {
+    SetWide(wide);
+    Bytes out(data.size());
+    RecordingSink sink(out.data());
+    const auto r = InflateZlib(z.data(), z.size(), out.data(), out.size(), &sink);
+    ASSERT_EQ(r.status, InflateStatus::Ok) << wide;
+    EXPECT_EQ(sink.seen, data) << wide;
+    ASSERT_FALSE(sink.ends.empty()) << wide;
+    EXPECT_EQ(sink.ends.back(), data.size()) << wide;
+    EXPECT_LT(sink.ends.size(), 30u) << wide;  // not one per block
+  }
+}

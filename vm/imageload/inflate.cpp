@@ -300,6 +300,7 @@ class Inflater {
         out_(out),
         outStart_(out),
         outEnd_(out + outSize),
+        reported_(out),
         features_(Cpu().Features()),
         sink_(sink) {}
 
@@ -370,6 +371,7 @@ class Inflater {
 #endif
   // Tells the sink that everything written so far is final.
   void Report() {
+    reported_ = out_;
     if (sink_) sink_->Produced(static_cast<size_t>(out_ - outStart_));
   }
   InflateStatus CarefulCodes();
@@ -380,6 +382,7 @@ class Inflater {
   uint8_t* out_;
   uint8_t* outStart_;
   uint8_t* outEnd_;
+  uint8_t* reported_;  // the end of the output last reported to the sink
   uint32_t features_;  // the feature word when the stream started
   InflateSink* sink_;
   uint64_t bits_ = 0;
@@ -656,7 +659,8 @@ InflateResult Inflater::Run() {
       r.status = InflateStatus::BadBlockType;
     }
     if (r.status != InflateStatus::Ok) break;
-    Report();
+    // Small blocks are reported together, a stretch at a time.
+    if (last || out_ - reported_ >= kSinkStretch) Report();
   }
   if (r.status == InflateStatus::Ok && !AlignToByte()) r.status = InflateStatus::Truncated;
   if (r.status != InflateStatus::Ok) Report();
