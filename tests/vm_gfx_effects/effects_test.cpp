@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "tests/vm_gfx_effects/effects_fixture.h"
-#include "tests/vm_gfx_effects/failing_calloc.h"
+#include "tests/vm_gfx_effects/failing_alloc.h"
 #include "vm/gfx/image_effects.h"
 
 namespace gfx_test {
@@ -248,19 +248,25 @@ TEST_F(BlurCases, TheWorkBankIsSizedInSixtyFourBitsAndRefusedBeyondTheLimit) {
   }
 }
 
+// The work bank (1) or the output row (2) that cannot be made: nothing
+// changes, nothing is left allocated.
 TEST_F(BlurCases, AWorkBankThatCannotBeMadeLeavesTheSurface) {
   const int32_t screen = MakeScreen(4, 8, 8);
   const int32_t n = Row({0xFF090000, 0, 0, 0xFF000009});
   OV_SetCurrentSurface(screen);
-  const Census before = Count();
-  const int32_t refused = CallocsRefused();
-  FailCallocIn(1);
+  for (const int32_t failing : {1, 2}) {
+    const Census before = Count();
+    const int32_t refused = BanksRefused();
+    FailBankIn(failing);
+    OV_ImageBlur(n, 9.0f);
+    FailBankIn(0);
+    EXPECT_EQ(BanksRefused(), refused + 1) << failing;
+    EXPECT_EQ(RowOf(n), (std::vector<uint32_t>{0xFF090000, 0, 0, 0xFF000009})) << failing;
+    EXPECT_EQ(OV_GetCurrentSurface(), screen);
+    EXPECT_TRUE(Sound(before)) << failing;
+  }
   OV_ImageBlur(n, 9.0f);
-  FailCallocIn(0);
-  EXPECT_EQ(CallocsRefused(), refused + 1);
-  EXPECT_EQ(RowOf(n), (std::vector<uint32_t>{0xFF090000, 0, 0, 0xFF000009}));
-  EXPECT_EQ(OV_GetCurrentSurface(), screen);
-  EXPECT_TRUE(Sound(before));
+  EXPECT_EQ(RowOf(n), (std::vector<uint32_t>{0x030003, 0x030000, 0x000003, 0x030003}));
 }
 
 // ---- Calls that do nothing --------------------------------------------------------
@@ -369,7 +375,7 @@ TEST_F(EffectsTest, AnUnboundEffectDoesNothing) {
   table.RAST_FillRect_Light = nullptr;
   table.RAST_MirrorRect = nullptr;
   table.RAST_Box = nullptr;
-  table.RAST_FastDot = nullptr;
+  table.RAST_Blit = nullptr;
   ovm::gfx::BindRasteriserTable(table);
   const Twins twins = TwinAll();
   const Census before = Count();

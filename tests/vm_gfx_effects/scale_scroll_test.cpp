@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "tests/vm_gfx_effects/effects_fixture.h"
-#include "tests/vm_gfx_effects/failing_calloc.h"
+#include "tests/vm_gfx_effects/failing_alloc.h"
 #include "vm/gfx/image_effects.h"
 
 namespace gfx_test {
@@ -262,8 +262,8 @@ TEST_F(ScaleTest, ALockedOrCurrentImageIsResizedAndTheCurrentSurfaceKept) {
   EXPECT_EQ(PixelAt(n, 44, 21), 0xFFFFFFu);
 }
 
-// Failure injection at every allocation a resize makes: the n-th calloc
-// (the image record's bank, the FX bank), the n-th display surface, and the rasteriser's texture
+// Failure injection at every allocation a resize makes: the n-th bank
+// (the image record's, the FX buffer's), the n-th display surface, and the rasteriser's texture
 // description and draw mode. Each leaves the image exactly as it was, and nothing behind.
 int32_t g_descFailIn = 0, g_modeFailIn = 0;
 SurfaceDesc* FailingDesc(int32_t format, void* pixels, int32_t pitch, int32_t w, int32_t h) {
@@ -283,13 +283,13 @@ TEST_F(ScaleTest, AFailureAtAnyAllocationLeavesTheImageAsItWas) {
   table.RAST_AllocSurfaceDesc = &FailingDesc;
   table.TPD_Alloc = &FailingMode;
   ovm::gfx::BindRasteriserTable(table);
-  const int32_t refused = CallocsRefused();
+  const int32_t refused = BanksRefused();
   struct Point {
     const char* what;
     std::function<void(int32_t)> arm;
   };
   const std::vector<Point> points = {
-      {"calloc", [](int32_t k) { FailCallocIn(k); }},
+      {"bank", [](int32_t k) { FailBankIn(k); }},
       {"display surface", [&](int32_t k) { OVMD_FailCreate(Device(4), k); }},
       {"texture description", [](int32_t k) { g_descFailIn = k; }},
       {"draw mode", [](int32_t k) { g_modeFailIn = k; }},
@@ -313,9 +313,8 @@ TEST_F(ScaleTest, AFailureAtAnyAllocationLeavesTheImageAsItWas) {
     EXPECT_GE(failures, 1) << p.what;
     ASSERT_EQ(OV_ImageScale(n, 12.0f, 9.0f, 1), 1);
   }
-  // The bank manager's two: the new record and the FX bank (the display
-  // surfaces' own allocations are the memory display's, failed above).
-  EXPECT_EQ(CallocsRefused() - refused, 2);
+  // The new record's bank and the new FX bank.
+  EXPECT_EQ(BanksRefused() - refused, 2);
   ovm::gfx::BindRasteriserTable(LinkedRasteriser());
 }
 

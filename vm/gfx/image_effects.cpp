@@ -73,12 +73,6 @@ void DescribedEffect(int32_t surface, bool bound, Effect&& effect) {
 // The largest sum of nine 8-bit channel values, and its table of results.
 constexpr int32_t kMaxNineSum = 9 * 255;
 
-// Three 8-bit channels (red, green, blue) in 16-bit fields, so that the sum
-// of nine pixels stays inside each field: 0x00RRGGBB -> 0xRR_00GG_00BB.
-inline uint64_t Spread(uint32_t p) {
-  return (uint64_t{(p >> 16) & 0xFF} << 32) | (uint64_t{(p >> 8) & 0xFF} << 16) | (p & 0xFF);
-}
-
 // table[s] = trunc(s / divisor) clamped to 0 .. 255, the quotient in single
 // precision and clamped before the conversion.
 void FillDivisionTable(float divisor, uint8_t (&table)[kMaxNineSum + 1]) {
@@ -88,50 +82,92 @@ void FillDivisionTable(float divisor, uint8_t (&table)[kMaxNineSum + 1]) {
   }
 }
 
-// The blur of viewport v from the work rows (each row `stride` words, every
-// pixel at its own column): each output pixel is the sum of its 3 x 3
-// neighbourhood, wrapping around inside the viewport, through the table.
-// Column sums of three rows slide along each row: one new column per pixel.
-void BlurRows(const OV_Viewport& v, const uint32_t* work, int64_t stride,
-              const uint8_t (&table)[kMaxNineSum + 1]) {
-  const auto fastDot = g_rast.RAST_FastDot;
-  for (int32_t y = v.top; y < v.bottom; ++y) {
-    const int32_t above = y == v.top ? v.bottom - 1 : y - 1;
-    const int32_t below = y + 1 == v.bottom ? v.top : y + 1;
-    const uint32_t* a = work + above * stride;
-    const uint32_t* m = work + y * stride;
-    const uint32_t* b = work + below * stride;
-    auto column = [&](int32_t x) { return Spread(a[x]) + Spread(m[x]) + Spread(b[x]); };
-    uint64_t left = column(v.right - 1), here = column(v.left);
-    for (int32_t x = v.left; x < v.right; ++x) {
-      const uint64_t right = column(x + 1 == v.right ? v.left : x + 1);
-      const uint64_t s = left + here + right;
-      const uint32_t colour = uint32_t{table[(s >> 32) & 0xFFFF]} << 16 |
-                              uint32_t{table[(s >> 16) & 0xFFFF]} << 8 | table[s & 0xFFFF];
-      fastDot(x, y, colour, 1);
-      left = here;
-      here = right;
-    }
+// The sums of column x of three work rows (the row above y, y and the row
+// below, wrapping around inside the viewport) at index 1 + x - left, with
+// the last column's sums also at 0 and the first's after the last, so that
+// each pixel's three columns lie side by side. Red and blue are summed
+// together in their own 16-bit halves (p AND 0xFF00FF: no carry reaches the
+// other half, 9 x 255 < 2^16), green apart.
+struct ColumnSums {
+  uint32_t* redBlue;
+  uint32_t* green;
+};
+
+void SumColumns(const OV_Viewport& v, int32_t y, const uint32_t* work, int64_t stride,
+                const ColumnSums& sums) {
+  const int32_t above = y == v.top ? v.bottom - 1 : y - 1;
+  const int32_t below = y + 1 == v.bottom ? v.top : y + 1;
+  const uint32_t* a = work + above * stride + v.left;
+  const uint32_t* m = work + y * stride + v.left;
+  const uint32_t* b = work + below * stride + v.left;
+  const int32_t width = v.right - v.left;
+  uint32_t* rb = sums.redBlue + 1;
+  uint32_t* g = sums.green + 1;
+  for (int32_t i = 0; i < width; ++i) {
+    rb[i] = (a[i] & 0xFF00FFu) + (m[i] & 0xFF00FFu) + (b[i] & 0xFF00FFu);
+    g[i] = ((a[i] >> 8) & 0xFFu) + ((m[i] >> 8) & 0xFFu) + ((b[i] >> 8) & 0xFFu);
+  }
+  sums.redBlue[0] = rb[width - 1];
+  sums.green[0] = g[width - 1];
+  rb[width] = rb[0];
+  g[width] = g[0];
+}
+
+// One blurred row from its column sums: each pixel the sum of its three
+// columns through the table, as a colour word with alpha 0.
+void BlurRow(const ColumnSums& sums, int32_t width, const uint8_t (&table)[kMaxNineSum + 1],
+             uint32_t* out) {
+  const uint32_t* rb = sums.redBlue;
+  const uint32_t* g = sums.green;
+  for (int32_t i = 0; i < width; ++i) {
+    const uint32_t redBlue = rb[i] + rb[i + 1] + rb[i + 2];
+    const uint32_t green = g[i] + g[i + 1] + g[i + 2];
+    out[i] = uint32_t{table[redBlue >> 16]} << 16 | uint32_t{table[green]} << 8 |
+             table[redBlue & 0xFFFF];
   }
 }
 
+// The scratch bank of the blur beside its work bank: two rows of width + 2
+// column sums and an output row of width words, or -1 beyond 2^31 - 1 bytes.
+int64_t BlurScratchBytes(int32_t width) {
+  const int64_t bytes = (int64_t{width} + 2) * 8 + int64_t{width} * 4;
+  return bytes > INT32_MAX ? -1 : bytes;
+}
+
+// The work bank (right x 4 x bottom + 1 bytes) and a scratch bank: the
+// viewport's rows read once each with one strip read, then each blurred
+// row written back with one solid blit of its colour words (format 5, alpha
+// 0), which stores each pixel as a copy-ink dot of that word would.
 void Blur(const Target& t, float divisor) {
   const OV_Viewport& v = t.v;
   if (v.right <= v.left || v.bottom <= v.top) return;
-  const int64_t bytes = BlurWorkBytes(v);
-  if (bytes < 0) return;
+  const int32_t width = v.right - v.left;
+  const int64_t bytes = BlurWorkBytes(v), scratchBytes = BlurScratchBytes(width);
+  if (bytes < 0 || scratchBytes < 0) return;
   Described([&](SurfaceDesc* desc) {
     const int32_t bank = VM_Alloc(static_cast<int32_t>(bytes));
-    if (bank <= 0) return;
+    const int32_t scratch = bank > 0 ? VM_Alloc(static_cast<int32_t>(scratchBytes)) : 0;
     auto* work = reinterpret_cast<uint32_t*>(BankData(bank));
-    const int64_t stride = v.right;
-    for (int32_t y = v.top; y < v.bottom; ++y) {
-      g_rast.RAST_PeekPixelStrip(desc, v.left, v.right, y, work + y * stride + v.left);
+    auto* words = reinterpret_cast<uint32_t*>(BankData(scratch));
+    if (work && words) {
+      const ptrdiff_t row = ptrdiff_t{width} + 2;
+      const ColumnSums sums{words, words + row};
+      uint32_t* out = words + 2 * row;
+      const int64_t stride = v.right;
+      for (int32_t y = v.top; y < v.bottom; ++y) {
+        g_rast.RAST_PeekPixelStrip(desc, v.left, v.right, y, work + y * stride + v.left);
+      }
+      uint8_t table[kMaxNineSum + 1];
+      FillDivisionTable(divisor, table);
+      g_rast.RAST_SetSrcBuffer(out, width * 4, 5);
+      for (int32_t y = v.top; y < v.bottom; ++y) {
+        SumColumns(v, y, work, stride, sums);
+        BlurRow(sums, width, table, out);
+        g_rast.RAST_Blit(0, 0, width, 1, v.left, y, 0, 0);
+      }
     }
-    uint8_t table[kMaxNineSum + 1];
-    FillDivisionTable(divisor, table);
-    BlurRows(v, work, stride, table);
-    VM_Free(bank);
+    if (scratch > 0) VM_Free(scratch);
+    if (bank > 0) VM_Free(bank);
   });
 }
 
@@ -271,7 +307,8 @@ void OV_ImageRGBMask(int32_t surface, uint32_t colour, int32_t mode) {
 
 void OV_ImageBlur(int32_t surface, float divisor) {
   // A NaN divisor fails both tests and does nothing, like 0.
-  if (!(divisor < 0.0f || divisor > 0.0f) || !g_rast.RAST_PeekPixelStrip || !g_rast.RAST_FastDot) {
+  if (!(divisor < 0.0f || divisor > 0.0f) || !g_rast.RAST_PeekPixelStrip ||
+      !g_rast.RAST_SetSrcBuffer || !g_rast.RAST_Blit) {
     return;
   }
   divisor = std::clamp(divisor, -255.0f, 255.0f);
