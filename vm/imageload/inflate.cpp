@@ -205,9 +205,12 @@ inline uint32_t Lookup(const uint32_t* table, uint64_t buf) {
   return table[Value(e) + (static_cast<uint32_t>(buf >> TableBits) & ((1u << CodeBits(e)) - 1))];
 }
 
-// A length or distance: the base plus the extra bits above the code.
+// A length or distance: the base plus the extra bits above the code. The
+// shift takes bits 8-12 of the entry, where bit 12 (literal) is clear for
+// lengths and distances: a 5-bit count the shift instruction masks itself.
 inline uint32_t LengthOf(uint32_t e, uint64_t buf) {
-  return Value(e) + (static_cast<uint32_t>(buf & ((uint64_t{1} << Consume(e)) - 1)) >> CodeBits(e));
+  const uint32_t held = static_cast<uint32_t>(buf & ((uint64_t{1} << Consume(e)) - 1));
+  return Value(e) + (held >> ((e >> 8) & 31));
 }
 
 // Longest match, the widest step of a fast match copy, and the bytes such a
