@@ -132,6 +132,50 @@ void DrawTextFrame(DirectScreen& d, CRF_FontRecord* font, int32_t mx, int32_t my
   DrawText(d, font, x, y, label, 0xFFFFFFFF, 1);
 }
 
+// examples/effects.ovs before its first frame: the picture, its nine
+// copies and the effect on each; the panels' numbers into panels.
+void SetUpEffects(DirectScreen& d, int32_t (&panels)[9]) {
+  const ov_host::Imports& L = d.lib;
+  const int32_t picture = L.OV_ImageCreate(d.screen, 192, 144, d.depth, OV_IMAGE_FX);
+  L.OV_SetCurrentSurface(picture);
+  L.OV_ShadeBox(0, 0, 192, 144, 0x2050C0, 0x2050C0, 0xC0E0FF, 0xC0E0FF, 2, 0);
+  L.OV_Circle(140, 40, 24, 0xFFD040, 0);
+  L.OV_Ellipse(60, 150, 90, 40, 0x30A040, 0);
+  L.OV_Ellipse(170, 150, 70, 40, 0x207030, 0);
+  L.OV_Box(8, 8, 184, 136, 0xFFFFFF, 1);
+  const int32_t ball = d.LoadImage(Example("ball.png"));
+  L.OV_ImageMaskColour(ball, 0);
+  L.OV_ImageBlt(ball, 80, 76, 1);
+  for (int32_t& panel : panels) {
+    panel = L.OV_ImageCreate(d.screen, 192, 144, d.depth, OV_IMAGE_FX);
+    L.OV_SetCurrentSurface(panel);
+    L.OV_ImageBlt(picture, 0, 0, 0);
+  }
+  L.OV_SetCurrentSurface(d.screen);
+  L.OV_ImageGreyScale(panels[1]);
+  L.OV_ImageFade(panels[2], 50.0f);
+  L.OV_ImageMirror(panels[3], 1, 1);
+  L.OV_ImageRGBMask(panels[4], 0xFF00FF, 258);
+  L.OV_ImageLight(panels[5], 96, 72, 400.0f, 4.0f);
+  L.OV_ImagePhongMap(panels[6], 96, 72, 0xFFE0A0, 400.0f, 4.0f);
+  const float eighth = Div(1.0, 8.0);
+  EXPECT_EQ(L.OV_ImageScale(panels[7], eighth, eighth, 0), 1);
+  EXPECT_EQ(L.OV_ImageScale(panels[7], 8.0f, 8.0f, 0), 1);
+  L.OV_ImageBlur(panels[8], 9.0f);
+}
+
+// One frame of examples/effects.ovs at time t.
+void DrawEffectsFrame(DirectScreen& d, const int32_t (&panels)[9], int32_t t) {
+  const ov_host::Imports& L = d.lib;
+  L.OV_ShadeBox(0, 0, 640, 480, 0x403020, 0x204050, 0x403020, 0x204050, 2, 0);
+  const float x = Add(Mul(L.OV_Sin(Div(t, 10.0)), 200.0), 320.0);
+  L.OV_ImageLight(d.screen, Int(x), 240, 600.0f, 2.0f);
+  L.OV_ImageScroll(panels[0], 5, 3, 0);
+  L.OV_ImageBlur(panels[8], 9.0f);
+  for (int32_t k = 0; k < 9; ++k)
+    L.OV_ImageBlt(panels[k], 16 + 208 * (k % 3), 12 + 156 * (k / 3), 0);
+}
+
 class HostEndToEnd : public ::testing::Test {
  protected:
   void Open(int32_t format = 4) {
@@ -193,6 +237,41 @@ TEST_F(HostEndToEnd, OrbitFramesFollowTheScriptedMouse) {
     EXPECT_EQ(ov_e2e::FirstDifference(got, direct_.Shot()), "");
   }
   EXPECT_FALSE(std::filesystem::exists(ov_e2e::FrameFileNameFor(dir, 4)));
+}
+
+// The effects demo on every screen format: each frame equals the same
+// effects called here, and the panels differ from the plain copy.
+TEST(HostEffects, EffectsFramesEqualTheDirectCallsOnEveryFormat) {
+  for (int32_t format = 1; format <= 5; ++format) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    const auto dir = ov_e2e::Scratch("effects" + std::to_string(format));
+    const auto run =
+        ov_e2e::RunHost({"--headless", "--format", std::to_string(format), "--frames", "3",
+                         "--fixed-ms", "16", "--out", dir.string(), Example("effects.ovs")},
+                        dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    DirectScreen direct;
+    std::string error;
+    ASSERT_TRUE(direct.Open(640, 480, format, error)) << error;
+    int32_t panels[9];
+    SetUpEffects(direct, panels);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      DrawEffectsFrame(direct, panels, 16 * frame);
+      const Picture want = direct.Shot();
+      EXPECT_EQ(
+          ov_e2e::FirstDifference(ov_e2e::ReadPng(ov_e2e::FrameFileNameFor(dir, frame)), want), "");
+      // Each changed panel differs from the plain one somewhere near its middle.
+      for (int32_t k = 1; k < 9; ++k) {
+        const int32_t x = 16 + 208 * (k % 3), y = 12 + 156 * (k / 3);
+        int32_t differ = 0;
+        for (int32_t j = 40; j < 100; ++j)
+          for (int32_t i = 40; i < 150; ++i)
+            differ += want.At(x + i, y + j) != want.At(16 + i, 12 + j);
+        EXPECT_GT(differ, 100) << "panel " << k;
+      }
+    }
+  }
 }
 
 // A fixed frame time makes every run the same; a different one changes the
@@ -277,6 +356,13 @@ TEST(HostFailures, EndWithAMessageAndAnExitCode) {
       {"bad_image", "imgload i:0 \"bad.png\"\n", {}, 1, "is not a PNG, BMP or TGA image"},
       {"big_image", "let i:1 20000\nimgnew i:0 i:1 i:1\n", {}, 1, "out of range"},
       {"bad_target", "let i:0 77\ntarget i:0\n", {}, 1, "77 is neither 0"},
+      {"bad_effect_surface", "let i:0 77\nfade i:0 i:0\n", {}, 1, "fade: 77 is neither 0"},
+      {"scale_the_screen", "imgscale i:1 i:0 i:0 i:0 i:0\n", {}, 1, "imgscale: 0 is not an image"},
+      {"scroll_no_image",
+       "let i:0 77\nimgscroll i:0 i:0 i:0 i:0\n",
+       {},
+       1,
+       "imgscroll: 77 is not an image"},
       {"endless",
        "loop: let i:0 1\nOP_GOTO @loop\n",
        {"--frame-budget", "5000"},

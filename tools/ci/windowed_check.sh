@@ -39,7 +39,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 path="100,100 300,200,1 900,-50,2 320,240,3 -20,470"
 compared=0
-for demo in shapes orbit sprites cube text; do
+for demo in shapes orbit sprites cube text effects; do
   common=(--frames "$frames" --fixed-ms 16 --mouse "$path")
   "$host" --headless "${common[@]}" --out "$work/headless/$demo" "examples/$demo.ovs" >/dev/null
   if ! xvfb-run -a -s "-screen 0 1024x768x24" "$host" --windowed "${common[@]}" \

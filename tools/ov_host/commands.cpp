@@ -487,6 +487,83 @@ Step MeasureText(Call& c) {
   return Step::kNext;
 }
 
+// ---- Image effects ------------------------------------------------------------
+
+// The surface operand k names: 0 the screen, else an image; 0 with the
+// reason in s.error when it is neither.
+int32_t SurfaceOperand(Call& c, std::size_t k, const char* command) {
+  const int32_t n = c.Int(k);
+  const int32_t surface = n == 0 ? c.s.screen : n;
+  if (c.s.lib.OV_ValidSurface(surface)) return surface;
+  c.s.error =
+      std::string(command) + ": " + std::to_string(n) + " is neither 0 (the screen) nor an image";
+  return 0;
+}
+
+// The image operand k names, or 0 with the reason in s.error.
+int32_t ImageOperand(Call& c, std::size_t k, const char* command) {
+  const int32_t n = c.Int(k);
+  if (n != 0 && n != c.s.screen && c.s.lib.OV_ValidSurface(n)) return n;
+  c.s.error = std::string(command) + ": " + std::to_string(n) + " is not an image";
+  return 0;
+}
+
+// Runs effect(surface) on the surface operand 0 names, or fails.
+template <class Effect>
+Step OnSurface(Call& c, const char* command, Effect&& effect) {
+  const int32_t surface = SurfaceOperand(c, 0, command);
+  if (surface == 0) return Step::kFail;
+  effect(surface);
+  return Step::kNext;
+}
+
+Step Fade(Call& c) {
+  return OnSurface(c, "fade", [&](int32_t n) { c.s.lib.OV_ImageFade(n, c.Float(1)); });
+}
+
+Step GreyScale(Call& c) {
+  return OnSurface(c, "greyscale", [&](int32_t n) { c.s.lib.OV_ImageGreyScale(n); });
+}
+
+Step Mirror(Call& c) {
+  return OnSurface(c, "mirror", [&](int32_t n) { c.s.lib.OV_ImageMirror(n, c.Int(1), c.Int(2)); });
+}
+
+Step RgbMask(Call& c) {
+  return OnSurface(c, "rgbmask",
+                   [&](int32_t n) { c.s.lib.OV_ImageRGBMask(n, c.Colour(1), c.Int(2)); });
+}
+
+Step PhongMap(Call& c) {
+  return OnSurface(c, "phong", [&](int32_t n) {
+    c.s.lib.OV_ImagePhongMap(n, c.Int(1), c.Int(2), c.Colour(3), c.Float(4), c.Float(5));
+  });
+}
+
+Step Light(Call& c) {
+  return OnSurface(c, "light", [&](int32_t n) {
+    c.s.lib.OV_ImageLight(n, c.Int(1), c.Int(2), c.Float(3), c.Float(4));
+  });
+}
+
+Step Blur(Call& c) {
+  return OnSurface(c, "blur", [&](int32_t n) { c.s.lib.OV_ImageBlur(n, c.Float(1)); });
+}
+
+Step ImageScale(Call& c) {
+  const int32_t image = ImageOperand(c, 1, "imgscale");
+  if (image == 0) return Step::kFail;
+  c.SetInt(0, c.s.lib.OV_ImageScale(image, c.Float(2), c.Float(3), c.Int(4)));
+  return Step::kNext;
+}
+
+Step ImageScroll(Call& c) {
+  const int32_t image = ImageOperand(c, 0, "imgscroll");
+  if (image == 0) return Step::kFail;
+  c.s.lib.OV_ImageScroll(image, c.Int(1), c.Int(2), c.Int(3));
+  return Step::kNext;
+}
+
 std::string ShapeHelp(const char* name, const char* operands) {
   return operands[0] ? std::string(name) + " " + operands : std::string(name);
 }

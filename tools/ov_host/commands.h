@@ -79,7 +79,32 @@ namespace ov_host {
     "glyphs' coverage (0xFF opaque); mode 0 writes the colour scaled by the coverage, 1 "       \
     "blends it over the surface, 2 over the font's backdrop colour")                            \
   X(textwidth, 2062, "vvs", MeasureText, "v font \"text\"",                                     \
-    "v = the text's width in pixels, the sum of its characters' advances")
+    "v = the text's width in pixels, the sum of its characters' advances")                      \
+  X(fade, 2070, "vv", Fade, "surface percent",                                                  \
+    "scales every channel of the viewport's pixels by percent / 100 (surface 0: the screen, "   \
+    "for every effect)")                                                                        \
+  X(greyscale, 2071, "v", GreyScale, "surface",                                                 \
+    "turns every pixel of the viewport to its grey (red, green, blue weighted 225, 723, 76)")   \
+  X(mirror, 2072, "vvv", Mirror, "surface across down",                                         \
+    "flips the viewport left to right (across 1), top to bottom (down 1) or both")              \
+  X(rgbmask, 2073, "vvv", RgbMask, "surface colour mode",                                       \
+    "a box over the whole viewport in the colour and mode: 258 (AND) keeps only the colour's "  \
+    "bits, 514 (OR) sets them")                                                                 \
+  X(phong, 2074, "vvvvvv", PhongMap, "surface cx cy colour intensity falloff",                  \
+    "replaces every pixel by a spot of the colour around (cx, cy), cx counted from the "        \
+    "viewport's left: the colour x (intensity - falloff x distance) / 255")                     \
+  X(light, 2075, "vvvvv", Light, "surface cx cy intensity falloff",                             \
+    "scales every pixel by the same spot's (intensity - falloff x distance) / 255, black "      \
+    "where that is 0 or less")                                                                  \
+  X(blur, 2076, "vv", Blur, "surface divisor",                                                  \
+    "3 x 3 blur wrapping around the viewport's edges: each channel the sum of nine pixels / "   \
+    "divisor (9 averages, less brightens)")                                                     \
+  X(imgscale, 2077, "vvvvv", ImageScale, "v image sx sy mode",                                  \
+    "resizes the image, by the factors with mode 0, else to sx x sy pixels (at most 4000 a "    \
+    "side); v = 1, or 0 when it was not resized")                                               \
+  X(imgscroll, 2078, "vvvv", ImageScroll, "image dx dy mode",                                   \
+    "moves the image's picture by (dx, dy) with wrap-around; mode 1 keeps the pixels under "    \
+    "its mask colour")
 
 // The commands' codes, as CMD_<name>.
 enum : int32_t {

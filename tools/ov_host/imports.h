@@ -36,7 +36,10 @@ enum Library : int { kLibVM, kLibRast, kLibMemDisplay, kLibraryCount };
   X(kLibVM, OV_GetWindowClose) X(kLibVM, OV_PositionWindow) X(kLibVM, OV_SizeWindow)           \
   X(kLibVM, OV_LockSurface) X(kLibVM, OV_UnLockSurface) X(kLibVM, OV_SurfacePTR)               \
   X(kLibVM, OV_SurfacePitch) X(kLibVM, OV_SurfaceFormat) X(kLibVM, VM_MeshTranslateToVertexCache) \
-  X(kLibVM, VM_MeshVertexCache) X(kLibRast, RotateVertexListXYZ) X(kLibRast, RAST_Tri)          \
+  X(kLibVM, VM_MeshVertexCache) X(kLibVM, OV_ImageFade) X(kLibVM, OV_ImageGreyScale)           \
+  X(kLibVM, OV_ImageMirror) X(kLibVM, OV_ImageRGBMask) X(kLibVM, OV_ImagePhongMap)             \
+  X(kLibVM, OV_ImageLight) X(kLibVM, OV_ImageBlur) X(kLibVM, OV_ImageScale)                    \
+  X(kLibVM, OV_ImageScroll) X(kLibRast, RotateVertexListXYZ) X(kLibRast, RAST_Tri)             \
   X(kLibRast, RAST_Init_Lib) X(kLibRast, GCF_Retrieve) X(kLibRast, RAST_SetBuffer)             \
   X(kLibRast, RAST_SetSrcBuffer) X(kLibRast, RAST_SetBufferViewPort) X(kLibRast, RAST_Blit)    \
   X(kLibRast, OV_RGB) X(kLibRast, OV_Sin) X(kLibRast, OV_Cos)                                  \
