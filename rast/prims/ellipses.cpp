@@ -105,12 +105,6 @@ constexpr SolidOutlineFn kSolidOutlines[6] = {
     &SolidOutline<kFormatA888>,
 };
 
-// The span cx - w .. cx + w - 1 of a row, unclipped.
-template <class Batch>
-void AddRowNC(Batch& batch, int64_t row, int64_t cx, int64_t w) {
-  batch.Add(static_cast<int32_t>(row), static_cast<int32_t>(cx - w), static_cast<int32_t>(cx + w));
-}
-
 void FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, int32_t mode) {
   if (rx <= 0 || ry <= 0 || ry < 2) return;
   const Viewport& v = gState.view;
@@ -137,15 +131,32 @@ void FilledEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t valu
 
 void FilledEllipseNC(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint32_t value, int32_t mode) {
   if (rx <= 0 || ry <= 0) return;
-  SpanBatch batch(FlatFlush(value, ShapeInk(mode)));
+  const FlatFiller f = ResolveFlatFiller(ShapeInk(mode));
+  if (!f) return;
   // Rows cy - i and cy + i - 1 share w = W(i, ry, rx), for i of 1 .. ry - 1
   // (row cy - ry would take W(ry) = 0). The rows are distinct, so the order
   // in which they are filled changes no pixel: one walk serves both halves.
   HalfWidths widths(1, ry, rx);
+  if (f.rect) {
+    // The pair as one rectangle of two rows whose pitch is the 2i - 1 rows
+    // between them.
+    FillJob pair = f.job;
+    for (int64_t i = 1; i < ry; ++i, widths.Next()) {
+      const int64_t w = widths.Width();
+      if (w <= 0) continue;
+      pair.pixels = f.job.Row(static_cast<int32_t>(int64_t{cy} - i));
+      pair.pitch = f.job.pitch * static_cast<intptr_t>(2 * i - 1);
+      f.rect(pair, static_cast<int32_t>(cx - w), static_cast<int32_t>(cx + w), 0, 2, value);
+    }
+    return;
+  }
+  SpanBatch batch(
+      [&f, value](const SpanRecord* spans, int32_t count) { f.flat(f.job, spans, count, value); });
   for (int64_t i = 1; i < ry; ++i, widths.Next()) {
     const int64_t w = widths.Width();
-    AddRowNC(batch, int64_t{cy} - i, cx, w);
-    AddRowNC(batch, int64_t{cy} + i - 1, cx, w);
+    const int32_t left = static_cast<int32_t>(cx - w), right = static_cast<int32_t>(cx + w);
+    batch.Add(static_cast<int32_t>(int64_t{cy} - i), left, right);
+    batch.Add(static_cast<int32_t>(int64_t{cy} + i - 1), left, right);
   }
 }
 
