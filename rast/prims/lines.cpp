@@ -6,6 +6,7 @@
 
 #include "orvane/ov_rast.h"
 #include "rast/core/colour.h"
+#include "rast/core/cpu.h"
 #include "rast/core/span_fill_pixel.h"
 #include "rast/prims/prims.h"
 
@@ -67,37 +68,80 @@ constexpr SolidLineFn kSolidLines[6] = {
     &SolidLine<kFormatA888>,
 };
 
+// The alpha blend of a whole pixel word at once, the word form of the ink
+// line's mode 16: per field d + floor((c - d) * a / 256), which is
+// (d * (256 - a) + c * a) >> 8. Blue and red share one 32-bit word, blue in
+// bits 0 .. 15 and red moved up to bit 16, green has a word of its own; no
+// field's sum (below 256 * 256) reaches the next, so two multiply-adds blend
+// the three fields.
+template <int Fmt>
+class AlphaWord {
+ public:
+  AlphaWord(uint32_t value, uint32_t alpha)
+      : inv_(256 - alpha),
+        inkBlueRed_(BlueRed(value) * alpha),
+        inkGreen_((value & kGreen) * alpha) {}
+  uint32_t operator()(uint32_t d) const {
+    const uint32_t blueRed = ((BlueRed(d) * inv_ + inkBlueRed_) >> 8) & (kBlue | (kRed << kMove));
+    const uint32_t green = (((d & kGreen) * inv_ + inkGreen_) >> 8) & kGreen;
+    return (blueRed & kBlue) | ((blueRed >> kMove) & kRed) | green;
+  }
+
+ private:
+  // The fields' masks in the pixel word; red moves by kMove to bit 16.
+  static constexpr uint32_t kBlue = kBpp<Fmt> == 2 ? 0x001Fu : 0x0000FFu;
+  static constexpr uint32_t kGreen =
+      Fmt == kFormat565 ? 0x07E0u : (Fmt == kFormat555 ? 0x03E0u : 0x00FF00u);
+  static constexpr uint32_t kRed =
+      Fmt == kFormat565 ? 0xF800u : (Fmt == kFormat555 ? 0x7C00u : 0xFF0000u);
+  static constexpr int kMove = Fmt == kFormat565 ? 5 : (Fmt == kFormat555 ? 6 : 0);
+  static uint32_t BlueRed(uint32_t p) { return (p & kBlue) | ((p & kRed) << kMove); }
+  uint32_t inv_, inkBlueRed_, inkGreen_;
+};
+
 // The ink line of format Fmt and pixel operation Op: each point combined
 // with the value straight away, as the one-pixel filler would (mode 16
-// blends at the clamped ink alpha, the top byte keeps the plain rule).
-template <int Fmt, int Op>
+// blends at the clamped ink alpha, the top byte keeps the plain rule). The
+// word form (Word) blends mode 16 through AlphaWord; the plain form, and
+// every other operation, through the fillers' Combine.
+template <int Fmt, int Op, bool Word>
 void InkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value, uint32_t alpha) {
   const RenderTarget d = gState.dest;  // by value: the stores below cannot alias it
-  WalkLine<Fmt>(d, x1, y1, x2, y2, 14, [&](uint8_t* p) {
-    StorePixel<Fmt>(p, Combine<Fmt, Op, false>(LoadPixel<Fmt>(p), value, alpha));
-  });
+  if constexpr (Word && Op == kOpAlpha) {
+    const AlphaWord<Fmt> blend(value, alpha);
+    WalkLine<Fmt>(d, x1, y1, x2, y2, 14,
+                  [&](uint8_t* p) { StorePixel<Fmt>(p, blend(LoadPixel<Fmt>(p))); });
+  } else {
+    WalkLine<Fmt>(d, x1, y1, x2, y2, 14, [&](uint8_t* p) {
+      StorePixel<Fmt>(p, Combine<Fmt, Op, false>(LoadPixel<Fmt>(p), value, alpha));
+    });
+  }
 }
 
 using InkLineFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t);
+using InkLineRow = std::array<InkLineFn, kOpCount>;
 
-template <int Fmt>
-constexpr std::array<InkLineFn, kOpCount> InkLineRow() {
+template <int Fmt, bool Word>
+constexpr InkLineRow InkLinesOf() {
   return {
-#define OVR_X(name) &InkLine<Fmt, kOp##name>,
+#define OVR_X(name) &InkLine<Fmt, kOp##name, Word>,
       OVR_INK_OPS(OVR_X)
 #undef OVR_X
   };
 }
 
-// Ink lines by format code 0..5 and pixel operation; code 0 draws nothing.
-constexpr std::array<InkLineFn, kOpCount> kInkLines[6] = {
-    {},
-    InkLineRow<kFormat565>(),
-    InkLineRow<kFormat555>(),
-    InkLineRow<kFormat888>(),
-    InkLineRow<kFormatX888>(),
-    InkLineRow<kFormatA888>(),
-};
+// Ink lines by form (0 plain, 1 word), format code 0..5 and pixel
+// operation; code 0 draws nothing.
+template <bool Word>
+constexpr std::array<InkLineRow, 6> InkLineTable() {
+  return {InkLineRow{},
+          InkLinesOf<kFormat565, Word>(),
+          InkLinesOf<kFormat555, Word>(),
+          InkLinesOf<kFormat888, Word>(),
+          InkLinesOf<kFormatX888, Word>(),
+          InkLinesOf<kFormatA888, Word>()};
+}
+constexpr std::array<InkLineRow, 6> kInkLines[2] = {InkLineTable<false>(), InkLineTable<true>()};
 
 // The left end of a horizontal line and the exclusive end after the right one.
 std::pair<int32_t, int32_t> HorizontalExtent(int32_t x1, int32_t x2) {
@@ -117,7 +161,10 @@ void WriteDrawModeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
   // The rule of single pixels.
   uint32_t alpha = 0;
   const int32_t op = SinglePixelOp(mode, &alpha);
-  if (op >= 0) kInkLines[gState.dest.format][static_cast<size_t>(op)](x1, y1, x2, y2, value, alpha);
+  if (op < 0) return;
+  const size_t form = Cpu().Has(ov_cpu::kWord) ? 1 : 0;
+  kInkLines[form][static_cast<size_t>(gState.dest.format)][static_cast<size_t>(op)](x1, y1, x2, y2,
+                                                                                    value, alpha);
 }
 
 void WriteLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t mode) {

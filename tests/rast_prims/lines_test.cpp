@@ -115,6 +115,40 @@ TEST_F(Lines, InkLinesMatchDrawPixelAlongTheFourteenBitWalk) {
       }
 }
 
+// The word form of the mode-16 line (all fields blended in one 64-bit word)
+// against the plain one (field by field), on random pixels: every format, the
+// ends of the blending alphas and random ones between. A failing case prints
+// its seed.
+TEST_F(Lines, WordAlphaLinesMatchThePlainForm) {
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
+    std::mt19937 rng(seed);
+    const int format = kFormats[rng() % std::size(kFormats)];
+    const int edgeAlphas[] = {1, 2, 127, 128, 129, 253, 254};
+    const int alpha = seed % 3 ? int(1 + rng() % 254) : edgeAlphas[rng() % std::size(edgeAlphas)];
+    RAST_SetInkAlpha(alpha);
+    Canvas word(format, 64, 40), plain(format, 64, 40);
+    word.FillRandom(rng);
+    std::memcpy(plain.pixels(), word.pixels(), size_t(word.pitch()) * 40);
+    const auto before = word.Memory();
+    const uint32_t lineSeed = uint32_t(rng());
+    for (bool w : {true, false}) {
+      Canvas& canvas = w ? word : plain;
+      canvas.Bind();
+      const ov_test::CpuScope level(ovr::Cpu(), ov_test::LevelMask(w));
+      std::mt19937 lines(lineSeed);
+      for (int k = 0; k < 4; ++k) {
+        const int x1 = int(lines() % 64), y1 = int(lines() % 40), x2 = int(lines() % 64),
+                  y2 = int(lines() % 40);
+        RAST_WriteLine(x1, y1, x2, y1 == y2 ? (y2 + 1) % 40 : y2, static_cast<uint32_t>(lines()),
+                       16);
+      }
+    }
+    ASSERT_EQ(word.Memory(), plain.Memory())
+        << "seed " << seed << " format " << format << " alpha " << alpha;
+    ASSERT_NE(word.Memory(), before) << "seed " << seed;
+  }
+}
+
 TEST_F(Lines, FourteenAndSixteenBitWalksDiffer) {
   // The ink line's 14-bit walk and the solid line's 16-bit walk disagree on
   // some longer lines; each must follow its own rule.
