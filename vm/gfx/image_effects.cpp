@@ -114,16 +114,19 @@ void SumColumns(const OV_Viewport& v, int32_t y, const uint32_t* work, int64_t s
 }
 
 // One blurred row from its column sums: each pixel the sum of its three
-// columns through the table, as a colour word with alpha 0.
+// columns (summed in place first, a loop the compiler can widen), through
+// the table, as a colour word with alpha 0.
 void BlurRow(const ColumnSums& sums, int32_t width, const uint8_t (&table)[kMaxNineSum + 1],
              uint32_t* out) {
-  const uint32_t* rb = sums.redBlue;
-  const uint32_t* g = sums.green;
+  uint32_t* rb = sums.redBlue;
+  uint32_t* g = sums.green;
   for (int32_t i = 0; i < width; ++i) {
-    const uint32_t redBlue = rb[i] + rb[i + 1] + rb[i + 2];
-    const uint32_t green = g[i] + g[i + 1] + g[i + 2];
-    out[i] = uint32_t{table[redBlue >> 16]} << 16 | uint32_t{table[green]} << 8 |
-             table[redBlue & 0xFFFF];
+    rb[i] = rb[i] + rb[i + 1] + rb[i + 2];
+    g[i] = g[i] + g[i + 1] + g[i + 2];
+  }
+  for (int32_t i = 0; i < width; ++i) {
+    out[i] =
+        uint32_t{table[rb[i] >> 16]} << 16 | uint32_t{table[g[i]]} << 8 | table[rb[i] & 0xFFFF];
   }
 }
 
