@@ -1,8 +1,12 @@
 // Rectangle effects on a 512 x 512 format-5 image: the 3 x 3 blur beside
-// pixman's 3 x 3 convolution filter, scaling 512 x 512 to 800 x 600 (nearest
-// and bilinear) beside SDL2's SDL_SoftStretch / SDL_SoftStretchLinear and a
-// pixman scale transform, and fade, grey scale and mirror (ours only). Rates
-// in megapixels of output per second.
+// pixman's 3 x 3 convolution filter, OpenCV's cv::blur (replicated borders)
+// and libgd's gdImageConvolution; scaling 512 x 512 to 800 x 600 (nearest and
+// bilinear) beside SDL2's SDL_SoftStretch / SDL_SoftStretchLinear, a pixman
+// scale transform and cv::resize; the fade beside cv::Mat::convertTo with a
+// scale, the grey scale beside cv::transform with the grey weights on every
+// colour channel (and cv::cvtColor to one grey channel) and libgd's
+// gdImageGrayScale; the half-turn mirror beside cv::flip and gdImageFlipBoth.
+// OpenCV runs on one thread. Rates in megapixels of output per second.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -16,6 +20,13 @@
 #endif
 #if defined(ORVANE_HAVE_PIXMAN_1)
 #include <pixman.h>
+#endif
+#if defined(ORVANE_HAVE_OPENCV4)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+#if defined(ORVANE_HAVE_GDLIB)
+#include <gd.h>
 #endif
 
 namespace {
@@ -124,6 +135,65 @@ void RegisterAll() {
   };
   pix("scale nearest", PIXMAN_FILTER_NEAREST, scaled);
   pix("scale linear", PIXMAN_FILTER_BILINEAR, scaled);
+#endif
+#if defined(ORVANE_HAVE_OPENCV4)
+  cv::setNumThreads(1);
+  // The rows share one shape: a source matrix over the image's pixels, a
+  // destination matrix of the output size, and the work on both.
+  const auto cv = [](const char* bench_case, const char* impl, double pixels, int dw, int dh,
+                     void (*work)(const cv::Mat&, cv::Mat&)) {
+    ov_bench::Row(bench_case, impl, [pixels, dw, dh, work](benchmark::State& state) {
+      Image src(kW, kH), dst(dw, dh);
+      const cv::Mat s(kH, kW, CV_8UC4, src.px.data());
+      cv::Mat d(dh, dw, CV_8UC4, dst.px.data());
+      for (auto _ : state) work(s, d);
+      ov_bench::SetRate(state, pixels, 1e6, "Mpix/s");
+    });
+  };
+  cv("blur 3x3", "opencv", area, kW, kH, [](const cv::Mat& s, cv::Mat& d) {
+    cv::blur(s, d, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+  });
+  cv("scale nearest", "opencv", scaled, kDW, kDH,
+     [](const cv::Mat& s, cv::Mat& d) { cv::resize(s, d, d.size(), 0, 0, cv::INTER_NEAREST); });
+  cv("scale linear", "opencv", scaled, kDW, kDH,
+     [](const cv::Mat& s, cv::Mat& d) { cv::resize(s, d, d.size(), 0, 0, cv::INTER_LINEAR); });
+  cv("fade", "opencv", area, kW, kH,
+     [](const cv::Mat& s, cv::Mat& d) { s.convertTo(d, -1, 0.99); });
+  cv("grey scale", "opencv", area, kW, kH, [](const cv::Mat& s, cv::Mat& d) {
+    // Bytes B, G, R, A: each colour byte becomes the weighted grey, alpha kept.
+    const float b = 76.0f / 1024, g = 723.0f / 1024, r = 225.0f / 1024;
+    const cv::Matx44f m(b, g, r, 0, b, g, r, 0, b, g, r, 0, 0, 0, 0, 1);
+    cv::transform(s, d, m);
+  });
+  ov_bench::Row("grey scale", "opencv-cvtColor", [area](benchmark::State& state) {
+    Image src(kW, kH);
+    const cv::Mat s(kH, kW, CV_8UC4, src.px.data());
+    cv::Mat grey(kH, kW, CV_8UC1);
+    for (auto _ : state) cv::cvtColor(s, grey, cv::COLOR_BGRA2GRAY);
+    ov_bench::SetRate(state, area, 1e6, "Mpix/s");
+  });
+  cv("mirror both", "opencv", area, kW, kH,
+     [](const cv::Mat& s, cv::Mat& d) { cv::flip(s, d, -1); });
+#endif
+#if defined(ORVANE_HAVE_GDLIB)
+  // A true-colour libgd image of random pixels, worked on in place.
+  const auto gd = [](const char* bench_case, double pixels, void (*work)(gdImagePtr)) {
+    ov_bench::Row(bench_case, "libgd", [pixels, work](benchmark::State& state) {
+      gdImagePtr im = gdImageCreateTrueColor(kW, kH);
+      std::mt19937 rng(1);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) im->tpixels[y][x] = static_cast<int>(rng() & 0x7FFFFFFFu);
+      for (auto _ : state) work(im);
+      gdImageDestroy(im);
+      ov_bench::SetRate(state, pixels, 1e6, "Mpix/s");
+    });
+  };
+  gd("blur 3x3", area, [](gdImagePtr im) {
+    float box[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    gdImageConvolution(im, box, 9.0f, 0.0f);
+  });
+  gd("grey scale", area, [](gdImagePtr im) { gdImageGrayScale(im); });
+  gd("mirror both", area, [](gdImagePtr im) { gdImageFlipBoth(im); });
 #endif
 }
 

@@ -1,8 +1,10 @@
 // Rectangle effects over a descriptor's viewport: fade, grey scale, light
 // spot, phong-map spot, 3 x 3 blur, mirror, scaled copy, map-block copy and
 // the 32-bit alpha copy that the blend blits read.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -11,6 +13,7 @@
 #include "rast/core/colour.h"
 #include "rast/core/render_state.h"
 #include "rast/prims/pixel_access.h"
+#include "rast/prims/rect_rows.h"
 
 namespace ovr {
 namespace {
@@ -19,13 +22,75 @@ constexpr int32_t kBlurTableSize = 2304;  // 9 * 255 + 9: every sum of nine byte
 
 int32_t BytesOf(int32_t format) { return format == 3 ? 3 : (format >= 4 ? 4 : 2); }
 
-// Applies op(colour, x, y) -> colour to every pixel of the viewport.
-template <typename Op>
-void EachViewPixel(SurfaceDesc* desc, Op op) {
-  for (int32_t y = desc->viewTop; y < desc->viewBottom; ++y)
-    for (int32_t x = desc->viewLeft; x < desc->viewRight; ++x)
-      RAST_PokeSurface(desc, x, y, op(RAST_PeekSurface(desc, x, y), x, y));
+// The first pixel of row y of the viewport.
+uint8_t* ViewRow(const SurfaceDesc* desc, int32_t y) {
+  return PixelAddress(static_cast<uint8_t*>(desc->pixels), desc->pitch, BytesOf(desc->format),
+                      desc->viewLeft, y);
 }
+
+// Applies op(colour, x, y) -> colour to every pixel of the viewport, row by
+// row, stored as RAST_PokeSurface stores it.
+template <int F, typename Op>
+void EachViewPixelAs(SurfaceDesc* desc, const Op& op) {
+  for (int32_t y = desc->viewTop; y < desc->viewBottom; ++y) {
+    uint8_t* p = ViewRow(desc, y);
+    for (int32_t x = desc->viewLeft; x < desc->viewRight; ++x, p += kBpp<F>) {
+      const uint32_t c = op(LoadColour<F>(p), x, y);
+      StorePixel<F>(p, kBpp<F> == 4 ? c : RGBForFormat(c, F));
+    }
+  }
+}
+
+template <typename Op>
+void EachViewPixel(SurfaceDesc* desc, const Op& op) {
+  using Rows = void (*)(SurfaceDesc*, const Op&);
+  static constexpr Rows kRows[6] = {nullptr,
+                                    &EachViewPixelAs<kFormat565, Op>,
+                                    &EachViewPixelAs<kFormat555, Op>,
+                                    &EachViewPixelAs<kFormat888, Op>,
+                                    &EachViewPixelAs<kFormatX888, Op>,
+                                    &EachViewPixelAs<kFormatA888, Op>};
+  if (ValidFormat(desc->format)) kRows[desc->format](desc, op);
+}
+
+// Hands every row of the viewport to rowFn(first byte, pixels).
+template <typename RowFn>
+void EachViewRow(const SurfaceDesc* desc, RowFn rowFn) {
+  if (desc->viewRight <= desc->viewLeft) return;
+  const int64_t w = static_cast<int64_t>(desc->viewRight) - desc->viewLeft;
+  for (int32_t y = desc->viewTop; y < desc->viewBottom; ++y) rowFn(ViewRow(desc, y), w);
+}
+
+// A row of n pixels in format F to colour words and back, as
+// RAST_PeekSurface reads and RAST_PokeSurface writes them.
+template <int F>
+void ReadRowAs(const uint8_t* p, int64_t n, uint32_t* out) {
+  if constexpr (kBpp<F> == 4)
+    std::memcpy(out, p, static_cast<size_t>(n) * 4);
+  else
+    for (int64_t i = 0; i < n; ++i, p += kBpp<F>) out[i] = LoadColour<F>(p);
+}
+template <int F>
+void WriteRowAs(uint8_t* p, int64_t n, const uint32_t* in) {
+  if constexpr (kBpp<F> == 4)
+    std::memcpy(p, in, static_cast<size_t>(n) * 4);
+  else
+    for (int64_t i = 0; i < n; ++i, p += kBpp<F>) StorePixel<F>(p, RGBForFormat(in[i], F));
+}
+using ReadRowFn = void (*)(const uint8_t* p, int64_t n, uint32_t* out);
+using WriteRowFn = void (*)(uint8_t* p, int64_t n, const uint32_t* in);
+constexpr ReadRowFn kReadRow[6] = {nullptr,
+                                   &ReadRowAs<kFormat565>,
+                                   &ReadRowAs<kFormat555>,
+                                   &ReadRowAs<kFormat888>,
+                                   &ReadRowAs<kFormatX888>,
+                                   &ReadRowAs<kFormatA888>};
+constexpr WriteRowFn kWriteRow[6] = {nullptr,
+                                     &WriteRowAs<kFormat565>,
+                                     &WriteRowAs<kFormat555>,
+                                     &WriteRowAs<kFormat888>,
+                                     &WriteRowAs<kFormatX888>,
+                                     &WriteRowAs<kFormatA888>};
 
 // Byte k of a colour word.
 uint32_t ByteOf(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
@@ -65,6 +130,54 @@ uint32_t WeightedBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
     out |= ((sum >> 8) & 0xFFu) << s;
   }
   return out;
+}
+
+// Exchanges n pixels of format F: p[k] with q[k * step bytes], each stored
+// as a copy dot stores the colour word the other reads back as (5-5-5
+// loses bit 15).
+template <int F>
+void SwapRunAs(uint8_t* p, uint8_t* q, int64_t step, int64_t n) {
+  constexpr uint32_t kKept = F == kFormat555 ? 0x7FFFu : 0xFFFFFFFFu;
+  for (int64_t k = 0; k < n; ++k, p += kBpp<F>, q += step) {
+    const uint32_t a = LoadPixel<F>(p), b = LoadPixel<F>(q);
+    StorePixel<F>(p, b & kKept);
+    StorePixel<F>(q, a & kKept);
+  }
+}
+using SwapRunFn = void (*)(uint8_t* p, uint8_t* q, int64_t step, int64_t n);
+constexpr SwapRunFn kSwapRuns[6] = {nullptr,
+                                    &SwapRunAs<kFormat565>,
+                                    &SwapRunAs<kFormat555>,
+                                    &SwapRunAs<kFormat888>,
+                                    &SwapRunAs<kFormatX888>,
+                                    &SwapRunAs<kFormatA888>};
+
+// The blur table as a multiply and shift, when one gives every entry a sum
+// of nine bytes can reach: min(255, ((j * mul) >> 16) >> shift) = table[j].
+// The candidates are the rounded-up and rounded-down 2^(16 + shift) / a that
+// fit 16 bits, the largest shift first; a non-positive a has the table 0.
+BlurDivide BlurDivideFor(const uint8_t* table, double a) {
+  BlurDivide d{table, 0, 0, false};
+  const auto matches = [table](uint32_t mul, int shift) {
+    for (uint32_t j = 0; j <= 9 * 255; ++j) {
+      const uint32_t q = ((j * mul) >> 16) >> shift;
+      if ((q > 255 ? 255 : q) != table[j]) return false;
+    }
+    return true;
+  };
+  if (!(a > 0.0)) {
+    d.fits = matches(0, 0);
+    return d;
+  }
+  for (int shift = 7; shift >= 0; --shift) {
+    const double exact = std::ldexp(1.0, 16 + shift) / a;
+    for (const double m : {std::ceil(exact), std::floor(exact)}) {
+      if (!(m >= 1.0 && m < 65536.0)) continue;
+      const auto mul = static_cast<uint32_t>(m);
+      if (matches(mul, shift)) return {table, mul, shift, true};
+    }
+  }
+  return d;
 }
 
 // The scaled copy row by row over the part of dst inside its viewport (where
@@ -114,9 +227,133 @@ void ScaleRows(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality, Read r
   }
 }
 
-// The plain qualities for one source and destination format.
+// The destination columns and rows a scaled copy writes: the part of dst
+// inside its viewport, where its pokes land.
+struct ScaleArea {
+  int64_t stepX, stepY;
+  int32_t j0, j1, i0, i1;
+};
+ScaleArea ScaleAreaOf(const SurfaceDesc* src, const SurfaceDesc* dst) {
+  ScaleArea a{};
+  a.stepX = static_cast<int64_t>(src->width) * 65536 / dst->width;
+  a.stepY = static_cast<int64_t>(src->height) * 65536 / dst->height;
+  a.j0 = dst->viewLeft > 0 ? dst->viewLeft : 0;
+  a.j1 = dst->viewRight < dst->width ? dst->viewRight : dst->width;
+  a.i0 = dst->viewTop > 0 ? dst->viewTop : 0;
+  a.i1 = dst->viewBottom < dst->height ? dst->viewBottom : dst->height;
+  return a;
+}
+
+// Nearest samples row by row: the source column of each destination column
+// found once (-1 outside src's viewport, which reads 0), and a destination
+// row that samples the same source row as the one above copied from it.
+template <int S, int D>
+bool ScaleNearestAs(const SurfaceDesc* src, SurfaceDesc* dst) {
+  const ScaleArea a = ScaleAreaOf(src, dst);
+  if (a.j1 <= a.j0 || a.i1 <= a.i0) return true;
+  const int64_t n = static_cast<int64_t>(a.j1) - a.j0;
+  const std::unique_ptr<int32_t[]> columns(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
+  if (!columns) return false;
+  int32_t* const column = columns.get();
+  for (int64_t k = 0; k < n; ++k) {
+    const auto ix = static_cast<int32_t>(((a.j0 + k) * a.stepX) >> 16);
+    column[k] = ix >= src->viewLeft && ix < src->viewRight ? ix : -1;
+  }
+  auto* srcPixels = static_cast<uint8_t*>(src->pixels);
+  auto* dstPixels = static_cast<uint8_t*>(dst->pixels);
+  const auto rowBytes = static_cast<size_t>(n * kBpp<D>);
+  int32_t lastRow = -1;  // the source row of the destination row above, -1 for none
+  for (int32_t i = a.i0; i < a.i1; ++i) {
+    const auto iy = static_cast<int32_t>((i * a.stepY) >> 16);
+    const bool rowIn = iy >= src->viewTop && iy < src->viewBottom;
+    uint8_t* out = PixelAddress(dstPixels, dst->pitch, kBpp<D>, a.j0, i);
+    if (rowIn && iy == lastRow) {
+      std::memcpy(out, out - dst->pitch, rowBytes);
+      continue;
+    }
+    const uint8_t* row = rowIn ? PixelAddress(srcPixels, src->pitch, kBpp<S>, 0, iy) : nullptr;
+    for (int64_t k = 0; k < n; ++k, out += kBpp<D>) {
+      const uint32_t c = row && column[k] >= 0 ? LoadColour<S>(row + column[k] * kBpp<S>) : 0;
+      StorePixel<D>(out, kBpp<D> == 4 ? c : RGBForFormat(c, D));
+    }
+    lastRow = rowIn ? iy : -1;
+  }
+  return true;
+}
+
+// The horizontal blends of one source row for every destination column:
+// per byte k, lane k = a_k (256 - fx) + b_k fx (at most 255 * 256), a at
+// column ix and b at ix + 1 (or ix on the last column).
+struct LinearColumn {
+  int32_t x0, x1;
+  uint32_t fx;
+};
+template <int S>
+void BlendSourceRow(const uint8_t* row, const LinearColumn* columns, int64_t n, uint64_t* out) {
+  for (int64_t k = 0; k < n; ++k) {
+    const LinearColumn& c = columns[k];
+    const uint32_t a = LoadColour<S>(row + c.x0 * kBpp<S>);
+    const uint32_t b = LoadColour<S>(row + c.x1 * kBpp<S>);
+    const uint32_t w0 = 256 - c.fx, w1 = c.fx;
+    // Two bytes at a time, 16 bits apart: blue and red, then green and alpha.
+    const uint32_t rb = (a & 0xFF00FFu) * w0 + (b & 0xFF00FFu) * w1;
+    const uint32_t ga = ((a >> 8) & 0xFF00FFu) * w0 + ((b >> 8) & 0xFF00FFu) * w1;
+    out[k] = (rb & 0xFFFFu) | (uint64_t{ga & 0xFFFFu} << 16) | (uint64_t{rb >> 16} << 32) |
+             (uint64_t{ga >> 16} << 48);
+  }
+}
+
+// Bilinear samples row by row: each source row's horizontal blends made
+// once and kept while the destination rows use them, then the two rows of
+// a sample blended by fy. The same rounding as Bilinear (byte by byte).
+template <int S, int D>
+bool ScaleLinearAs(const SurfaceDesc* src, SurfaceDesc* dst) {
+  const ScaleArea a = ScaleAreaOf(src, dst);
+  if (a.j1 <= a.j0 || a.i1 <= a.i0) return true;
+  const int64_t n = static_cast<int64_t>(a.j1) - a.j0;
+  const auto count = static_cast<size_t>(n);
+  const std::unique_ptr<LinearColumn[]> columnTable(new (std::nothrow) LinearColumn[count]);
+  const std::unique_ptr<uint64_t[]> blends(new (std::nothrow) uint64_t[2 * count]);
+  const std::unique_ptr<uint32_t[]> words(new (std::nothrow) uint32_t[count]);
+  if (!columnTable || !blends || !words) return false;
+  LinearColumn* const columns = columnTable.get();
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t u = (a.j0 + k) * a.stepX;
+    const auto ix = static_cast<int32_t>(u >> 16);
+    columns[k] = {ix, ix + 1 < src->width ? ix + 1 : ix, static_cast<uint32_t>((u >> 8) & 0xFF)};
+  }
+  uint64_t* held[2] = {blends.get(), blends.get() + n};
+  int32_t heldRow[2] = {-1, -1};
+  const auto blendsOf = [&](int32_t y, int32_t keep) {
+    for (int h = 0; h < 2; ++h)
+      if (heldRow[h] == y) return held[h];
+    const int h = heldRow[0] == keep ? 1 : 0;  // never overwrite the row still needed
+    const uint8_t* row =
+        PixelAddress(static_cast<uint8_t*>(src->pixels), src->pitch, kBpp<S>, 0, y);
+    BlendSourceRow<S>(row, columns, n, held[h]);
+    heldRow[h] = y;
+    return held[h];
+  };
+  const auto blend = RectRows().blendRows;
+  for (int32_t i = a.i0; i < a.i1; ++i) {
+    const int64_t v = i * a.stepY;
+    const auto iy = static_cast<int32_t>(v >> 16);
+    const int32_t y1 = iy + 1 < src->height ? iy + 1 : iy;
+    const auto fy = static_cast<uint32_t>((v >> 8) & 0xFF);
+    const uint64_t* topRow = blendsOf(iy, y1);
+    const uint64_t* bottomRow = blendsOf(y1, iy);
+    blend(topRow, bottomRow, words.get(), n, fy);
+    WriteRowAs<D>(PixelAddress(static_cast<uint8_t*>(dst->pixels), dst->pitch, kBpp<D>, a.j0, i), n,
+                  words.get());
+  }
+  return true;
+}
+
+// The plain qualities for one source and destination format; the general
+// per-pixel walk when the row tables cannot be had.
 template <int S, int D>
 void ScaleRowsAs(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality) {
+  if (quality == 0 ? ScaleNearestAs<S, D>(src, dst) : ScaleLinearAs<S, D>(src, dst)) return;
   ScaleRows(
       src, dst, quality, [](const uint8_t* p) { return LoadColour<S>(p); },
       [](uint8_t* p, uint32_t c) { StorePixel<D>(p, kBpp<D> == 4 ? c : RGBForFormat(c, D)); });
@@ -146,6 +383,13 @@ OV_RAST_API void RAST_FillRect_Fade(SurfaceDesc* desc, float percent) {
   const double scaled = FadeScale(static_cast<double>(percent));
   const uint32_t f =
       !(scaled > 0.0) ? 0u : (scaled >= 1024.0 ? 1024u : static_cast<uint32_t>(scaled));
+  if (desc->format >= kFormat888 && desc->format <= kFormatA888) {
+    // Every stored byte is one byte of the colour word: fade the bytes.
+    const auto fade = RectRows().fadeBytes;
+    const int64_t bytes = BytesOf(desc->format);
+    EachViewRow(desc, [&](uint8_t* row, int64_t w) { fade(row, w * bytes, f); });
+    return;
+  }
   EachViewPixel(desc, [f](uint32_t c, int32_t, int32_t) {
     uint32_t out = 0;
     for (int s = 0; s < 32; s += 8) {
@@ -159,6 +403,11 @@ OV_RAST_API void RAST_FillRect_Fade(SurfaceDesc* desc, float percent) {
 // grey = (225 r + 723 g + 76 b) >> 10; pixel = top byte | grey * 0x010101
 OV_RAST_API void RAST_FillRect_GreyScale(SurfaceDesc* desc) {
   if (!desc) return;
+  if (desc->format == kFormatX888 || desc->format == kFormatA888) {
+    const auto grey = RectRows().greyWords;
+    EachViewRow(desc, [grey](uint8_t* row, int64_t w) { grey(row, w); });
+    return;
+  }
   EachViewPixel(desc, [](uint32_t c, int32_t, int32_t) {
     const uint32_t grey = (225 * ByteOf(c, 16) + 723 * ByteOf(c, 8) + 76 * ByteOf(c, 0)) >> 10;
     return (c & 0xFF000000u) | grey * 0x010101u;
@@ -213,53 +462,57 @@ OV_RAST_API void RAST_FillRect_Blur(SurfaceDesc* desc, float amount) {
     const double q = static_cast<double>(j) / a;
     table[j] = !(q > 0.0) ? 0 : (q >= 255.0 ? 255 : static_cast<uint8_t>(q));
   }
-  // Three original rows of the viewport (row y - 1, y, y + 1, edges repeated);
-  // row y is overwritten only after its last use as a neighbour was read.
+  const RectRowKernels& rows = RectRows();
+  const BlurDivide divide =
+      &rows == &PlainRectRows() ? BlurDivide{table, 0, 0, false} : BlurDivideFor(table, a);
+  // Three original rows of the viewport (row y - 1, y, y + 1, edges
+  // repeated), the blurred row and the column sums; row y is overwritten
+  // only after its last use as a neighbour was read.
   const int64_t w = static_cast<int64_t>(right) - left;
-  const std::unique_ptr<uint32_t[]> work(new (std::nothrow) uint32_t[static_cast<size_t>(w) * 4]);
-  if (!work) return;  // no work area: the area is left as it is
-  uint32_t* rows[3] = {work.get(), work.get() + w, work.get() + 2 * w};
+  const auto n = static_cast<size_t>(w);
+  const std::unique_ptr<uint32_t[]> work(new (std::nothrow) uint32_t[n * 4]);
+  const std::unique_ptr<uint64_t[]> sums(new (std::nothrow) uint64_t[n + 2]);
+  if (!work || !sums) return;  // no work area: the area is left as it is
+  uint32_t* window[3] = {work.get(), work.get() + w, work.get() + 2 * w};
   uint32_t* out = work.get() + 3 * w;
-  RAST_PeekPixelStrip(desc, left, right, top, rows[1]);
-  for (int64_t i = 0; i < w; ++i) rows[0][i] = rows[1][i];
+  const ReadRowFn read = kReadRow[desc->format];
+  const WriteRowFn write = kWriteRow[desc->format];
+  read(ViewRow(desc, top), w, window[1]);
+  std::memcpy(window[0], window[1], n * 4);
   if (bottom - top > 1)
-    RAST_PeekPixelStrip(desc, left, right, top + 1, rows[2]);
+    read(ViewRow(desc, top + 1), w, window[2]);
   else
-    for (int64_t i = 0; i < w; ++i) rows[2][i] = rows[1][i];
+    std::memcpy(window[2], window[1], n * 4);
   for (int32_t y = top; y < bottom; ++y) {
-    for (int64_t i = 0; i < w; ++i) {
-      const int64_t l = i > 0 ? i - 1 : 0, r = i + 1 < w ? i + 1 : i;
-      uint32_t px = 0;
-      for (int s = 0; s < 32; s += 8) {
-        uint32_t sum = 0;
-        for (const uint32_t* row : rows)
-          sum += ByteOf(row[l], s) + ByteOf(row[i], s) + ByteOf(row[r], s);
-        px |= static_cast<uint32_t>(table[sum]) << s;
-      }
-      out[i] = px;
-    }
-    for (int64_t i = 0; i < w; ++i)
-      RAST_PokeSurface(desc, left + static_cast<int32_t>(i), y, out[i]);
+    rows.blurRow(window[0], window[1], window[2], out, w, divide, sums.get());
+    write(ViewRow(desc, y), w, out);
     // Shift the window down one row: the next row below, or the last repeated.
-    uint32_t* const oldest = rows[0];
-    rows[0] = rows[1];
-    rows[1] = rows[2];
-    rows[2] = oldest;
+    uint32_t* const oldest = window[0];
+    window[0] = window[1];
+    window[1] = window[2];
+    window[2] = oldest;
     if (y + 2 < bottom)
-      RAST_PeekPixelStrip(desc, left, right, y + 2, rows[2]);
+      read(ViewRow(desc, y + 2), w, window[2]);
     else
-      for (int64_t i = 0; i < w; ++i) rows[2][i] = rows[1][i];
+      std::memcpy(window[2], window[1], n * 4);
   }
 }
 
-// Exchanges pixels in pairs through RAST_Point / RAST_Dot, clipped to the
-// viewport: (x, y) with (left + right - 1 - x, y) and/or (x, top + bottom - 1 - y).
+// Exchanges pixels in pairs as RAST_Point and RAST_Dot (mode 1) would, clipped
+// to the viewport: (x, y) with (left + right - 1 - x, y) and/or
+// (x, top + bottom - 1 - y). Pairs with both pixels inside the viewport are
+// exchanged a run at a time in the buffer; the others pixel by pixel, a
+// partner outside reading 0.
 OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_t vertical) {
   if (!rect) return;
   const bool h = (horizontal & 1) != 0, v = (vertical & 1) != 0;
   if (!h && !v) return;
+  const RenderTarget dest = gState.dest;
+  if (!ValidFormat(dest.format) || !dest.pixels) return;  // nothing read, nothing drawn
   const int64_t left = rect[0], top = rect[1], right = rect[2], bottom = rect[3];
   const int64_t w = right - left, hgt = bottom - top;
+  const int64_t mx = left + right - 1, my = top + bottom - 1;
+  const Viewport view = gState.view;
   const auto exchange = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     const auto fits = [](int64_t c) { return c >= INT32_MIN && c <= INT32_MAX; };
     const bool in1 = fits(x1) && fits(y1), in2 = fits(x2) && fits(y2);
@@ -270,20 +523,43 @@ OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_
     if (in1) RAST_Dot(static_cast<int32_t>(x1), static_cast<int32_t>(y1), b, 1);
     if (in2) RAST_Dot(static_cast<int32_t>(x2), static_cast<int32_t>(y2), a, 1);
   };
+  const SwapRunFn swapRun = kSwapRuns[dest.format];
+  const auto swapReversed = RectRows().swapReversed;
+  const int bytes = BytesOf(dest.format);
+  // Columns x0 .. x1 - 1 of row y with their partners in row y2: column
+  // mx - x when mirrored, else x.
+  const auto pairRow = [&](int64_t y, int64_t y2, int64_t x0, int64_t x1, bool mirrored) {
+    const auto inRows = [&view](int64_t r) { return r >= view.top && r < view.bottom; };
+    const bool in = inRows(y), in2 = inRows(y2);
+    if (!in && !in2) return;  // neither pixel of any pair is drawn
+    int64_t a = x0, b = x0;   // the run whose pairs lie inside the viewport
+    if (in && in2) {
+      a = std::max<int64_t>(x0, view.left);
+      b = std::min<int64_t>(x1, view.right);
+      if (mirrored) {
+        a = std::max<int64_t>(a, mx - view.right + 1);
+        b = std::min<int64_t>(b, mx - view.left + 1);
+      }
+      if (b < a) a = b = x0;
+    }
+    for (int64_t x = x0; x < a; ++x) exchange(x, y, mirrored ? mx - x : x, y2);
+    if (b > a) {
+      uint8_t* p = dest.At(static_cast<int32_t>(a), static_cast<int32_t>(y));
+      uint8_t* q = dest.At(static_cast<int32_t>(mirrored ? mx - a : a), static_cast<int32_t>(y2));
+      if (mirrored && bytes == 4)
+        swapReversed(p, q, b - a);
+      else
+        swapRun(p, q, mirrored ? -bytes : bytes, b - a);
+    }
+    for (int64_t x = std::max(a, b); x < x1; ++x) exchange(x, y, mirrored ? mx - x : x, y2);
+  };
   if (h && !v) {
-    for (int64_t y = top; y < bottom; ++y)
-      for (int64_t x = left; x < left + w / 2; ++x) exchange(x, y, left + right - 1 - x, y);
+    for (int64_t y = top; y < bottom; ++y) pairRow(y, y, left, left + w / 2, true);
   } else if (v && !h) {
-    for (int64_t y = top; y < top + hgt / 2; ++y)
-      for (int64_t x = left; x < right; ++x) exchange(x, y, x, top + bottom - 1 - y);
+    for (int64_t y = top; y < top + hgt / 2; ++y) pairRow(y, my - y, left, right, false);
   } else {
-    const auto turn = [&](int64_t x, int64_t y) {
-      exchange(x, y, left + right - 1 - x, top + bottom - 1 - y);
-    };
-    for (int64_t y = top; y < top + hgt / 2; ++y)
-      for (int64_t x = left; x < right; ++x) turn(x, y);
-    if (hgt > 0 && hgt % 2 != 0)
-      for (int64_t x = left; x < left + w / 2; ++x) turn(x, top + hgt / 2);
+    for (int64_t y = top; y < top + hgt / 2; ++y) pairRow(y, my - y, left, right, true);
+    if (hgt > 0 && hgt % 2 != 0) pairRow(top + hgt / 2, top + hgt / 2, left, left + w / 2, true);
   }
 }
 
