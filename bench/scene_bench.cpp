@@ -54,16 +54,25 @@ void Capture(const std::vector<Shape>& shapes, std::vector<SceneItem>& boxes,
   }
 }
 
-void RegisterReplay(const std::vector<Shape>& shapes) {
-  ov_bench::Row("replay/box8", "ours", [shapes](benchmark::State& state) {
+// A row drawing each captured box (or triangle) record with `draw`.
+template <typename Draw>
+void RecordRow(const char* name, const char* impl, const std::vector<Shape>& shapes, bool triangles,
+               Draw draw) {
+  ov_bench::Row(name, impl, [shapes, triangles, draw](benchmark::State& state) {
     ov_bench::Frame frame(5);
     frame.Bind();
     std::vector<SceneItem> boxes, tris;
     Capture(shapes, boxes, tris);
+    const std::vector<SceneItem>& items = triangles ? tris : boxes;
     for (auto _ : state)
-      for (const SceneItem& b : boxes) Scene_Render_Captured_Box(&b, kView, kView);
+      for (const SceneItem& item : items) draw(item);
     ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
   });
+}
+
+void RegisterReplay(const std::vector<Shape>& shapes) {
+  RecordRow("replay/box8", "ours", shapes, false,
+            [](const SceneItem& b) { Scene_Render_Captured_Box(&b, kView, kView); });
   ov_bench::Row("replay/box8", "ours-direct", [shapes](benchmark::State& state) {
     ov_bench::Frame frame(5);
     frame.Bind();
@@ -73,27 +82,13 @@ void RegisterReplay(const std::vector<Shape>& shapes) {
   });
   // The direct call fed from the same records, mapped by hand: the memory
   // traffic of 220-byte records without the replay's own work.
-  ov_bench::Row("replay/box8", "ours-direct-records", [shapes](benchmark::State& state) {
-    ov_bench::Frame frame(5);
-    frame.Bind();
-    std::vector<SceneItem> boxes, tris;
-    Capture(shapes, boxes, tris);
-    for (auto _ : state)
-      for (const SceneItem& b : boxes)
-        RAST_Box(b.vertices[0].renderX - kView, b.vertices[0].renderY - kView,
-                 b.vertices[1].renderX - kView, b.vertices[1].renderY - kView, b.vertices[0].colour,
-                 b.drawMode);
-    ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
+  RecordRow("replay/box8", "ours-direct-records", shapes, false, [](const SceneItem& b) {
+    RAST_Box(b.vertices[0].renderX - kView, b.vertices[0].renderY - kView,
+             b.vertices[1].renderX - kView, b.vertices[1].renderY - kView, b.vertices[0].colour,
+             b.drawMode);
   });
-  ov_bench::Row("replay/tri8", "ours", [shapes](benchmark::State& state) {
-    ov_bench::Frame frame(5);
-    frame.Bind();
-    std::vector<SceneItem> boxes, tris;
-    Capture(shapes, boxes, tris);
-    for (auto _ : state)
-      for (const SceneItem& t : tris) Scene_Render_Captured_Polygon(&t, kView, kView);
-    ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
-  });
+  RecordRow("replay/tri8", "ours", shapes, true,
+            [](const SceneItem& t) { Scene_Render_Captured_Polygon(&t, kView, kView); });
   ov_bench::Row("replay/tri8", "ours-direct", [shapes](benchmark::State& state) {
     ov_bench::Frame frame(5);
     frame.Bind();
