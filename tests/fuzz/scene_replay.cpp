@@ -26,31 +26,30 @@ constexpr size_t kMaxItems = 8;
 
 int32_t BytesPerPixel(int32_t format) { return format <= 2 ? 2 : format == 3 ? 3 : 4; }
 
-// The input as arguments; reads past the end give 0.
+// The input as a cursor: values taken from the front, little-endian; what
+// lies past the end reads as zeros.
 class Input {
  public:
-  Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-  uint8_t Byte() { return p_ < end_ ? *p_++ : 0; }
-  int32_t Word() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t{Byte()} << (8 * i);
-    return static_cast<int32_t>(v);
+  Input(const uint8_t* data, size_t size) : p_(data), left_(size) {}
+  template <typename T>
+  T Take() {
+    T v{};
+    const size_t n = std::min(sizeof v, left_);
+    if (n) std::memcpy(&v, p_, n);
+    p_ += n;
+    left_ -= n;
+    return v;
   }
   // Mostly small, sometimes any word.
   int32_t Coord() {
-    const uint8_t b = Byte();
-    return (b & 0x80) != 0 ? Word() : static_cast<int32_t>(b) - 40;
+    const auto b = Take<uint8_t>();
+    return (b & 0x80) != 0 ? Take<int32_t>() : static_cast<int32_t>(b) - 40;
   }
-  size_t Left() const { return static_cast<size_t>(end_ - p_); }
-  const uint8_t* Take(size_t n) {
-    const uint8_t* at = p_;
-    p_ += n;
-    return at;
-  }
+  size_t Left() const { return left_; }
 
  private:
   const uint8_t* p_;
-  const uint8_t* end_;
+  size_t left_;
 };
 
 // Every replay of one record onto the bound canvas.
@@ -77,18 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   Input in(data, size);
   // A viewport of at least one pixel inside the canvas, and the view.
-  const int32_t vl = in.Byte() % kW, vt = in.Byte() % kH;
-  const int32_t vr = vl + 1 + in.Byte() % (kW - vl), vb = vt + 1 + in.Byte() % (kH - vt);
+  const int32_t vl = in.Take<uint8_t>() % kW, vt = in.Take<uint8_t>() % kH;
+  const int32_t vr = vl + 1 + in.Take<uint8_t>() % (kW - vl);
+  const int32_t vb = vt + 1 + in.Take<uint8_t>() % (kH - vt);
   const int32_t cx = in.Coord(), cy = in.Coord();
   SpriteDrawMode* mode = TPD_Alloc();
   if (!mode) Fail();
-  TPD_SetOutputEffect(mode, in.Byte() % 8, in.Byte(), in.Byte());
+  const int32_t effect = in.Take<uint8_t>() % 8, parameter = in.Take<uint8_t>();
+  TPD_SetOutputEffect(mode, effect, parameter, in.Take<uint8_t>());
 
   std::vector<SceneItem> items;
   while (items.size() < kMaxItems && in.Left() >= sizeof(SceneItem)) {
-    SceneItem item;
-    std::memcpy(&item, in.Take(sizeof item), sizeof item);
-    items.push_back(item);
+    items.push_back(in.Take<SceneItem>());
   }
   // What is left moves the first vertex of each record.
   for (SceneItem& item : items) {
