@@ -78,22 +78,29 @@ class Side {
   }
   // On one texel row, stepping at most one texel a pixel: the run reads
   // every texel from lo_ to hi_, and eight pixels read at most eight
-  // neighbours. Eight texels are loaded from within lo_ .. hi_ (a masked
-  // load of only those the lanes reach when the run holds fewer) and put
-  // in lane order.
+  // neighbours, loaded at once from within lo_ .. hi_.
   __m256i AlongRow(int64_t count) const {
-    const int64_t first = u_ >> 16, last = (u_ + (count - 1) * du_) >> 16;
-    int64_t start = std::min({first, last, hi_ - 7});
-    __m256i near;
-    if (start >= lo_) {
-      near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row_ + start * 4));
-    } else {
-      start = std::min(first, last);
-      const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-      const __m256i reach = _mm256_cmpgt_epi32(
-          _mm256_set1_epi32(static_cast<int32_t>(std::abs(last - first) + 1)), k);
-      near = _mm256_maskload_epi32(reinterpret_cast<const int*>(row_ + start * 4), reach);
+    // Forwards with eight texels left, lane 0's texel is the lowest of
+    // eight to load; otherwise the eight end at the run's last texel, or,
+    // in a run of fewer, only those the lanes reach are loaded.
+    int64_t start = u_ >> 16;
+    if (du_ < 0 || start + 7 > hi_) {
+      const int64_t first = start, last = (u_ + (count - 1) * du_) >> 16;
+      start = std::min({first, last, hi_ - 7});
+      if (start < lo_) {
+        start = std::min(first, last);
+        const __m256i reach =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(std::abs(last - first) + 1)),
+                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        return InLaneOrder(
+            _mm256_maskload_epi32(reinterpret_cast<const int*>(row_ + start * 4), reach), start);
+      }
     }
+    return InLaneOrder(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row_ + start * 4)),
+                       start);
+  }
+  // Eight neighbouring texels from column `start` put in lane order.
+  __m256i InLaneOrder(__m256i near, int64_t start) const {
     return _mm256_permutevar8x32_epi32(
         near,
         _mm256_sub_epi32(_mm256_srai_epi32(u, 16), _mm256_set1_epi32(static_cast<int32_t>(start))));
