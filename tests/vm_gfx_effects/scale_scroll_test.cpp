@@ -429,6 +429,40 @@ TEST_F(ScrollTest, TheMaskColourKeepsThePixelsUnderIt) {
   }
 }
 
+// The scroll moves the storage the image draws to: with a video surface and
+// an FX buffer drawing on either, that one alone; a texture image not at
+// all (blits draw nothing on a texture).
+TEST_F(ScrollTest, OnlyTheStorageDrawnToMoves) {
+  struct Case {
+    int32_t flags, kind;
+    bool videoMoves, fxMoves;
+  };
+  const std::vector<Case> cases = {
+      {OV_IMAGE_VIDEO | OV_IMAGE_FX, OV_KIND_VIDEO, true, false},
+      {OV_IMAGE_VIDEO | OV_IMAGE_FX, OV_KIND_FX, false, true},
+      {OV_IMAGE_TEXTURE | OV_IMAGE_FX, OV_KIND_TEXTURE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "flags " << c.flags << ", kind " << c.kind);
+    const int32_t n = Named(4, 16, 8, c.flags);
+    OV_ImageRenderTo(n, c.kind);
+    const Census before = Count();
+    OV_ImageScroll(n, 5, 0, 0);
+    const ImageRecord& img = *Image(n);
+    const auto moved = [](const Storage& st) { return Source(st, 5, 0) == std::make_pair(0, 0); };
+    const auto kept = [](const Storage& st) { return Source(st, 5, 0) == std::make_pair(5, 0); };
+    if (img.videoPresent == 1) {
+      const Storage video = DisplayStorage(img.videoSurface);
+      EXPECT_TRUE(c.videoMoves ? moved(video) : kept(video));
+    }
+    if (img.texturePresent == 1) {
+      EXPECT_TRUE(kept(DisplayStorage(img.texture)));
+    }
+    EXPECT_TRUE(c.fxMoves ? moved(FXStorage(n)) : kept(FXStorage(n)));
+    EXPECT_TRUE(Sound(before));
+  }
+}
+
 TEST_F(ScrollTest, ScreensEmptyImagesAndFailedCopiesAreLeftAlone) {
   const int32_t screen = MakeScreen(4, 16, 16);
   const int32_t wide = MakeFXImage(screen, 8, 0);
