@@ -288,26 +288,38 @@ void Rgb8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
 }
 
 #if defined(__x86_64__)
-// Four pixels at a time by one byte shuffle of 16 bytes read (12 used):
-// word k takes bytes 3k + 2, 3k + 1, 3k and a zero. Stops while 4 bytes
-// beyond the 12 are still in the row; returns the pixels done. The shuffle
-// is an SSSE3 instruction, which every AVX2 processor has.
-__attribute__((target("avx2"))) uint32_t Rgb8Shuffle(const uint8_t* src, uint32_t* dst,
-                                                     uint32_t w) {
-  const __m128i order = _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+// Colour words from pixels of In bytes (3 or 4) by one byte shuffle, eight
+// pixels at a time: two 16-byte reads 4 * In bytes apart, one in each half
+// of a vector, and the shuffle (which works within each half) takes the
+// same order in both. Stops while the second read still ends inside the
+// row; returns the pixels done. The 128-bit form of the shuffle is SSSE3,
+// which every AVX2 processor has as well.
+template <uint32_t In>
+__attribute__((target("avx2"))) uint32_t ShuffleToWords(const uint8_t* src, uint32_t* dst,
+                                                        uint32_t w, const uint8_t (&order)[16]) {
+  const __m256i shuffle =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(order)));
+  constexpr size_t kStep = 8 * size_t{In}, kHalf = 4 * size_t{In};
+  const uint64_t rowBytes = uint64_t{In} * w;
   uint32_t x = 0;
-  for (; x + 6 <= w; x += 4, src += 12) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_shuffle_epi8(v, order));
+  for (; uint64_t{In} * x + kHalf + 16 <= rowBytes; x += 8, src += kStep) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + kHalf));
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_shuffle_epi8(v, shuffle));
   }
   return x;
 }
+// Word k of a half: bytes 3k + 2, 3k + 1, 3k and a zero (0x80 gives 0).
+constexpr uint8_t kRgbOrder[16] = {2, 1, 0, 0x80, 5, 4, 3, 0x80, 8, 7, 6, 0x80, 11, 10, 9, 0x80};
+// Word k of a half: bytes 4k + 2, 4k + 1, 4k, 4k + 3 (red and blue exchanged).
+constexpr uint8_t kRgbaOrder[16] = {2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15};
 #endif
 
 void Rgb8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* palette) {
   uint32_t x = 0;
 #if defined(__x86_64__)
-  if (Cpu().Has(ov_cpu::kAvx2)) x = Rgb8Shuffle(src, dst, w);
+  if (Cpu().Has(ov_cpu::kAvx2)) x = ShuffleToWords<3>(src, dst, w, kRgbOrder);
 #endif
   Rgb8(src + 3 * size_t{x}, dst + x, w - x, palette);
 }
@@ -323,29 +335,13 @@ void Rgba8(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t*) {
   }
 }
 
-#if defined(__x86_64__)
-// The same exchange on eight pixels at a time by one byte shuffle; returns
-// the pixels done.
-__attribute__((target("avx2"))) uint32_t Rgba8Shuffle(const uint8_t* src, uint32_t* dst,
-                                                      uint32_t w) {
-  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1,
-                                         0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-  uint32_t x = 0;
-  for (; x + 8 <= w; x += 8, src += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_shuffle_epi8(v, order));
-  }
-  return x;
-}
-#endif
-
 // The same exchange on eight pixels at a time with AVX2 or four with SSE2,
 // the rest as above.
 void Rgba8Wide(const uint8_t* src, uint32_t* dst, uint32_t w, const uint32_t* palette) {
   uint32_t x = 0;
 #if defined(__x86_64__)
   if (Cpu().Has(ov_cpu::kAvx2)) {
-    x = Rgba8Shuffle(src, dst, w);
+    x = ShuffleToWords<4>(src, dst, w, kRgbaOrder);
     src += 4 * size_t{x};
   }
   if (Cpu().Has(ov_cpu::kSse2)) {
