@@ -16,10 +16,8 @@
 
 #include "bench_common.h"
 #include "png_data.h"
-#include "tests/cpu_level.h"
 #include "vm/imageload/inflate.h"
 #include "vm/imageload/reader.h"
-#include "vm/memory/cpu.h"
 
 #ifdef ORVANE_HAVE_ZLIB
 #include <zlib.h>
@@ -187,7 +185,7 @@ Streams RealPngStreams() {
     s.zlib.push_back(std::move(z));
     s.rawSize.push_back(static_cast<size_t>(h * ((w * bits + 7) / 8 + 1)));
   }
-  if (s.zlib.empty()) s.missing = "no real PNGs (../shared/testdata/realpng; set ORVANE_SHARED)";
+  if (s.zlib.empty()) s.missing = ov_bench::kNoRealPngs;
   return s;
 }
 
@@ -293,8 +291,7 @@ bool LibdeflateInflate(const Bytes& in, uint8_t* out, size_t size) {
 const bool kRegistered = [] {
   static const std::vector<StreamKind> kinds = Kinds();
   if (ov_bench::RealPngFolder().empty())
-    ov_bench::SkipLine("inflate PNG image data real corpus",
-                       "../shared/testdata/realpng not found (set ORVANE_SHARED)");
+    ov_bench::SkipLine("inflate PNG image data real corpus", ov_bench::kNoRealPngs);
   for (const char* tool : {"zopfli", "7z"})
     if (!ov_bench::HaveTool(tool)) ov_bench::SkipLine(std::string(tool) + " rows", "not on PATH");
 #ifndef ORVANE_HAVE_ZLIB
@@ -305,11 +302,7 @@ const bool kRegistered = [] {
     auto row = [i](Decode decode) {
       return [i, decode](benchmark::State& s) { InflateRow(s, StreamsOf(kinds, i), decode); };
     };
-    ov_bench::Row(name, "ours", row(OursInflate));
-    ov_bench::Row(name, "ours-plain", [i](benchmark::State& s) {
-      const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
-      InflateRow(s, StreamsOf(kinds, i), OursInflate);
-    });
+    ov_bench::OursRows(name, row(OursInflate));
 #ifdef ORVANE_HAVE_ZLIB
     ov_bench::Row(name, "zlib", row(ZlibInflate));
 #endif

@@ -12,9 +12,7 @@
 #include "bench_common.h"
 #include "orvane/ov_vm.h"
 #include "png_data.h"
-#include "tests/cpu_level.h"
 #include "vm/imageload/image_load.h"
-#include "vm/memory/cpu.h"
 
 #ifdef ORVANE_HAVE_LIBPNG
 #include <png.h>
@@ -52,8 +50,6 @@ PngSet SetOf(std::vector<Bytes> files, const char* missing) {
   if (s.files.empty()) s.missing = missing;
   return s;
 }
-
-constexpr const char* kNoFolder = "../shared/testdata/realpng not found (set ORVANE_SHARED)";
 
 #ifdef ORVANE_HAVE_LIBPNG
 // A PNG of the pixels written by libpng with its default compression and
@@ -94,12 +90,12 @@ PngSet RealOne(size_t i) {
   const auto paths = ov_bench::RealPngPaths();
   return SetOf(
       i < paths.size() ? std::vector<Bytes>{ov_bench::ReadFile(paths[i])} : std::vector<Bytes>{},
-      kNoFolder);
+      ov_bench::kNoRealPngs);
 }
 PngSet RealAll(size_t) {
   std::vector<Bytes> files;
   for (const auto& p : ov_bench::RealPngPaths()) files.push_back(ov_bench::ReadFile(p));
-  return SetOf(std::move(files), kNoFolder);
+  return SetOf(std::move(files), ov_bench::kNoRealPngs);
 }
 PngSet Photo(size_t channels) {
 #ifdef ORVANE_HAVE_LIBPNG
@@ -193,17 +189,13 @@ bool SpngPng(const Bytes& file) {
 const bool kRegistered = [] {
   static const std::vector<SetKind> kinds = Kinds();
   if (ov_bench::RealPngFolder().empty())
-    ov_bench::SkipLine("PNG decode real corpus and each real PNG", kNoFolder);
+    ov_bench::SkipLine("PNG decode real corpus and each real PNG", ov_bench::kNoRealPngs);
   for (size_t i = 0; i < kinds.size(); ++i) {
     const std::string& name = kinds[i].name;
     auto row = [i](Decode decode) {
       return [i, decode](benchmark::State& s) { PngRow(s, SetOfKind(kinds, i), decode); };
     };
-    ov_bench::Row(name, "ours", row(OursPng));
-    ov_bench::Row(name, "ours-plain", [i](benchmark::State& s) {
-      const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
-      PngRow(s, SetOfKind(kinds, i), OursPng);
-    });
+    ov_bench::OursRows(name, row(OursPng));
 #ifdef ORVANE_HAVE_LIBPNG
     ov_bench::Row(name, "libpng", row(LibpngPng));
 #endif

@@ -1,7 +1,7 @@
 // Inputs of the inflate and PNG benchmarks: the real PNG folder, fixed
 // seeded sources (text, binary records, photo-like pixels and their
-// filtered PNG rows), and a visible skip line for a row whose input or
-// tool is missing.
+// filtered PNG rows), a visible skip line for a row whose input or tool is
+// missing, and the rows of ours with their plain reference.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "bench_common.h"
+#include "tests/cpu_level.h"
+#include "vm/memory/cpu.h"
 
 namespace ov_bench {
 
@@ -41,6 +45,10 @@ inline fs::path RealPngFolder() {
   return {};
 }
 
+// Why the rows of the real PNGs are skipped when the folder is missing.
+inline constexpr const char* kNoRealPngs =
+    "../shared/testdata/realpng not found (set ORVANE_SHARED)";
+
 // The .png files of the real folder, sorted by name.
 inline std::vector<fs::path> RealPngPaths() {
   std::vector<fs::path> paths;
@@ -59,6 +67,17 @@ inline void SkipLine(const std::string& rows, const std::string& why) {
 }
 inline void SkipRow(benchmark::State& state, const std::string& why) {
   state.SkipWithError(why.c_str());
+}
+
+// Registers a case's "ours" row and its "ours-plain" reference, which runs
+// the same with every wide form off.
+template <class Run>
+void OursRows(const std::string& name, Run run) {
+  Row(name, "ours", run);
+  Row(name, "ours-plain", [run](benchmark::State& s) {
+    const ov_test::CpuScope plain(ovm::Cpu(), ov_cpu::kAll);
+    run(s);
+  });
 }
 
 // True when a shell command of that name is on PATH.
