@@ -8,25 +8,31 @@
 
 #include "vm/memory/banks.h"
 
-// Under AddressSanitizer every block comes from the C heap, so that a read
-// past a bank is caught at the bank's own end.
+// Under AddressSanitizer the slabs are poisoned except for the bytes of the
+// blocks in use, so that a read past a bank (and its spare bytes) or into a
+// returned block is caught as it would be on the C heap.
 #if defined(__SANITIZE_ADDRESS__)
-#define OVM_POOL_BLOCKS 0
+#define OVM_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define OVM_POOL_BLOCKS 0
+#define OVM_ASAN 1
 #endif
 #endif
-#ifndef OVM_POOL_BLOCKS
-#define OVM_POOL_BLOCKS 1
+#ifdef OVM_ASAN
+#include <sanitizer/asan_interface.h>
+#define OVM_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define OVM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define OVM_POISON(p, n) ((void)(p), (void)(n))
+#define OVM_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace ovm {
 namespace {
 
-constexpr size_t kGrain = 16;  // class c holds blocks of (c + 1) * 16 bytes
-constexpr size_t kPoolMax = OVM_POOL_BLOCKS ? 1024 : 0;  // largest block from a class
-constexpr size_t kClasses = 1024 / kGrain;
+constexpr size_t kGrain = 16;      // class c holds blocks of (c + 1) * 16 bytes
+constexpr size_t kPoolMax = 1024;  // largest block from a class
+constexpr size_t kClasses = kPoolMax / kGrain;
 constexpr size_t kSlabBytes = size_t{1} << 16;
 constexpr size_t kSlabHeader = 16;  // the link to the next slab, padded to the grain
 static_assert(kSlabHeader % kGrain == 0 && kSlabHeader >= sizeof(void*));
@@ -62,6 +68,7 @@ uint8_t* Carve(size_t c) {
     gPool.slabs = slab;
     gPool.carve = slab + kSlabHeader;
     gPool.carveEnd = slab + kSlabBytes;
+    OVM_POISON(gPool.carve, kSlabBytes - kSlabHeader);
   }
   uint8_t* block = gPool.carve;
   gPool.carve += bytes;
@@ -72,6 +79,7 @@ uint8_t* PoolAlloc(size_t bytes) {
   const size_t c = ClassOf(bytes);
   uint8_t* block;
   if (FreeBlock* f = gPool.free[c]) {
+    OVM_UNPOISON(f, sizeof *f);
     gPool.free[c] = f->next;
     block = reinterpret_cast<uint8_t*>(f);
   } else {
@@ -79,6 +87,7 @@ uint8_t* PoolAlloc(size_t bytes) {
     if (!block) return nullptr;
   }
   ++gPool.live;
+  OVM_UNPOISON(block, bytes);
   return block;
 }
 
@@ -88,6 +97,7 @@ void PoolFree(uint8_t* block, size_t bytes) {
   f->next = gPool.free[c];
   gPool.free[c] = f;
   --gPool.live;
+  OVM_POISON(block, (c + 1) * kGrain);
 }
 
 }  // namespace
@@ -127,6 +137,8 @@ uint8_t* BlockResize(uint8_t* block, int32_t oldSize, int32_t newSize) {
   uint8_t* grown;
   if (FromPool(oldBytes) && FromPool(newBytes) && ClassOf(oldBytes) == ClassOf(newBytes)) {
     grown = block;  // the class block has room for both sizes
+    OVM_UNPOISON(block, newBytes);
+    OVM_POISON(block + newBytes, (ClassOf(newBytes) + 1) * kGrain - newBytes);
   } else if (!FromPool(oldBytes) && !FromPool(newBytes)) {
     // The C heap may extend the block where it stands, or remap its pages.
     grown = static_cast<uint8_t*>(std::realloc(block, newBytes));
@@ -146,6 +158,7 @@ void BlockReleaseIdle() {
   for (uint8_t* slab = gPool.slabs; slab;) {
     uint8_t* before;
     std::memcpy(&before, slab, sizeof before);
+    OVM_UNPOISON(slab, kSlabBytes);
     std::free(slab);
     slab = before;
   }
