@@ -4,6 +4,7 @@
 #include <climits>
 #include <set>
 
+#include "tests/ink_modes.h"
 #include "tests/rast_prims/canvas.h"
 
 namespace prims_test {
@@ -118,6 +119,40 @@ TEST_F(Ellipses, FilledEllipsesPerClass) {
                                     << " " << s.rx << "x" << s.ry;
       EXPECT_TRUE(canvas.GuardsIntact());
     }
+}
+
+// Ellipses wholly inside the viewport fill each pair of rows of one
+// half-width as a two-row rectangle where the ink has a rectangle filler
+// (the wide sets), and as spans at the plain level: random ellipses, inks
+// and alphas on random pixels must give the same bytes both ways. A failing
+// case prints its seed.
+TEST_F(Ellipses, InsideFillsMatchAtEveryLevel) {
+  const std::vector<int32_t> modes = ov_test::InkModes({0, 3});
+  constexpr int kAlphas[] = {0, 10, 16, 17, 128, 240, 255};
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    std::mt19937 rng(seed);
+    const int format = kFormats[rng() % std::size(kFormats)];
+    const int rx = 1 + int(rng() % 30), ry = 1 + int(rng() % 22);
+    const int cx = rx + int(rng() % uint32_t(70 - 2 * rx)),
+              cy = ry + int(rng() % uint32_t(48 - 2 * ry));
+    const int32_t mode = modes[rng() % modes.size()];
+    const uint32_t colour = static_cast<uint32_t>(rng());
+    RAST_SetInkAlpha(kAlphas[rng() % std::size(kAlphas)]);
+    ovr::gState.mmx = int(rng() % 2);
+    Canvas wide(format, 70, 48), plain(format, 70, 48);
+    wide.FillRandom(rng);
+    std::memcpy(plain.pixels(), wide.pixels(), size_t(wide.pitch()) * 48);
+    for (bool w : {true, false}) {
+      Canvas& canvas = w ? wide : plain;
+      canvas.Bind();
+      const ov_test::CpuScope level(ovr::Cpu(), ov_test::LevelMask(w));
+      RAST_Ellipse(cx, cy, rx, ry, colour, mode & ~1);
+    }
+    ASSERT_EQ(wide.Memory(), plain.Memory())
+        << "seed " << seed << " format " << format << " mode " << mode << " ellipse " << cx << ","
+        << cy << " " << rx << "x" << ry;
+    ASSERT_TRUE(wide.GuardsIntact()) << "seed " << seed;
+  }
 }
 
 TEST_F(Ellipses, CircleRowsInsideAndAcrossTheTopEdge) {
