@@ -1,12 +1,15 @@
 // Collision of two 64 x 64 sprites with random opaque patterns (format 5,
-// mask colour 0) at 256 seeded placements, in millions of tests per second:
-// the textured span comparison ("collide64@ours", buffers made once per
-// placement; "ours-noavx2" without its AVX2 runs, "ours-plain" its plain
-// form; "collide64+build@ours" making both buffers each test), a
-// brute-force per-pixel mask test over the overlap ("@mask") and a 64-bit
-// row bitmask AND ("@bitmask").
+// mask colour 0) at 256 seeded placements, in millions of tests per second,
+// with 8 % of the pixels opaque ("collide64") and 1 % ("collide64-sparse",
+// where most tests scan much of their overlap): the textured span
+// comparison ("@ours", buffers made once per placement; "ours-noavx2"
+// without its AVX2 runs, "ours-plain" its plain form; "collide64+build@ours"
+// making both buffers each test), a brute-force per-pixel mask test over
+// the overlap ("@mask") and a 64-bit row bitmask AND ("@bitmask").
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench_common.h"
@@ -26,10 +29,10 @@ struct Sprite {
   std::vector<uint32_t> px = std::vector<uint32_t>(kCells);
   std::vector<uint8_t> mask = std::vector<uint8_t>(kCells);
   std::vector<uint64_t> rows = std::vector<uint64_t>(kSide);
-  explicit Sprite(unsigned seed) {
+  Sprite(unsigned seed, unsigned percent) {
     std::mt19937 rng(seed);
     for (int i = 0; i < kSide * kSide; ++i) {
-      const bool on = rng() % 100 < 8;  // sparse, so most overlaps must be scanned
+      const bool on = rng() % 100 < percent;
       px[static_cast<size_t>(i)] = on ? 0xFF00FF00u : 0;
       mask[static_cast<size_t>(i)] = on ? 1 : 0;
       if (on) rows[static_cast<size_t>(i / kSide)] |= uint64_t{1} << (i % kSide);
@@ -85,17 +88,22 @@ int BitmaskTest(const Sprite& a, const Sprite& b, Placement p) {
   return 0;
 }
 
-void Register() {
-  static const Sprite a(1), b(2);
-  static const std::vector<Placement> places = MakePlacements();
-  static std::vector<uint8_t> bufA;
-  static std::vector<std::vector<uint8_t>> bufB(kPlacements);
-  RAST_Init_Lib();
-  SquareBuffer(a, 100, 100, bufA);
-  for (int i = 0; i < kPlacements; ++i)
-    SquareBuffer(b, 100 + places[static_cast<size_t>(i)].dx,
-                 100 + places[static_cast<size_t>(i)].dy, bufB[static_cast<size_t>(i)]);
+// One benchmark case: two sprites with `percent` opaque pixels, the
+// placements and the buffers made once.
+struct Case {
+  Sprite a, b;
+  std::vector<Placement> places = MakePlacements();
+  std::vector<uint8_t> bufA;
+  std::vector<std::vector<uint8_t>> bufB = std::vector<std::vector<uint8_t>>(kPlacements);
+  explicit Case(unsigned percent) : a(1, percent), b(2, percent) {
+    SquareBuffer(a, 100, 100, bufA);
+    for (size_t i = 0; i < places.size(); ++i)
+      SquareBuffer(b, 100 + places[i].dx, 100 + places[i].dy, bufB[i]);
+  }
+};
 
+void RegisterCase(const char* name, unsigned percent, bool withBuild) {
+  const auto c = std::make_shared<const Case>(percent);
   // Our comparison at the native level, without its AVX2 runs, and plain.
   const struct {
     const char* impl;
@@ -103,40 +111,51 @@ void Register() {
   } levels[] = {{"ours", 0}, {"ours-noavx2", ov_cpu::kAvx2}, {"ours-plain", ov_cpu::kAll}};
   for (const auto& level : levels) {
     const uint32_t disabled = level.disabled;
-    ov_bench::Row("collide64", level.impl, [disabled](benchmark::State& state) {
+    ov_bench::Row(name, level.impl, [c, disabled](benchmark::State& state) {
       const ov_test::CpuScope scope(ovr::Cpu(), disabled);
       for (auto _ : state) {
         int hits = 0;
-        for (const auto& buf : bufB) hits += RAST_CompareTexturedSpans(bufA.data(), buf.data());
+        for (const auto& buf : c->bufB)
+          hits += RAST_CompareTexturedSpans(c->bufA.data(), buf.data());
         benchmark::DoNotOptimize(hits);
       }
       ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
     });
   }
-  ov_bench::Row("collide64+build", "ours", [](benchmark::State& state) {
-    std::vector<uint8_t> x, y;
-    for (auto _ : state) {
-      int hits = 0;
-      for (const auto& p : places) {
-        SquareBuffer(a, 100, 100, x);
-        SquareBuffer(b, 100 + p.dx, 100 + p.dy, y);
-        hits += RAST_CompareTexturedSpans(x.data(), y.data());
-      }
-      benchmark::DoNotOptimize(hits);
-    }
-    ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
-  });
-  for (const char* peer : {"mask", "bitmask"}) {
-    const bool bits = peer[0] == 'b';
-    ov_bench::Row("collide64", peer, [bits](benchmark::State& state) {
+  if (withBuild)
+    ov_bench::Row(std::string(name) + "+build", "ours", [c](benchmark::State& state) {
+      std::vector<uint8_t> x, y;
       for (auto _ : state) {
         int hits = 0;
-        for (const auto& p : places) hits += bits ? BitmaskTest(a, b, p) : MaskTest(a, b, p);
+        for (const auto& p : c->places) {
+          SquareBuffer(c->a, 100, 100, x);
+          SquareBuffer(c->b, 100 + p.dx, 100 + p.dy, y);
+          hits += RAST_CompareTexturedSpans(x.data(), y.data());
+        }
+        benchmark::DoNotOptimize(hits);
+      }
+      ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
+    });
+  for (const char* peer : {"mask", "bitmask"}) {
+    const bool bits = peer[0] == 'b';
+    ov_bench::Row(name, peer, [c, bits](benchmark::State& state) {
+      for (auto _ : state) {
+        int hits = 0;
+        for (const auto& p : c->places)
+          hits += bits ? BitmaskTest(c->a, c->b, p) : MaskTest(c->a, c->b, p);
         benchmark::DoNotOptimize(hits);
       }
       ov_bench::SetRate(state, kPlacements, 1e6, "Mtests/s");
     });
   }
+}
+
+void Register() {
+  RAST_Init_Lib();
+  // 8 % opaque: most tests find a hit within a few rows; 1 %: most scan
+  // much of their overlap.
+  RegisterCase("collide64", 8, true);
+  RegisterCase("collide64-sparse", 1, false);
 }
 
 }  // namespace
