@@ -167,6 +167,15 @@ struct LazySpans {
   }
 };
 
+// A span's walk from column `at`, a step whose ends agree (a span along a
+// texel row or column) found without a division.
+TexWalk FastWalk(const RAST_TexturedSpan& s, int64_t at) {
+  const int64_t width = int64_t{s.right} - s.left;
+  const int64_t du = s.rightU == s.leftU ? 0 : (int64_t{s.rightU} - s.leftU) / width;
+  const int64_t dv = s.rightV == s.leftV ? 0 : (int64_t{s.rightV} - s.leftV) / width;
+  return {s, at, du, dv};
+}
+
 template <int Fmt>
 bool OpaqueAt(const TexSource& s, int64_t u, int64_t v) {
   return (LoadPixel<Fmt>(s.pixels + (v >> 16) * s.pitch + (u >> 16) * kBpp<Fmt>) & s.bits) !=
@@ -255,7 +264,7 @@ int32_t CompareTexturedFast(const void* a, const void* b, bool wide) {
     int64_t x = 0, n = 0;
     if (sa.row != row || sb.row != row || !Overlap(sa.left, sa.right, sb.left, sb.right, &x, &n))
       continue;
-    if (run(ta.src, TexWalk(sa, x), tb.src, TexWalk(sb, x), n)) return 1;
+    if (run(ta.src, FastWalk(sa, x), tb.src, FastWalk(sb, x), n)) return 1;
   }
 }
 
@@ -269,7 +278,7 @@ int32_t CompareFilledFast(const int32_t* f, const void* t, bool wide) {
     const RAST_TexturedSpan* st = tt.SpanOf(s[0]);
     int64_t x = 0, n = 0;
     if (!st || !Overlap(s[1], s[2], st->left, st->right, &x, &n)) continue;
-    if (run(tt.src, TexWalk(*st, x), n)) return 1;
+    if (run(tt.src, FastWalk(*st, x), n)) return 1;
   }
   return 0;
 }

@@ -20,15 +20,18 @@ constexpr int64_t kMaxRun = int64_t{1} << 20;  // keeps (n - 1) * step within 64
 bool In32(int64_t x) { return x >= INT32_MIN && x <= INT32_MAX; }
 
 // Whether every u, v and texel offset of n pixels of the walk fits 32 bits.
-// u and v are linear in the pixel, so their ends bound them, and the
-// offset is bounded by the sum of its two terms' largest magnitudes.
+// u and v are linear in the pixel, so their ends bound them; with them in
+// 32 bits a texel column or row is below 2^15 in magnitude, so the offset
+// fits at once when the pitch is below 2^16 - 4, and is bounded by the sum
+// of its two terms' largest magnitudes otherwise.
 bool Fits(const TexSource& s, const TexWalk& w, int64_t n) {
   if (n > kMaxRun || !In32(w.du) || !In32(w.dv)) return false;
   const int64_t u1 = w.u + w.du * (n - 1), v1 = w.v + w.dv * (n - 1);
   if (!In32(w.u) || !In32(w.v) || !In32(u1) || !In32(v1)) return false;
-  const int64_t col = std::max(w.u >> 16, u1 >> 16), row = std::max(w.v >> 16, v1 >> 16);
-  const int64_t colLo = std::min(w.u >> 16, u1 >> 16), rowLo = std::min(w.v >> 16, v1 >> 16);
-  return std::max(row, -rowLo) * std::abs(s.pitch) + std::max(col, -colLo) * 4 <= INT32_MAX;
+  if (s.pitch > -65532 && s.pitch < 65532) return true;
+  const int64_t col = std::max(std::abs(w.u >> 16), std::abs(u1 >> 16));
+  const int64_t row = std::max(std::abs(w.v >> 16), std::abs(v1 >> 16));
+  return row * std::abs(s.pitch) + col * 4 <= INT32_MAX;
 }
 
 // One side of a run: its walk eight pixels at a time, the texels of the
