@@ -252,16 +252,24 @@ bool ScaleNearestAs(const SurfaceDesc* src, SurfaceDesc* dst) {
   const ScaleArea a = ScaleAreaOf(src, dst);
   if (a.j1 <= a.j0 || a.i1 <= a.i0) return true;
   const int64_t n = static_cast<int64_t>(a.j1) - a.j0;
-  const std::unique_ptr<int32_t[]> columns(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
-  if (!columns) return false;
-  int32_t* const column = columns.get();
+  // The byte offset of each column's source pixel in its row, -1 outside
+  // src's viewport.
+  const std::unique_ptr<intptr_t[]> offsets(new (std::nothrow) intptr_t[static_cast<size_t>(n)]);
+  if (!offsets) return false;
+  intptr_t* const offset = offsets.get();
+  bool allIn = true;
   for (int64_t k = 0; k < n; ++k) {
     const auto ix = static_cast<int32_t>(((a.j0 + k) * a.stepX) >> 16);
-    column[k] = ix >= src->viewLeft && ix < src->viewRight ? ix : -1;
+    const bool in = ix >= src->viewLeft && ix < src->viewRight;
+    offset[k] = in ? static_cast<intptr_t>(ix) * kBpp<S> : -1;
+    allIn = allIn && in;
   }
   auto* srcPixels = static_cast<uint8_t*>(src->pixels);
   auto* dstPixels = static_cast<uint8_t*>(dst->pixels);
   const auto rowBytes = static_cast<size_t>(n * kBpp<D>);
+  const auto store = [](uint8_t* p, uint32_t c) {
+    StorePixel<D>(p, kBpp<D> == 4 ? c : RGBForFormat(c, D));
+  };
   int32_t lastRow = -1;  // the source row of the destination row above, -1 for none
   for (int32_t i = a.i0; i < a.i1; ++i) {
     const auto iy = static_cast<int32_t>((i * a.stepY) >> 16);
@@ -272,34 +280,29 @@ bool ScaleNearestAs(const SurfaceDesc* src, SurfaceDesc* dst) {
       continue;
     }
     const uint8_t* row = rowIn ? PixelAddress(srcPixels, src->pitch, kBpp<S>, 0, iy) : nullptr;
-    for (int64_t k = 0; k < n; ++k, out += kBpp<D>) {
-      const uint32_t c = row && column[k] >= 0 ? LoadColour<S>(row + column[k] * kBpp<S>) : 0;
-      StorePixel<D>(out, kBpp<D> == 4 ? c : RGBForFormat(c, D));
+    if (row && allIn) {
+      for (int64_t k = 0; k < n; ++k, out += kBpp<D>) store(out, LoadColour<S>(row + offset[k]));
+    } else {
+      for (int64_t k = 0; k < n; ++k, out += kBpp<D>)
+        store(out, row && offset[k] >= 0 ? LoadColour<S>(row + offset[k]) : 0);
     }
     lastRow = rowIn ? iy : -1;
   }
   return true;
 }
 
-// The horizontal blends of one source row for every destination column:
-// per byte k, lane k = a_k (256 - fx) + b_k fx (at most 255 * 256), a at
-// column ix and b at ix + 1 (or ix on the last column).
-struct LinearColumn {
-  int32_t x0, x1;
-  uint32_t fx;
-};
+// The horizontal blends of one source row for every destination column.
 template <int S>
-void BlendSourceRow(const uint8_t* row, const LinearColumn* columns, int64_t n, uint64_t* out) {
-  for (int64_t k = 0; k < n; ++k) {
-    const LinearColumn& c = columns[k];
-    const uint32_t a = LoadColour<S>(row + c.x0 * kBpp<S>);
-    const uint32_t b = LoadColour<S>(row + c.x1 * kBpp<S>);
-    const uint32_t w0 = 256 - c.fx, w1 = c.fx;
-    // Two bytes at a time, 16 bits apart: blue and red, then green and alpha.
-    const uint32_t rb = (a & 0xFF00FFu) * w0 + (b & 0xFF00FFu) * w1;
-    const uint32_t ga = ((a >> 8) & 0xFF00FFu) * w0 + ((b >> 8) & 0xFF00FFu) * w1;
-    out[k] = (rb & 0xFFFFu) | (uint64_t{ga & 0xFFFFu} << 16) | (uint64_t{rb >> 16} << 32) |
-             (uint64_t{ga >> 16} << 48);
+void BlendSourceRow(const uint8_t* row, const LinearColumn* columns, int64_t n, int64_t paired,
+                    uint64_t* out) {
+  if constexpr (kBpp<S> == 4) {
+    RectRows().blendWordRow(row, columns, n, paired, out);
+  } else {
+    for (int64_t k = 0; k < n; ++k) {
+      const LinearColumn& c = columns[k];
+      out[k] = HorizontalBlend(LoadColour<S>(row + c.x0 * kBpp<S>),
+                               LoadColour<S>(row + c.x1 * kBpp<S>), c.fx);
+    }
   }
 }
 
@@ -317,10 +320,20 @@ bool ScaleLinearAs(const SurfaceDesc* src, SurfaceDesc* dst) {
   const std::unique_ptr<uint32_t[]> words(new (std::nothrow) uint32_t[count]);
   if (!columnTable || !blends || !words) return false;
   LinearColumn* const columns = columnTable.get();
+  int64_t paired = 0;  // the leading columns whose two source columns are neighbours
   for (int64_t k = 0; k < n; ++k) {
     const int64_t u = (a.j0 + k) * a.stepX;
     const auto ix = static_cast<int32_t>(u >> 16);
-    columns[k] = {ix, ix + 1 < src->width ? ix + 1 : ix, static_cast<uint32_t>((u >> 8) & 0xFF)};
+    const auto fx = static_cast<uint32_t>((u >> 8) & 0xFF);
+    LinearColumn& c = columns[k];
+    c.x0 = ix;
+    c.x1 = ix + 1 < src->width ? ix + 1 : ix;
+    c.fx = fx;
+    for (int l = 0; l < 4; ++l) {
+      c.weights[l] = static_cast<uint16_t>(256 - fx);
+      c.weights[l + 4] = static_cast<uint16_t>(fx);
+    }
+    if (c.x1 == c.x0 + 1 && paired == k) paired = k + 1;
   }
   uint64_t* held[2] = {blends.get(), blends.get() + n};
   int32_t heldRow[2] = {-1, -1};
@@ -330,7 +343,7 @@ bool ScaleLinearAs(const SurfaceDesc* src, SurfaceDesc* dst) {
     const int h = heldRow[0] == keep ? 1 : 0;  // never overwrite the row still needed
     const uint8_t* row =
         PixelAddress(static_cast<uint8_t*>(src->pixels), src->pitch, kBpp<S>, 0, y);
-    BlendSourceRow<S>(row, columns, n, held[h]);
+    BlendSourceRow<S>(row, columns, n, paired, held[h]);
     heldRow[h] = y;
     return held[h];
   };

@@ -18,6 +18,15 @@ struct BlurDivide {
   bool fits;
 };
 
+// One destination column of a bilinear scale: the weights 256 - fx (four
+// lanes) then fx (four lanes), the source columns of its sample (x1 = x0 + 1,
+// or x0 on the last source column) and the fraction fx in 1/256.
+struct LinearColumn {
+  uint16_t weights[8];
+  int32_t x0, x1;
+  uint32_t fx;
+};
+
 // Per-channel sums kept as four 16-bit lanes of a 64-bit word, lane k the
 // byte k of the colour word (bits 16k .. 16k + 15).
 struct RectRowKernels {
@@ -36,6 +45,11 @@ struct RectRowKernels {
   // sample; n words.
   void (*blendRows)(const uint64_t* top, const uint64_t* bottom, uint32_t* out, int64_t n,
                     uint32_t fy);
+  // The horizontal blends of n destination columns from a row of 32-bit
+  // pixels: lane k = a_k (256 - fx) + b_k fx (at most 255 * 256), a at x0
+  // and b at x1; the first `paired` columns have x1 = x0 + 1.
+  void (*blendWordRow)(const uint8_t* row, const LinearColumn* columns, int64_t n, int64_t paired,
+                       uint64_t* out);
   // Exchanges n 32-bit words: a[k] with last[-k], k = 0 .. n - 1; the two
   // runs do not overlap.
   void (*swapReversed)(uint8_t* a, uint8_t* last, int64_t n);
@@ -51,6 +65,17 @@ const RectRowKernels& RectRows();
 inline uint64_t Lanes(uint32_t c) {
   const uint64_t v = c;
   return (v & 0xFFu) | ((v & 0xFF00u) << 8) | ((v & 0xFF0000u) << 16) | ((v & 0xFF000000u) << 24);
+}
+
+// The horizontal blend of colour words a and b at fraction fx as lanes:
+// lane k = a_k (256 - fx) + b_k fx, two bytes at a time 16 bits apart
+// (blue and red, then green and alpha).
+inline uint64_t HorizontalBlend(uint32_t a, uint32_t b, uint32_t fx) {
+  const uint32_t w0 = 256 - fx;
+  const uint32_t rb = (a & 0xFF00FFu) * w0 + (b & 0xFF00FFu) * fx;
+  const uint32_t ga = ((a >> 8) & 0xFF00FFu) * w0 + ((b >> 8) & 0xFF00FFu) * fx;
+  return (rb & 0xFFFFu) | (uint64_t{ga & 0xFFFFu} << 16) | (uint64_t{rb >> 16} << 32) |
+         (uint64_t{ga >> 16} << 48);
 }
 
 }  // namespace ovr

@@ -51,6 +51,17 @@ void BlendRows(const uint64_t* top, const uint64_t* bottom, uint32_t* out, int64
   }
 }
 
+void BlendWordRow(const uint8_t* row, const LinearColumn* columns, int64_t n, int64_t,
+                  uint64_t* out) {
+  const auto word = [row](int32_t x) {
+    uint32_t v;
+    __builtin_memcpy(&v, row + static_cast<intptr_t>(x) * 4, 4);
+    return v;
+  };
+  for (int64_t k = 0; k < n; ++k)
+    out[k] = HorizontalBlend(word(columns[k].x0), word(columns[k].x1), columns[k].fx);
+}
+
 void SwapReversed(uint8_t* a, uint8_t* last, int64_t n) {
   for (int64_t k = 0; k < n; ++k, a += 4, last -= 4)
     for (int b = 0; b < 4; ++b) {
@@ -60,7 +71,8 @@ void SwapReversed(uint8_t* a, uint8_t* last, int64_t n) {
     }
 }
 
-constexpr RectRowKernels kPlain = {&FadeBytes, &GreyWords, &BlurRow, &BlendRows, &SwapReversed};
+constexpr RectRowKernels kPlain = {&FadeBytes, &GreyWords,    &BlurRow,
+                                   &BlendRows, &BlendWordRow, &SwapReversed};
 
 }  // namespace
 

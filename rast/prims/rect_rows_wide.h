@@ -190,6 +190,31 @@ void WideBlendRows(const uint64_t* top, const uint64_t* bottom, uint32_t* out, i
   PlainRectRows().blendRows(top + j, bottom + j, out + j, n - j, fy);
 }
 
+// Per column: the 8 bytes at x0 (pixels a and b) widened to eight lanes,
+// times the weights (256 - fx) x 4 and fx x 4 (each product below 2^16),
+// and the two halves added: lane k = a_k (256 - fx) + b_k fx. Two columns
+// per step in 16-byte vectors, whatever the width of the rest.
+template <class V>
+void WideBlendWordRow(const uint8_t* row, const LinearColumn* columns, int64_t n, int64_t paired,
+                      uint64_t* out) {
+  const auto pair = [row](int32_t x) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + static_cast<intptr_t>(x) * 4));
+  };
+  const auto weights = [columns](int64_t k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns[k].weights));
+  };
+  const __m128i zero = _mm_setzero_si128();
+  int64_t k = 0;
+  for (; k + 2 <= paired; k += 2) {
+    const __m128i p0 = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(columns[k].x0), zero), weights(k));
+    const __m128i p1 =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(pair(columns[k + 1].x0), zero), weights(k + 1));
+    const __m128i h = _mm_add_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpackhi_epi64(p0, p1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), h);
+  }
+  PlainRectRows().blendWordRow(row, columns + k, n - k, 0, out + k);
+}
+
 // a[k] <-> last[-k], a vector of words at a time from both ends.
 template <class V>
 void WideSwapReversed(uint8_t* a, uint8_t* last, int64_t n) {
@@ -207,8 +232,9 @@ void WideSwapReversed(uint8_t* a, uint8_t* last, int64_t n) {
 }
 
 template <class V>
-constexpr RectRowKernels kWideRectRows = {&WideFadeBytes<V>, &WideGreyWords<V>, &WideBlurRow<V>,
-                                          &WideBlendRows<V>, &WideSwapReversed<V>};
+constexpr RectRowKernels kWideRectRows = {&WideFadeBytes<V>,    &WideGreyWords<V>,
+                                          &WideBlurRow<V>,      &WideBlendRows<V>,
+                                          &WideBlendWordRow<V>, &WideSwapReversed<V>};
 
 }  // namespace
 }  // namespace ovr

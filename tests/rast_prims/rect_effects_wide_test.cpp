@@ -1,8 +1,11 @@
 // Seeded random differential test: every rectangle effect with a row kernel
-// stores the same bytes with the wide kernels and the plain ones, over the
-// five formats, random sizes and viewports (rows long enough for whole
-// vectors and their tails), guard bands included.
+// stores the same bytes with the SSE2 kernels, the AVX2 kernels (where the
+// processor has them) and the plain ones, over the five formats, random
+// sizes and viewports (rows long enough for whole vectors and their tails),
+// guard bands included.
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "tests/rast_prims/canvas.h"
 
@@ -17,15 +20,26 @@ float BlurAmount(std::mt19937& rng) {
   return kAmounts[rng() % std::size(kAmounts)];
 }
 
-// One canvas pair: the same random pixels, one for each level.
-struct Pair {
-  Canvas wide, plain;
-  Pair(int format, int w, int h, uint32_t seed) : wide(format, w, h), plain(format, w, h) {
+// The levels compared, as disable masks: plain first (the oracle), then
+// SSE2 alone, then everything the processor has.
+constexpr uint32_t kLevels[] = {ov_test::LevelMask(false), ov_cpu::kAvx2, ov_test::LevelMask(true)};
+constexpr int kLevelCount = 3;
+
+// One canvas per level, all with the same random pixels.
+struct Copies {
+  std::vector<std::unique_ptr<Canvas>> at;
+  Copies(int format, int w, int h, uint32_t seed) {
     std::mt19937 fill(seed);
-    wide.FillRandom(fill);
-    std::memcpy(plain.pixels(), wide.pixels(), static_cast<size_t>(wide.pitch()) * size_t(h));
+    for (int l = 0; l < kLevelCount; ++l) {
+      at.push_back(std::make_unique<Canvas>(format, w, h));
+      if (l == 0)
+        at[0]->FillRandom(fill);
+      else
+        std::memcpy(at[size_t(l)]->pixels(), at[0]->pixels(),
+                    static_cast<size_t>(at[0]->pitch()) * size_t(h));
+    }
   }
-  Canvas& Of(bool w) { return w ? wide : plain; }
+  Canvas& Of(int level) { return *at[size_t(level)]; }
 };
 
 // A descriptor over a canvas with a random viewport inside it.
@@ -78,10 +92,10 @@ TEST(RectEffectsWide, WideAndPlainKernelsStoreTheSameBytes) {
                              static_cast<int32_t>(setup() % uint32_t(w + 6)) - 3 + w / 2,
                              static_cast<int32_t>(setup() % uint32_t(h + 6)) - 3 + h / 2};
     const int32_t flags = 1 + static_cast<int32_t>(setup() % 3);
-    Pair image(format, w, h, seed * 7919u);
-    Pair other(otherFormat, ow, oh, seed * 104729u);
-    for (const bool wide : {true, false}) {
-      const ov_test::CpuScope level(ovr::Cpu(), ov_test::LevelMask(wide));
+    Copies image(format, w, h, seed * 7919u);
+    Copies other(otherFormat, ow, oh, seed * 104729u);
+    for (int wide = 0; wide < kLevelCount; ++wide) {
+      const ov_test::CpuScope level(ovr::Cpu(), kLevels[wide]);
       const Desc d(image.Of(wide), view);
       const Desc o(other.Of(wide), otherView);
       switch (op) {
@@ -105,10 +119,13 @@ TEST(RectEffectsWide, WideAndPlainKernelsStoreTheSameBytes) {
           break;
       }
     }
-    ASSERT_EQ(image.wide.Memory(), image.plain.Memory())
-        << "seed " << seed << " " << kOpNames[op] << " format " << format << " " << w << "x" << h;
-    ASSERT_TRUE(image.wide.GuardsIntact()) << "seed " << seed;
-    ASSERT_EQ(other.wide.Memory(), other.plain.Memory()) << "seed " << seed;
+    for (int l = 1; l < kLevelCount; ++l) {
+      ASSERT_EQ(image.Of(l).Memory(), image.Of(0).Memory())
+          << "seed " << seed << " level " << l << " " << kOpNames[op] << " format " << format << " "
+          << w << "x" << h;
+      ASSERT_TRUE(image.Of(l).GuardsIntact()) << "seed " << seed;
+      ASSERT_EQ(other.Of(l).Memory(), other.Of(0).Memory()) << "seed " << seed;
+    }
   }
   RAST_SetBuffer(nullptr, 0, 0);
 }
@@ -122,23 +139,25 @@ TEST(RectEffectsWide, BlurOfEveryByteSumAgreesWithThePlainTable) {
   // Every byte of column x is x, so the inner pixels' sums are 9 x.
   constexpr int kW = 256;
   for (const float amount : {9.0f, 1.0f, 1.5f, 3.0f, 4.0f, 8.999f, 17.0f, 100.0f, 254.9f}) {
-    Pair image(5, kW, 3, 1);
-    for (Canvas* c : {&image.wide, &image.plain})
+    Copies image(5, kW, 3, 1);
+    for (int l = 0; l < kLevelCount; ++l)
       for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < kW; ++x) c->SetRaw(x, y, static_cast<uint32_t>(x) * 0x01010101u);
-    for (const bool wide : {true, false}) {
-      const ov_test::CpuScope level(ovr::Cpu(), ov_test::LevelMask(wide));
+        for (int x = 0; x < kW; ++x)
+          image.Of(l).SetRaw(x, y, static_cast<uint32_t>(x) * 0x01010101u);
+    for (int wide = 0; wide < kLevelCount; ++wide) {
+      const ov_test::CpuScope level(ovr::Cpu(), kLevels[wide]);
       const int view[4] = {0, 0, kW, 3};
       const Desc d(image.Of(wide), view);
       RAST_FillRect_Blur(d.desc, amount);
     }
-    for (int x = 1; x + 1 < kW; ++x) {
-      // 3 * (x - 1 + x + x + 1) = 9 x
-      const double q = 9.0 * x / static_cast<double>(amount);
-      const uint32_t want = q >= 255.0 ? 255u : static_cast<uint32_t>(q);
-      ASSERT_EQ(image.wide.Raw(x, 1), want * 0x01010101u) << "amount " << amount << " x " << x;
-    }
-    ASSERT_EQ(image.wide.Memory(), image.plain.Memory()) << "amount " << amount;
+    for (int l = 0; l < kLevelCount; ++l)
+      for (int x = 1; x + 1 < kW; ++x) {
+        // 3 * (x - 1 + x + x + 1) = 9 x
+        const double q = 9.0 * x / static_cast<double>(amount);
+        const uint32_t want = q >= 255.0 ? 255u : static_cast<uint32_t>(q);
+        ASSERT_EQ(image.Of(l).Raw(x, 1), want * 0x01010101u)
+            << "amount " << amount << " level " << l << " x " << x;
+      }
   }
 }
 
