@@ -305,6 +305,21 @@ TEST_F(FileTest, TransfersAcrossTheBufferMatchAModel) {
   EXPECT_EQ(Get("large"), model);
 }
 
+// A file written and never closed still holds what was written once the
+// process has ended (in a child process: the test's own goes on).
+TEST_F(FileTest, WritesReachTheFileWhenTheProcessEndsWithoutAClose) {
+  const int32_t name = Name("unclosed");
+  const int32_t text = S("kept");
+  EXPECT_EXIT(
+      {
+        void* h = VM_FileWrite(name);
+        VM_FileWriteStr(h, -1, text);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Get("unclosed"), "kept\r\n");
+}
+
 // TMPDIR set for one scope, restored afterwards.
 class ScopedTmpDir {
  public:

@@ -13,6 +13,34 @@
 
 namespace ovm {
 
+FileChannel* FileChannel::firstOpen_ = nullptr;
+
+FileChannel::FileChannel(std::FILE* stream, bool canRead, bool canWrite)
+    : stream_(stream), canRead_(canRead), canWrite_(canWrite), nextOpen_(firstOpen_) {
+  if (nextOpen_) nextOpen_->prevOpen_ = this;
+  firstOpen_ = this;
+}
+
+FileChannel::~FileChannel() {
+  if (prevOpen_) prevOpen_->nextOpen_ = nextOpen_;
+  if (nextOpen_) nextOpen_->prevOpen_ = prevOpen_;
+  if (firstOpen_ == this) firstOpen_ = nextOpen_;
+}
+
+void FileChannel::FlushAll() {
+  for (FileChannel* ch = firstOpen_; ch; ch = ch->nextOpen_) ch->Settle();
+}
+
+namespace {
+// Runs FlushAll when the library's statics go, at the end of the process.
+struct FlushAtExit {
+  FlushAtExit() = default;
+  FlushAtExit(const FlushAtExit&) = delete;
+  FlushAtExit& operator=(const FlushAtExit&) = delete;
+  ~FlushAtExit() { FileChannel::FlushAll(); }
+} gFlushAtExit;
+}  // namespace
+
 bool FileChannel::Place(int64_t offset, Op op) {
   const bool turning = lastOp_ != Op::kNone && lastOp_ != op;
   if (offset != streamAt_ || turning) {

@@ -22,10 +22,15 @@ constexpr size_t kChannelBuffer = size_t{1} << 16;
 // offset is base + next; with an empty buffer (kNone) it is base.
 class FileChannel {
  public:
-  FileChannel(std::FILE* stream, bool canRead, bool canWrite)
-      : stream_(stream), canRead_(canRead), canWrite_(canWrite) {}
+  FileChannel(std::FILE* stream, bool canRead, bool canWrite);
+  ~FileChannel();
   FileChannel(const FileChannel&) = delete;
   FileChannel& operator=(const FileChannel&) = delete;
+
+  // Writes what waits in every open channel, as the process ends: a program
+  // that never closes its file still finds it written, as with a stream's
+  // own buffer.
+  static void FlushAll();
 
   // Writes what is waiting and closes the stream; false when either failed.
   bool Close();
@@ -104,6 +109,10 @@ class FileChannel {
   size_t fill_ = 0;
   int64_t base_ = 0;
   int64_t streamAt_ = 0;  // the stream's own offset, -1 when unknown
+  // The chain of open channels.
+  static FileChannel* firstOpen_;
+  FileChannel* prevOpen_ = nullptr;
+  FileChannel* nextOpen_ = nullptr;
   uint8_t buf_[kChannelBuffer];
 };
 
