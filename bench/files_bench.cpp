@@ -1,6 +1,6 @@
 // File channels: a byte-by-byte read loop with an end test before each byte
-// (the common program loop, kept on the stream's buffer by peeking instead of
-// seeking), CR LF lines read and written, and 32-bit values written and read
+// (the common program loop; both calls are served from the channel's
+// buffer), CR LF lines read and written, and 32-bit values written and read
 // at the current position, beside the same work done with C stdio directly.
 #include <unistd.h>
 
