@@ -6,13 +6,17 @@
 // scale, the grey scale beside cv::transform with the grey weights on every
 // colour channel (and cv::cvtColor to one grey channel) and libgd's
 // gdImageGrayScale; the half-turn mirror beside cv::flip and gdImageFlipBoth.
-// OpenCV runs on one thread. Rates in megapixels of output per second.
+// OpenCV runs on one thread. Rows "ours-noavx2" and "ours-plain" are our
+// effects without the AVX2 kernels and with the plain ones only. Rates in
+// megapixels of output per second.
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "bench_common.h"
 #include "orvane/ov_rast.h"
+#include "rast/core/cpu.h"
+#include "tests/cpu_level.h"
 
 #if defined(ORVANE_HAVE_SDL2)
 #define SDL_MAIN_HANDLED
@@ -48,13 +52,23 @@ struct Image {
   Image& operator=(const Image&) = delete;
 };
 
+// Our effect at the native level, without its AVX2 kernels, and with the
+// plain kernels only (references).
 template <class Fn>
 void Ours(const char* bench_case, double pixels, Fn fn) {
-  ov_bench::Row(bench_case, "ours", [pixels, fn](benchmark::State& state) {
-    Image src(kW, kH), dst(kDW, kDH);
-    for (auto _ : state) fn(src, dst);
-    ov_bench::SetRate(state, pixels, 1e6, "Mpix/s");
-  });
+  const struct {
+    const char* impl;
+    uint32_t disabled;
+  } levels[] = {{"ours", 0}, {"ours-noavx2", ov_cpu::kAvx2}, {"ours-plain", ov_cpu::kAll}};
+  for (const auto& level : levels) {
+    const uint32_t disabled = level.disabled;
+    ov_bench::Row(bench_case, level.impl, [pixels, fn, disabled](benchmark::State& state) {
+      const ov_test::CpuScope scope(ovr::Cpu(), disabled);
+      Image src(kW, kH), dst(kDW, kDH);
+      for (auto _ : state) fn(src, dst);
+      ov_bench::SetRate(state, pixels, 1e6, "Mpix/s");
+    });
+  }
 }
 
 #if defined(ORVANE_HAVE_PIXMAN_1)
