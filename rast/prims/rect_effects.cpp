@@ -132,6 +132,16 @@ uint32_t WeightedBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11
   return out;
 }
 
+// Calls fn(i) once for every i in lo .. hi - 1 that lies in a0 .. a1 - 1 or
+// in b0 .. b1 - 1.
+template <typename Fn>
+void EachInEither(int64_t lo, int64_t hi, int64_t a0, int64_t a1, int64_t b0, int64_t b1,
+                  const Fn& fn) {
+  for (int64_t i = std::max(lo, a0); i < std::min(hi, a1); ++i) fn(i);
+  for (int64_t i = std::max(lo, b0); i < std::min(hi, b1); ++i)
+    if (i < a0 || i >= a1) fn(i);
+}
+
 // Exchanges n pixels of format F: p[k] with q[k * step bytes], each stored
 // as a copy dot stores the colour word the other reads back as (5-5-5
 // loses bit 15).
@@ -515,7 +525,8 @@ OV_RAST_API void RAST_FillRect_Blur(SurfaceDesc* desc, float amount) {
 // to the viewport: (x, y) with (left + right - 1 - x, y) and/or
 // (x, top + bottom - 1 - y). Pairs with both pixels inside the viewport are
 // exchanged a run at a time in the buffer; the others pixel by pixel, a
-// partner outside reading 0.
+// partner outside reading 0; pairs with neither pixel inside change nothing
+// and are not visited, so a huge rectangle costs only its viewport's pixels.
 OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_t vertical) {
   if (!rect) return;
   const bool h = (horizontal & 1) != 0, v = (vertical & 1) != 0;
@@ -555,7 +566,11 @@ OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_
       }
       if (b < a) a = b = x0;
     }
-    for (int64_t x = x0; x < a; ++x) exchange(x, y, mirrored ? mx - x : x, y2);
+    // Pixel by pixel elsewhere, skipping pairs with neither pixel in the viewport.
+    const int64_t p0 = mirrored ? mx - view.right + 1 : view.left;
+    const int64_t p1 = mirrored ? mx - view.left + 1 : view.right;
+    const auto one = [&](int64_t x) { exchange(x, y, mirrored ? mx - x : x, y2); };
+    EachInEither(x0, a, view.left, view.right, p0, p1, one);
     if (b > a) {
       uint8_t* p = dest.At(static_cast<int32_t>(a), static_cast<int32_t>(y));
       uint8_t* q = dest.At(static_cast<int32_t>(mirrored ? mx - a : a), static_cast<int32_t>(y2));
@@ -564,15 +579,18 @@ OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_
       else
         swapRun(p, q, mirrored ? -bytes : bytes, b - a);
     }
-    for (int64_t x = std::max(a, b); x < x1; ++x) exchange(x, y, mirrored ? mx - x : x, y2);
+    EachInEither(std::max(a, b), x1, view.left, view.right, p0, p1, one);
   };
+  // Rows with a pixel in the viewport: row y itself, or its partner my - y.
+  const int64_t r0 = my - view.bottom + 1, r1 = my - view.top + 1;
   if (h && !v) {
-    for (int64_t y = top; y < bottom; ++y) pairRow(y, y, left, left + w / 2, true);
-  } else if (v && !h) {
-    for (int64_t y = top; y < top + hgt / 2; ++y) pairRow(y, my - y, left, right, false);
+    EachInEither(top, bottom, view.top, view.bottom, view.top, view.bottom,
+                 [&](int64_t y) { pairRow(y, y, left, left + w / 2, true); });
   } else {
-    for (int64_t y = top; y < top + hgt / 2; ++y) pairRow(y, my - y, left, right, true);
-    if (hgt > 0 && hgt % 2 != 0) pairRow(top + hgt / 2, top + hgt / 2, left, left + w / 2, true);
+    EachInEither(top, top + hgt / 2, view.top, view.bottom, r0, r1,
+                 [&](int64_t y) { pairRow(y, my - y, left, right, h); });
+    if (h && hgt > 0 && hgt % 2 != 0)
+      pairRow(top + hgt / 2, top + hgt / 2, left, left + w / 2, true);
   }
 }
 

@@ -304,6 +304,77 @@ TEST_F(RectEffectsTest, MirrorPartnerOutsideTheViewportReadsZero) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(c.Raw(x, 0), want[x]) << x;
 }
 
+// The exchanges written out pixel by pixel, as point reads and copy dots:
+// a pixel outside the viewport reads 0 and is not written.
+void RefMirror(Canvas& c, const int (&view)[4], const int32_t (&r)[4], bool h, bool v) {
+  const int f = c.format();
+  const int64_t l = r[0], t = r[1], rt = r[2], b = r[3], w = rt - l, hg = b - t;
+  const auto in = [&](int64_t x, int64_t y) {
+    return x >= view[0] && x < view[2] && y >= view[1] && y < view[3];
+  };
+  const auto exchange = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    const bool in1 = in(x1, y1), in2 = in(x2, y2);
+    const uint32_t a = in1 ? WordOf(c.Raw(int(x1), int(y1)), f) : 0;
+    const uint32_t d = in2 ? WordOf(c.Raw(int(x2), int(y2)), f) : 0;
+    if (in1) c.SetRaw(int(x1), int(y1), ValueOf(d, f));
+    if (in2) c.SetRaw(int(x2), int(y2), ValueOf(a, f));
+  };
+  if (h && !v) {
+    for (int64_t y = t; y < b; ++y)
+      for (int64_t x = l; x < l + w / 2; ++x) exchange(x, y, l + rt - 1 - x, y);
+  } else if (v && !h) {
+    for (int64_t y = t; y < t + hg / 2; ++y)
+      for (int64_t x = l; x < rt; ++x) exchange(x, y, x, t + b - 1 - y);
+  } else {
+    for (int64_t y = t; y < t + hg / 2; ++y)
+      for (int64_t x = l; x < rt; ++x) exchange(x, y, l + rt - 1 - x, t + b - 1 - y);
+    if (hg > 0 && hg % 2 != 0)
+      for (int64_t x = l; x < l + w / 2; ++x) exchange(x, t + hg / 2, l + rt - 1 - x, t + hg / 2);
+  }
+}
+
+// Random viewports and rectangles reaching past them on every side, so that
+// pairs fall wholly inside, half inside and wholly outside the viewport.
+TEST_F(RectEffectsTest, MirrorMatchesPixelExchangesWithAnyViewport) {
+  constexpr int kW = 45, kH = 13;
+  std::mt19937 rng(91);
+  for (int trial = 0; trial < 600; ++trial) {
+    const int f = kFormats[trial % 5];
+    Canvas c(f, kW, kH);
+    c.FillRandom(rng);
+    Canvas ref = c;
+    const int vl = int(rng() % kW), vt = int(rng() % kH);
+    const int view[4] = {vl, vt, vl + 1 + int(rng() % uint32_t(kW - vl)),
+                         vt + 1 + int(rng() % uint32_t(kH - vt))};
+    RAST_SetBufferViewPort(view[0], view[1], view[2], view[3]);
+    const auto coord = [&](int extent) { return int32_t(rng() % uint32_t(extent + 20)) - 10; };
+    const int32_t r[4] = {coord(kW), coord(kH), coord(kW), coord(kH)};
+    const bool h = trial % 3 != 1, v = trial % 3 != 0;
+    RAST_MirrorRect(r, h, v);
+    RefMirror(ref, view, r, h, v);
+    ASSERT_EQ(c.Memory(), ref.Memory()) << "format " << f << " trial " << trial;
+  }
+}
+
+// A rectangle far larger than the buffer: every partner of a viewport pixel
+// lies outside, so the viewport becomes 0 and nothing else changes (the
+// pairs outside are never visited, so this returns at once).
+TEST_F(RectEffectsTest, MirrorOfAHugeRectangleClearsOnlyTheViewport) {
+  const int32_t huge[4] = {-2000000000, -2000000000, 2000000000, 2000000000};
+  for (int f : kFormats)
+    for (const int flags : {1, 2, 3}) {
+      Canvas c(f, 20, 9);
+      std::mt19937 rng(uint32_t(f * 7 + flags));
+      c.FillRandom(rng);
+      Canvas ref = c;
+      RAST_SetBufferViewPort(3, 2, 17, 8);
+      RAST_MirrorRect(huge, flags & 1, flags >> 1);
+      for (int y = 2; y < 8; ++y)
+        for (int x = 3; x < 17; ++x) ref.SetRaw(x, y, 0);
+      ASSERT_EQ(c.Memory(), ref.Memory()) << "format " << f << " flags " << flags;
+    }
+}
+
 // The reference of each quality, from the formulas.
 uint32_t RefScale(const Canvas& s, const SurfaceDesc* sd, int quality, int64_t u, int64_t v,
                   const std::function<uint32_t(int, int)>& word) {
