@@ -3,6 +3,7 @@
 // the 32-bit alpha copy that the blend blits read.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -235,6 +236,29 @@ void ScaleRows(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality, Read r
       write(out, c);
     }
   }
+}
+
+// The bytes a descriptor's rows span, from the lowest address to past the
+// highest (the pitch may be negative), as addresses.
+struct ByteSpan {
+  uintptr_t lo, hi;
+};
+ByteSpan SpanOf(const SurfaceDesc* d) {
+  const auto base = reinterpret_cast<uintptr_t>(d->pixels);
+  const int64_t rows = d->height > 0 ? d->height - 1 : 0;
+  const int64_t first = std::min<int64_t>(0, rows * d->pitch);
+  const int64_t last = std::max<int64_t>(0, rows * d->pitch);
+  const int64_t row = static_cast<int64_t>(d->width > 0 ? d->width : 0) * BytesOf(d->format);
+  return {base + static_cast<uintptr_t>(first), base + static_cast<uintptr_t>(last + row)};
+}
+bool SharesBytes(const SurfaceDesc* a, const SurfaceDesc* b) {
+  const ByteSpan x = SpanOf(a), y = SpanOf(b);
+  return x.lo < y.hi && y.lo < x.hi;
+}
+// Rows closer than a row's bytes share pixels with their neighbours.
+bool RowsOverlap(const SurfaceDesc* d) {
+  return d->height > 1 && std::abs(static_cast<int64_t>(d->pitch)) <
+                              static_cast<int64_t>(d->width) * BytesOf(d->format);
 }
 
 // The destination columns and rows a scaled copy writes: the part of dst
@@ -550,6 +574,10 @@ OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_
   const SwapRunFn swapRun = kSwapRuns[dest.format];
   const auto swapReversed = RectRows().swapReversed;
   const int bytes = BytesOf(dest.format);
+  // Runs are exchanged a vector at a time: only where the viewport's rows
+  // share no bytes, else pixel by pixel in order.
+  const bool rowsApart = std::abs(static_cast<int64_t>(dest.pitch)) >=
+                         (static_cast<int64_t>(view.right) - view.left) * bytes;
   // Columns x0 .. x1 - 1 of row y with their partners in row y2: column
   // mx - x when mirrored, else x.
   const auto pairRow = [&](int64_t y, int64_t y2, int64_t x0, int64_t x1, bool mirrored) {
@@ -557,7 +585,7 @@ OV_RAST_API void RAST_MirrorRect(const int32_t* rect, int32_t horizontal, int32_
     const bool in = inRows(y), in2 = inRows(y2);
     if (!in && !in2) return;  // neither pixel of any pair is drawn
     int64_t a = x0, b = x0;   // the run whose pairs lie inside the viewport
-    if (in && in2) {
+    if (in && in2 && rowsApart) {
       a = std::max<int64_t>(x0, view.left);
       b = std::min<int64_t>(x1, view.right);
       if (mirrored) {
@@ -599,7 +627,9 @@ OV_RAST_API void RAST_ScaleSurface(const SurfaceDesc* src, SurfaceDesc* dst, int
   if (!src || !dst || dst->width <= 0 || dst->height <= 0 || !ValidFormat(dst->format)) return;
   if (quality != 0 && quality != 1 && quality != 1111) return;
   if (quality == 1 && (!ValidFormat(src->format) || src->width <= 0 || src->height <= 0)) return;
-  if (quality != 1111 && ValidFormat(src->format)) {
+  // The row forms read each source row once, ahead of the writes: only when
+  // no write can land on a pixel still to be read, or on another row.
+  if (quality != 1111 && ValidFormat(src->format) && !SharesBytes(src, dst) && !RowsOverlap(dst)) {
     kScaleRows[src->format][dst->format](src, dst, quality);
   } else {
     const ColourReader read = ColourReaderFor(src->format);

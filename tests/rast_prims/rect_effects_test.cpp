@@ -306,18 +306,20 @@ TEST_F(RectEffectsTest, MirrorPartnerOutsideTheViewportReadsZero) {
 
 // The exchanges written out pixel by pixel, as point reads and copy dots:
 // a pixel outside the viewport reads 0 and is not written.
-void RefMirror(Canvas& c, const int (&view)[4], const int32_t (&r)[4], bool h, bool v) {
-  const int f = c.format();
+// The pixels are reached through get(x, y) and set(x, y, raw) in format f.
+void RefMirror(int f, const std::function<uint32_t(int, int)>& get,
+               const std::function<void(int, int, uint32_t)>& set, const int (&view)[4],
+               const int32_t (&r)[4], bool h, bool v) {
   const int64_t l = r[0], t = r[1], rt = r[2], b = r[3], w = rt - l, hg = b - t;
   const auto in = [&](int64_t x, int64_t y) {
     return x >= view[0] && x < view[2] && y >= view[1] && y < view[3];
   };
   const auto exchange = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     const bool in1 = in(x1, y1), in2 = in(x2, y2);
-    const uint32_t a = in1 ? WordOf(c.Raw(int(x1), int(y1)), f) : 0;
-    const uint32_t d = in2 ? WordOf(c.Raw(int(x2), int(y2)), f) : 0;
-    if (in1) c.SetRaw(int(x1), int(y1), ValueOf(d, f));
-    if (in2) c.SetRaw(int(x2), int(y2), ValueOf(a, f));
+    const uint32_t a = in1 ? WordOf(get(int(x1), int(y1)), f) : 0;
+    const uint32_t d = in2 ? WordOf(get(int(x2), int(y2)), f) : 0;
+    if (in1) set(int(x1), int(y1), ValueOf(d, f));
+    if (in2) set(int(x2), int(y2), ValueOf(a, f));
   };
   if (h && !v) {
     for (int64_t y = t; y < b; ++y)
@@ -351,9 +353,37 @@ TEST_F(RectEffectsTest, MirrorMatchesPixelExchangesWithAnyViewport) {
     const int32_t r[4] = {coord(kW), coord(kH), coord(kW), coord(kH)};
     const bool h = trial % 3 != 1, v = trial % 3 != 0;
     RAST_MirrorRect(r, h, v);
-    RefMirror(ref, view, r, h, v);
+    RefMirror(
+        f, [&](int x, int y) { return ref.Raw(x, y); },
+        [&](int x, int y, uint32_t raw) { ref.SetRaw(x, y, raw); }, view, r, h, v);
     ASSERT_EQ(c.Memory(), ref.Memory()) << "format " << f << " trial " << trial;
   }
+}
+
+// Rows closer together than the viewport is wide share pixels: the
+// exchanges then happen one pair at a time, in order, as pixel by pixel.
+TEST_F(RectEffectsTest, MirrorWithRowsSharingPixelsExchangesInOrder) {
+  for (int f : kFormats)
+    for (const int flags : {1, 2, 3}) {
+      const int bytes = Bytes(f), pitch = 3 * bytes;  // rows 3 pixels apart, 10 wide
+      std::vector<uint8_t> mem(size_t(pitch * 12 + 10 * bytes)), ref;
+      std::mt19937 rng(uint32_t(f + 10 * flags));
+      for (uint8_t& b : mem) b = uint8_t(rng());
+      ref = mem;
+      const auto at = [&](std::vector<uint8_t>& m, int x, int y) {
+        return m.data() + ptrdiff_t{y} * pitch + ptrdiff_t{x} * bytes;
+      };
+      RAST_SetBuffer(mem.data(), pitch, f);
+      const int view[4] = {0, 0, 10, 12};
+      RAST_SetBufferViewPort(view[0], view[1], view[2], view[3]);
+      const int32_t r[4] = {0, 0, 10, 12};
+      RAST_MirrorRect(r, flags & 1, flags >> 1);
+      RefMirror(
+          f, [&](int x, int y) { return ov_test::ReadPixelWord(at(ref, x, y), bytes); },
+          [&](int x, int y, uint32_t raw) { ov_test::WritePixelWord(at(ref, x, y), bytes, raw); },
+          view, r, (flags & 1) != 0, (flags >> 1) != 0);
+      ASSERT_EQ(mem, ref) << "format " << f << " flags " << flags;
+    }
 }
 
 // A rectangle far larger than the buffer: every partner of a viewport pixel
@@ -444,6 +474,39 @@ TEST_F(RectEffectsTest, ScaleFollowsEachQualityUpAndDown) {
           RAST_FreeSurfaceDesc(dd);
         }
         RAST_FreeSurfaceDesc(sd);
+      }
+}
+
+// Source and destination in one buffer: each destination pixel is written
+// before the next sample is read, so later samples read pixels already
+// scaled, exactly as pixel-by-pixel peeks and pokes would.
+TEST_F(RectEffectsTest, ScaleWithinOneBufferReadsPixelsAlreadyWritten) {
+  struct Case {
+    int sx, sy, sw, sh, dw, dh;  // source corner and size, destination size (at 0, 0)
+  };
+  const Case cases[] = {{0, 0, 12, 8, 24, 16}, {3, 2, 9, 7, 20, 15}, {0, 0, 24, 16, 13, 9}};
+  for (int f : kFormats)
+    for (const Case& k : cases)
+      for (int q : {0, 1}) {
+        Canvas c(f, 24, 16);
+        std::mt19937 rng(uint32_t(f * 31 + q));
+        c.FillRandom(rng);
+        Canvas ref = c;
+        SurfaceDesc* sd = RAST_AllocSurfaceDesc(f, c.At(k.sx, k.sy), c.pitch(), k.sw, k.sh);
+        SurfaceDesc* dd = RAST_AllocSurfaceDesc(f, c.pixels(), c.pitch(), k.dw, k.dh);
+        RAST_ScaleSurface(sd, dd, q);
+        const Canvas bounds(f, k.sw, k.sh);  // RefScale's source bounds only
+        const int64_t stepX = int64_t{k.sw} * 65536 / k.dw, stepY = int64_t{k.sh} * 65536 / k.dh;
+        for (int i = 0; i < k.dh; ++i)
+          for (int j = 0; j < k.dw; ++j) {
+            const uint32_t w = RefScale(bounds, sd, q, j * stepX, i * stepY, [&](int x, int y) {
+              return WordOf(ref.Raw(k.sx + x, k.sy + y), f);
+            });
+            ref.SetRaw(j, i, ValueOf(w, f));
+          }
+        ASSERT_EQ(c.Memory(), ref.Memory()) << "format " << f << " q" << q << " " << k.sw;
+        RAST_FreeSurfaceDesc(sd);
+        RAST_FreeSurfaceDesc(dd);
       }
 }
 
