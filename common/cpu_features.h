@@ -17,11 +17,14 @@ namespace ov_cpu {
 //   Sse2  16-byte vectors (always there on x86-64)
 //   Avx2  32-byte vectors
 //   Bmi2  the variable shifts of inflate's fast loop
+//   Trace the execute loop's traces of counting loops (any processor; listed
+//         so that a level can run the plain loop as the oracle)
 #define OV_CPU_FEATURES(X) \
   X(Word, 0, "word")       \
   X(Sse2, 1, "sse2")       \
   X(Avx2, 2, "avx2")       \
-  X(Bmi2, 3, "bmi2")
+  X(Bmi2, 3, "bmi2")       \
+  X(Trace, 4, "trace")
 
 enum Feature : uint32_t {
 #define OV_CPU_ENUM(name, bit, word) k##name = 1u << bit,
@@ -45,7 +48,7 @@ static_assert((kAll & kMmx) == 0);
 // What this processor offers. __builtin_cpu_supports also checks that the
 // system saves the 32-byte registers, so kAvx2 means usable, not only listed.
 inline uint32_t Probe() {
-  uint32_t f = sizeof(void*) == 8 ? uint32_t{kWord} : 0;
+  uint32_t f = kTrace | (sizeof(void*) == 8 ? uint32_t{kWord} : 0);
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("mmx")) f |= kMmx;

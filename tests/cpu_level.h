@@ -22,7 +22,7 @@ inline uint32_t StartupCpuMask() {
   if (!ov_cpu::ParseLevel(level, &mask)) {
     std::fprintf(stderr,
                  "ORVANE_CPU=%s: not a level (native, plain, or no<feature> words joined by "
-                 "commas: noword, nosse2, noavx2, nobmi2)\n",
+                 "commas: noword, nosse2, noavx2, nobmi2, notrace)\n",
                  level);
     std::exit(2);
   }

@@ -8,6 +8,8 @@
 //                      instruction under ip is dispatched
 //   vmnext(OP, word)   ends a free opcode whose body has already read the
 //                      next opcode word (as part of a wide operand load)
+//   vmredispatch       dispatches the instruction under ip, budget already
+//                      taken (a case that ends on its own path)
 //
 // With computed goto every case ends in its own copy of the dispatch jump,
 // so that the branch predictor learns each opcode's likely successor.
@@ -68,6 +70,7 @@ inline constexpr uint32_t kDispatchSlots = static_cast<uint32_t>(MaxOpcode()) + 
 #endif
 
 #define vmdispatch OVM_DISPATCH_WORD(*ip);
+#define vmredispatch OVM_DISPATCH_WORD(*ip)
 #define vmcase(op) L_##op:
 #define vmbreak(op)         \
   do {                      \
@@ -84,6 +87,7 @@ inline constexpr uint32_t kDispatchSlots = static_cast<uint32_t>(MaxOpcode()) + 
 
 #define vmdispatch \
   for (;;) switch (*ip)
+#define vmredispatch continue
 #define vmcase(op) case op:
 #define vmbreak(op)       \
   OVM_CONSUME_BUDGET(op); \

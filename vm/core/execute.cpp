@@ -14,7 +14,9 @@
 #include "orvane/ov_vm.h"
 #include "vm/core/dispatch.h"
 #include "vm/core/program.h"
+#include "vm/core/trace.h"
 #include "vm/core/values.h"
+#include "vm/memory/cpu.h"
 
 namespace ovm {
 namespace {
@@ -145,33 +147,6 @@ OVM_OUT_OF_LINE void RestoreRefs(VM_Program* p, const Vars& vars, const int32_t*
 // Words taken by a count-prefixed list of n variable references.
 inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
 
-// The float forms of the four operations, at single or double precision.
-template <class F>
-inline F FloatAdd(F a, F b) {
-  return a + b;
-}
-template <class F>
-inline F FloatSub(F a, F b) {
-  return a - b;
-}
-template <class F>
-inline F FloatMul(F a, F b) {
-  return a * b;
-}
-// Division by zero (of either sign) gives 0.0.
-template <class F>
-inline F FloatDiv(F a, F b) {
-  return b == 0 ? F{0} : a / b;
-}
-
-// The four operations, each with its typed and its integer opcode: typed
-// opcode, integer opcode, the wrapping integer form, the float form.
-#define OVM_ARITHMETIC(X)                  \
-  X(OP_ADD, OP_ADD_INT, WrapAdd, FloatAdd) \
-  X(OP_SUB, OP_SUB_INT, WrapSub, FloatSub) \
-  X(OP_MUL, OP_MUL_INT, WrapMul, FloatMul) \
-  X(OP_DIV, OP_DIV_INT, WrapDiv, FloatDiv)
-
 }  // namespace
 }  // namespace ovm
 
@@ -184,10 +159,55 @@ inline F FloatDiv(F a, F b) {
 #define OVM_KEEP_DISPATCH_TAILS
 #endif
 
-extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* program, int32_t pc,
-                                                                int32_t budget) {
-  using namespace ovm;
-  if (program == nullptr) return pc;
+// OP_NEXT's jump back to target + offset, counted. With traces, the jump
+// back of the OP_NEXT that jumped back last goes to the destination kept
+// from then, confirmed by one predicted compare of the OP_NEXT's position
+// instead of a load of its target word (the code cannot change during the
+// call); and that second jump back in a row runs the loop as a trace
+// (trace.h), built the first time and kept for the rest of the call. A body
+// that cannot be traced is marked and left to the plain cases. (A block,
+// not do-while: the switch form's vmredispatch must reach the loop.)
+#define OVM_LOOP_BACK(offset)                                                                      \
+  {                                                                                                \
+    if constexpr (kTraces) {                                                                       \
+      if (ip == seen) [[likely]] {                                                                 \
+        ip = seenDest;                                                                             \
+        OVM_CONSUME_BUDGET(OP_NEXT);                                                               \
+        if (seen != untraceable) {                                                                 \
+          const TraceVars tvars_{program->ints, program->floats, Block(program).intCount,          \
+                                 Block(program).floatCount};                                       \
+          if (seen != traced) {                                                                    \
+            const bool built_ = BuildTrace(trace, code, tvars_, static_cast<int32_t>(seen - code), \
+                                           static_cast<int32_t>(seenDest - code));                 \
+            traced = built_ ? seen : nullptr;                                                      \
+            if (!built_) untraceable = seen;                                                       \
+          }                                                                                        \
+          if (traced == seen) {                                                                    \
+            const TraceExit exit_ = RunTrace(trace, tvars_, remaining);                            \
+            ip = code + exit_.pos;                                                                 \
+            remaining = exit_.remaining;                                                           \
+            if (remaining == 0) goto vm_stop;                                                      \
+          }                                                                                        \
+        }                                                                                          \
+        vmredispatch;                                                                              \
+      }                                                                                            \
+      seen = ip;                                                                                   \
+      seenDest = code + ip[5] + (offset);                                                          \
+      ip = seenDest;                                                                               \
+    } else {                                                                                       \
+      ip = code + ip[5] + (offset);                                                                \
+    }                                                                                              \
+    OVM_CONSUME_BUDGET(OP_NEXT);                                                                   \
+    vmredispatch;                                                                                  \
+  }
+
+namespace ovm {
+namespace {
+
+// The loop of VM_Execute; kTraces adds the trace layer at OP_NEXT's jump
+// back, and without it this is the plain loop, the oracle of the traced one.
+template <bool kTraces>
+OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t budget) {
   program->lastState = VM_STATE_BUDGET;
   if (budget < 1) {
     program->executedCycles = 0;
@@ -205,6 +225,12 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
   // The budget waits in the record until the exit, which leaves one more
   // register free for the loop.
   program->executedCycles = budget;
+  // The trace layer's state for this call: the OP_NEXT seen jumping back
+  // last and where it went, the one whose body cannot be traced, and the
+  // one whose loop `trace` holds (null: none).
+  [[maybe_unused]] const int32_t *seen = nullptr, *seenDest = nullptr;
+  [[maybe_unused]] const int32_t *untraceable = nullptr, *traced = nullptr;
+  [[maybe_unused]] Trace trace;
 
 #if OVM_COMPUTED_GOTO
   // Filled on the first call: every slot that is not a core opcode hands back.
@@ -242,7 +268,7 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // With two float operands the single-precision operation gives the same
     // result: each of + - * / is correctly rounded, and double holds more
     // than twice the bits of single, so rounding twice cannot differ.
-#define OVM_TYPED_ARITH(op, int_op, int_fn, float_fn)                         \
+#define OVM_TYPED_ARITH(op, int_op, int_fn, float_fn, stem)                   \
   vmcase(op) {                                                                \
     const Words2 dst = Load2(ip + 1);                                         \
     const Words2 ra = Load2(ip + 3);                                          \
@@ -266,12 +292,12 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
 
     // integer[d] = integer[a] op integer[b]; operands are bare indices. One
     // load takes d together with the next opcode word.
-#define OVM_INT_ARITH(op, int_op, int_fn, float_fn)   \
-  vmcase(int_op) {                                    \
-    const Words2 dn = Load2(ip + 3);                  \
-    ints[dn.lo()] = int_fn(ints[ip[1]], ints[ip[2]]); \
-    ip += 4;                                          \
-    vmnext(int_op, dn.hi());                          \
+#define OVM_INT_ARITH(op, int_op, int_fn, float_fn, stem) \
+  vmcase(int_op) {                                        \
+    const Words2 dn = Load2(ip + 3);                      \
+    ints[dn.lo()] = int_fn(ints[ip[1]], ints[ip[2]]);     \
+    ip += 4;                                              \
+    vmnext(int_op, dn.hi());                              \
   }
     OVM_ARITHMETIC(OVM_INT_ARITH)
 #undef OVM_INT_ARITH
@@ -312,16 +338,13 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     ip += 7;                                 \
     vmbreak(op);                             \
   }
-    OVM_INT_RESULT(OP_AND, Int, a & b)
-    OVM_INT_RESULT(OP_OR, Int, a | b)
-    OVM_INT_RESULT(OP_XOR, Int, a ^ b)
+#define OVM_LOGIC_CASE(op, oper, stem) OVM_INT_RESULT(op, Int, a oper b)
+    OVM_LOGIC(OVM_LOGIC_CASE)
+#undef OVM_LOGIC_CASE
     // comparisons at single precision: 1 when the relation holds, else 0
-    OVM_INT_RESULT(OP_CMP_EQUAL, Single, a == b ? 1 : 0)
-    OVM_INT_RESULT(OP_CMP_NOTEQUAL, Single, a != b ? 1 : 0)
-    OVM_INT_RESULT(OP_CMP_LOW, Single, a < b ? 1 : 0)
-    OVM_INT_RESULT(OP_CMP_GRT, Single, a > b ? 1 : 0)
-    OVM_INT_RESULT(OP_CMP_LOWE, Single, a <= b ? 1 : 0)
-    OVM_INT_RESULT(OP_CMP_GRTE, Single, a >= b ? 1 : 0)
+#define OVM_COMPARISON_CASE(op, oper, stem) OVM_INT_RESULT(op, Single, a oper b ? 1 : 0)
+    OVM_COMPARISONS(OVM_COMPARISON_CASE)
+#undef OVM_COMPARISON_CASE
 #undef OVM_INT_RESULT
 
     // dst = 1 when the integer value of A is 0, else 0.
@@ -381,7 +404,9 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
     // Counting loop, step +1. Integer counter: v = counter + 1 (wrapping);
     // v > limit ends the loop with the counter unchanged, otherwise store v
     // and jump to target. Float counter: f = counter + 1.0 in single
-    // precision, same test, and the loop goes on at target + 1.
+    // precision, the same test (a NaN counter or limit is never past it, so
+    // that loop goes on), and the loop goes on at target + 1. The jump back
+    // is where the trace layer joins in (OVM_LOOP_BACK).
     vmcase(OP_NEXT) {
       const Words2 counter = Load2(ip + 1);
       if (counter.isInt()) [[likely]] {
@@ -390,19 +415,17 @@ extern "C" OV_VM_API OVM_KEEP_DISPATCH_TAILS int32_t VM_Execute(VM_Program* prog
         const int32_t limit = vars.Int(Load2(ip + 3));
         if (v <= limit) [[likely]] {
           *c = v;
-          ip = code + ip[5];
-          vmbreak(OP_NEXT);
+          OVM_LOOP_BACK(0);
         }
       } else {
         float* const c = &floats[counter.index()];
         const float f = *c + 1.0f;
-        if (f <= vars.Single(Load2(ip + 3))) [[likely]] {
+        if (!(f > vars.Single(Load2(ip + 3)))) [[likely]] {
           *c = f;
-          ip = code + ip[5] + 1;
-          vmbreak(OP_NEXT);
+          OVM_LOOP_BACK(1);
         }
       }
-      ip += 6;  // past the limit (or NaN): the loop ends
+      ip += 6;  // past the limit: the loop ends
       vmbreak(OP_NEXT);
     }
 
@@ -523,4 +546,25 @@ vm_handback:
 vm_stop:
   program->executedCycles -= remaining;
   return static_cast<int32_t>(ip - code);
+}
+
+}  // namespace
+}  // namespace ovm
+
+namespace ovm {
+namespace {
+
+// The library's feature word, held here so that a call reads it without a
+// call of its own (the hand-back round trip pays for every instruction).
+const ov_cpu::Selector& gCpu = Cpu();
+
+}  // namespace
+}  // namespace ovm
+
+// The traced loop unless the level masks traces off (ORVANE_CPU=notrace or
+// plain), which runs the plain loop.
+extern "C" OV_VM_API int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t budget) {
+  if (program == nullptr) return pc;
+  return ovm::gCpu.Has(ov_cpu::kTrace) ? ovm::Execute<true>(program, pc, budget)
+                                       : ovm::Execute<false>(program, pc, budget);
 }

@@ -36,6 +36,8 @@ OV_VM_API VM_Program* VM_AllocProgram(int32_t codeWords, int32_t stackCapacity, 
   p->stackCapacity = stackCapacity;
   p->lastState = VM_STATE_NEVER_RUN;
   block->codeWords = codeWords;
+  block->intCount = intCount;
+  block->floatCount = floatCount;
   return p;
 }
 

@@ -10,14 +10,21 @@
 namespace ovm {
 
 // VM_AllocProgram hands out the record as the head of this block, so the
-// loop knows the code size (to refuse return positions outside the code).
+// loop knows the code size (to refuse return positions outside the code)
+// and the table sizes (a loop trace takes only indices inside them).
 struct ProgramBlock {
   VM_Program record;
   int32_t codeWords;
+  int32_t intCount;
+  int32_t floatCount;
 };
 
 inline int32_t CodeWords(const VM_Program* program) {
   return reinterpret_cast<const ProgramBlock*>(program)->codeWords;
+}
+
+inline const ProgramBlock& Block(const VM_Program* program) {
+  return *reinterpret_cast<const ProgramBlock*>(program);
 }
 
 inline int32_t PushItem(VM_Program* p, int32_t kind, int32_t value) {

@@ -33,4 +33,48 @@ inline int32_t WrapDiv(int32_t a, int32_t b) {
   return a / b;
 }
 
+// The float forms of the four operations, at single or double precision.
+template <class F>
+inline F FloatAdd(F a, F b) {
+  return a + b;
+}
+template <class F>
+inline F FloatSub(F a, F b) {
+  return a - b;
+}
+template <class F>
+inline F FloatMul(F a, F b) {
+  return a * b;
+}
+// Division by zero (of either sign) gives 0.0.
+template <class F>
+inline F FloatDiv(F a, F b) {
+  return b == 0 ? F{0} : a / b;
+}
+
+// The four operations, each with its typed and its integer opcode: typed
+// opcode, integer opcode, the wrapping integer form, the float form, and
+// the stem of their micro-op kinds (trace.h).
+#define OVM_ARITHMETIC(X)                       \
+  X(OP_ADD, OP_ADD_INT, WrapAdd, FloatAdd, Add) \
+  X(OP_SUB, OP_SUB_INT, WrapSub, FloatSub, Sub) \
+  X(OP_MUL, OP_MUL_INT, WrapMul, FloatMul, Mul) \
+  X(OP_DIV, OP_DIV_INT, WrapDiv, FloatDiv, Div)
+
+// The bitwise logic on integer values: opcode, operator, micro-op stem.
+#define OVM_LOGIC(X) \
+  X(OP_AND, &, And)  \
+  X(OP_OR, |, Or)    \
+  X(OP_XOR, ^, Xor)
+
+// The comparisons at single precision, 1 when the relation holds, else 0:
+// opcode, operator, micro-op stem.
+#define OVM_COMPARISONS(X)   \
+  X(OP_CMP_EQUAL, ==, Eq)    \
+  X(OP_CMP_NOTEQUAL, !=, Ne) \
+  X(OP_CMP_LOW, <, Lt)       \
+  X(OP_CMP_GRT, >, Gt)       \
+  X(OP_CMP_LOWE, <=, Le)     \
+  X(OP_CMP_GRTE, >=, Ge)
+
 }  // namespace ovm
