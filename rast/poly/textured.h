@@ -138,6 +138,7 @@ class TexturedPipeline {
   TexelEffect chain_[TPD_MAX_EFFECTS];  // the first chainLength_ are set
   int32_t chainLength_ = 0;
   bool draws_ = false, gouraud_ = false, fillGouraud_ = false, zeroGouraud_ = false;
+  bool copiesRows_ = false;  // direct copies without mask compression
   uint32_t alpha_ = 0, gap_ = 0;
   int32_t destBpp_ = 0;
 };

@@ -359,6 +359,7 @@ TexturedPipeline::TexturedPipeline(const SurfaceDesc& texture, const SpriteDrawM
       !filtered && chainLength_ == 0) {
     const size_t which = (compress ? 2u : 0u) + (transparent ? 1u : 0u);
     direct_ = kDirect[which];
+    copiesRows_ = !compress;
 #if defined(__x86_64__)
     if (VectorLevel(Cpu().Features()) & 2) gather_ = TexturedAvx2Gathers()[which];
 #endif
@@ -371,7 +372,9 @@ void TexturedPipeline::operator()(const TexturedSpan& s) const {
   uint8_t* row = gState.dest.Row(s.y) + static_cast<intptr_t>(s.left) * destBpp_;
   if (direct_) {
     int32_t done = 0;
-    if (gather_ && SpanInside(tex_, s.u, s.v, s.du, s.dv, n))
+    // 1:1 rows without mask compression are one memcpy in the direct copy
+    const bool rowCopy = copiesRows_ && s.du == 65536 && s.dv == 0;
+    if (gather_ && !rowCopy && SpanInside(tex_, s.u, s.v, s.du, s.dv, n))
       done = gather_(tex_, row, s.u, s.v, s.du, s.dv, n, gap_);
     if (done < n)
       direct_(tex_, row + static_cast<intptr_t>(done) * 4, s.u + done * s.du, s.v + done * s.dv,
