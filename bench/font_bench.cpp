@@ -2,8 +2,10 @@
 // and compressed by CRF_CompressChr, drawn as many short strings over a
 // full-HD frame of format 5 in each depth and draw mode, beside pixman's
 // glyph compositing (the peer of depth-8 mode 1) and Allegro 4's textout_ex
-// with solid glyphs of the same shapes (the peer of a solid depth-8 font).
-// SDL2_ttf is measured when installed.
+// with solid glyphs of the same shapes (the peer of a solid depth-8 font);
+// SDL2_ttf's glyph surfaces, rendered once (blended for the antialiased
+// modes, solid for the solid font) and blitted with SDL_BlitSurface, and its
+// TTF_SizeText beside CRF_TextWidth.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,9 @@
 #include "tools/ov_fontmake/glyph_render.h"
 #if defined(ORVANE_HAVE_PIXMAN_1)
 #include <pixman.h>
+#endif
+#if defined(ORVANE_HAVE_SDL2_TTF)
+#include <SDL_ttf.h>
 #endif
 #if defined(ORVANE_HAVE_ALLEGRO)
 #include "allegro_peer.h"
@@ -151,6 +156,71 @@ void Pixman(benchmark::State& state) {
 }
 #endif
 
+#if defined(ORVANE_HAVE_SDL2_TTF)
+// SDL2_ttf: the face at the same pixel size, opened once; null when missing.
+TTF_Font* TtfFont() {
+  static TTF_Font* font = TTF_Init() == 0 ? TTF_OpenFont(kFontFile, kPixels) : nullptr;
+  return font;
+}
+
+// Each character's glyph surface rendered once in the text colour (blended:
+// ARGB with coverage as alpha; solid: 8-bit colour-keyed), blitted at the
+// pen, which moves by the glyph's advance.
+void SdlTtf(benchmark::State& state, bool solid) {
+  TTF_Font* font = TtfFont();
+  if (!font) return state.SkipWithError("no SDL2_ttf font");
+  const SDL_Color colour = {0xF0, 0xD0, 0x80, 0xFF};
+  std::vector<SDL_Surface*> glyph(256, nullptr);
+  std::vector<int> advance(256, 0);
+  for (uint16_t code = 33; code < 127; ++code) {
+    int minx, maxx, miny, maxy;
+    TTF_GlyphMetrics(font, code, &minx, &maxx, &miny, &maxy, &advance[code]);
+    glyph[code] = solid ? TTF_RenderGlyph_Solid(font, code, colour)
+                        : TTF_RenderGlyph_Blended(font, code, colour);
+  }
+  ov_bench::Frame frame(5);
+  SDL_Surface* dst =
+      SDL_CreateRGBSurfaceWithFormatFrom(frame.bytes.data(), ov_bench::kFrameW, ov_bench::kFrameH,
+                                         32, frame.pitch, SDL_PIXELFORMAT_ARGB8888);
+  const Text& t = Strings();
+  for (auto _ : state) {
+    for (int i = 0; i < kStrings; ++i) {
+      int pen = t.x[size_t(i)];
+      for (int k = 0; k < kLength; ++k) {
+        const uint8_t ch = t.chars[size_t(i * kLength + k)];
+        SDL_Rect at{pen, t.y[size_t(i)], 0, 0};
+        SDL_BlitSurface(glyph[ch], nullptr, dst, &at);
+        pen += advance[ch];
+      }
+    }
+    benchmark::DoNotOptimize(frame.bytes.data());
+  }
+  ov_bench::SetRate(state, kStrings * kLength, 1e6, "Mglyph/s");
+  SDL_FreeSurface(dst);
+  for (SDL_Surface* g : glyph) SDL_FreeSurface(g);
+}
+
+void SdlTtfWidth(benchmark::State& state) {
+  TTF_Font* font = TtfFont();
+  if (!font) return state.SkipWithError("no SDL2_ttf font");
+  const Text& t = Strings();
+  std::vector<char> text;  // the strings, each closed by a zero byte
+  for (int i = 0; i < kStrings; ++i) {
+    text.insert(text.end(), t.chars.begin() + i * kLength, t.chars.begin() + (i + 1) * kLength);
+    text.push_back(0);
+  }
+  int64_t sum = 0;
+  for (auto _ : state)
+    for (int i = 0; i < kStrings; ++i) {
+      int w = 0, h = 0;
+      TTF_SizeText(font, &text[size_t(i) * (kLength + 1)], &w, &h);
+      sum += w;
+    }
+  benchmark::DoNotOptimize(sum);
+  ov_bench::SetRate(state, kStrings, 1e6, "Mstring/s");
+}
+#endif
+
 #if defined(ORVANE_HAVE_ALLEGRO)
 // Allegro 4: a mono font of the same thresholded shapes, drawn with
 // textout_ex in one colour on a transparent background.
@@ -211,6 +281,12 @@ const bool kRegistered = [] {
 #endif
 #if defined(ORVANE_HAVE_ALLEGRO)
   Row("glyphs_solid", "allegro", Allegro);
+#endif
+#if defined(ORVANE_HAVE_SDL2_TTF)
+  for (const char* name : {"glyphs_d8_m1", "glyphs_d32_m1"})
+    Row(name, "sdl2_ttf", [](benchmark::State& s) { SdlTtf(s, false); });
+  Row("glyphs_solid", "sdl2_ttf", [](benchmark::State& s) { SdlTtf(s, true); });
+  Row("text_width", "sdl2_ttf", SdlTtfWidth);
 #endif
   return true;
 }();
