@@ -151,7 +151,12 @@ inline Bytes StoredDeflate(const Bytes& data, size_t block = 65535) {
 }
 // A zlib stream around deflate data whose decoded bytes are `plain`.
 inline Bytes ZlibWrap(const Bytes& deflate, const Bytes& plain) {
-  Bytes b = {0x78, 0x01};
+  // Sized first: growing a two-byte vector trips a false -Warray-bounds of
+  // g++ 12 at -O3.
+  Bytes b;
+  b.reserve(deflate.size() + 6);
+  b.push_back(0x78);
+  b.push_back(0x01);
   Append(b, deflate);
   Put32BE(b, TestAdler(plain));
   return b;
