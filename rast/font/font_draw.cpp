@@ -8,7 +8,12 @@
 #include <cstddef>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/colour_word.h"
+#include "rast/core/cpu.h"
 #include "rast/core/render_state.h"
 #include "rast/core/saturate.h"
 #include "rast/core/span_fill_pixel.h"
@@ -121,6 +126,56 @@ void DrawRun32(uint8_t* dst, const uint8_t* pix, int32_t n) {
   }
 }
 
+#if defined(__SSE2__)
+// Four 32-bit pixels blended by four alphas, each alpha spread over its
+// pixel's four 16-bit lanes (a_lo for pixels 0 and 1, a_hi for 2 and 3):
+// per byte (c * a + d * (256 - a)) >> 8, Blend's result, whose sum stays
+// below 2^16 in a 16-bit lane.
+inline __m128i Blend4(__m128i d, __m128i c16, __m128i a_lo, __m128i a_hi) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  auto half = [&](__m128i d16, __m128i a) {
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(c16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a)));
+    return _mm_srli_epi16(sum, 8);
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), a_lo),
+                          half(_mm_unpackhi_epi8(d, zero), a_hi));
+}
+
+// Depth 8, mode 1 on a 32-bit target, four pixels at a time: the plain
+// run's pixels, with a = (v * (A + 1)) >> 8 per pixel (below 2^16 in a lane).
+void DrawRun8Blend32Sse2(uint8_t* dst, const uint8_t* pix, int32_t n) {
+  const DrawCtx& c = gCtx;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c.colourPx)), zero);
+  const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(c.alpha + 1));
+  int32_t i = 0;
+  if (!pix) {
+    const __m128i a = _mm_set1_epi16(static_cast<int16_t>((255 * (c.alpha + 1)) >> 8));
+    for (; i + 4 <= n; i += 4) {
+      uint8_t* q = dst + 4 * ptrdiff_t{i};
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Blend4(d, c16, a, a));
+    }
+    if (i < n)
+      BlendConst<kFormatX888>(dst + 4 * ptrdiff_t{i}, n - i, c.colourPx,
+                              (255 * (c.alpha + 1)) >> 8);
+    return;
+  }
+  for (; i + 4 <= n; i += 4) {
+    uint8_t* q = dst + 4 * ptrdiff_t{i};
+    const __m128i v =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(LoadU32(pix + i))), zero);
+    const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(v, scale), 8);
+    const __m128i pairs = _mm_unpacklo_epi16(a, a);  // a0 a0 a1 a1 a2 a2 a3 a3
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Blend4(d, c16, _mm_unpacklo_epi32(pairs, pairs),
+                                                           _mm_unpackhi_epi32(pairs, pairs)));
+  }
+  if (i < n) DrawRun8<kFormatX888, 1>(dst + 4 * ptrdiff_t{i}, pix + i, n - i);
+}
+#endif
+
 // Draws one character bitmap with its cell's top-left at (x, y).
 template <RunDrawer Draw, int32_t Bpp, bool Clip>
 void DrawRows(const uint8_t* b, int64_t x, int64_t y) {
@@ -190,6 +245,14 @@ constexpr const ChrDrawer (*kDrawers[6])[3] = {nullptr,           kRow<kFormat56
                                                kRow<kFormat555>,  kRow<kFormat888>,
                                                kRow<kFormatX888>, kRow<kFormatX888>};
 
+// The SSE2 drawers by the same indices, null where the plain drawer serves.
+#if defined(__SSE2__)
+constexpr ChrDrawer kWide32[2][3] = {{nullptr, DrawChr<DrawRun8Blend32Sse2, 1>, nullptr},
+                                     {nullptr, nullptr, nullptr}};
+constexpr const ChrDrawer (*kWideDrawers[6])[3] = {nullptr, nullptr, nullptr,
+                                                   nullptr, kWide32, kWide32};
+#endif
+
 // The pixel of each intensity k at depth 8: mode 0 scales each channel (and
 // the top byte for 32-bit targets) by k / 256; mode 2 blends the colour over
 // the backdrop by a = (k * (A + 1)) >> 8.
@@ -243,7 +306,12 @@ ChrDrawer PrepareDraw(const CRF_FontRecord* font, uint32_t colour) {
     c.tableBackdrop = font->backdropColour;
     BuildTable(c, format, mode);
   }
-  return kDrawers[format][font->depth == 8 ? 0 : 1][mode];
+  const int d = font->depth == 8 ? 0 : 1;
+#if defined(__SSE2__)
+  if ((VectorLevel(Cpu().Features()) & 1) && kWideDrawers[format] && kWideDrawers[format][d][mode])
+    return kWideDrawers[format][d][mode];
+#endif
+  return kDrawers[format][d][mode];
 }
 
 // The string's length: length bytes, or up to the first zero byte within
