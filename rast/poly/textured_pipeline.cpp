@@ -126,11 +126,47 @@ int32_t FetchLoop(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_
   }
 }
 
+// FetchLoop's nearest samples along one texture row at 1:1, from the row's
+// first texel src: each texel stored, the next slot taken only when it is
+// kept, and a run opened or closed where keeping changes.
+template <int Fmt, bool kCompress>
+int32_t FetchRow(const TextureView& t, const uint8_t* src, int32_t n, uint32_t* out, Run* runs,
+                 int32_t* runCount) {
+  if constexpr (!kCompress) {
+    for (int32_t i = 0; i < n; ++i, src += kBpp<Fmt>) out[i] = Widen<Fmt>(LoadPixel<Fmt>(src));
+    runs[0] = Run{0, n};
+    *runCount = 1;
+    return n;
+  } else {
+    int32_t k = 0, r = 0;
+    bool open = false;
+    for (int32_t i = 0; i < n; ++i, src += kBpp<Fmt>) {
+      const uint32_t texel = Widen<Fmt>(LoadPixel<Fmt>(src));
+      const bool keep = !IsMask(t, texel);
+      out[k] = texel;  // k <= i < n: inside out
+      k += keep ? 1 : 0;
+      if (keep == open) continue;
+      if (keep)
+        runs[r].start = i;
+      else
+        runs[r].length = i - runs[r].start, ++r;
+      open = keep;
+    }
+    if (open) runs[r].length = n - runs[r].start, ++r;
+    *runCount = r;
+    return k;
+  }
+}
+
 // Fetches n samples into out and their runs; returns the samples fetched.
 template <int Fmt, bool kFiltered, bool kCompress>
 int32_t Fetch(const TextureView& t, int64_t u, int64_t v, int64_t du, int64_t dv, int32_t n,
               uint32_t* out, Run* runs, int32_t* runCount) {
-  if (SpanInside(t, u, v, du, dv, n))
+  const bool inside = SpanInside(t, u, v, du, dv, n);
+  if (!kFiltered && inside && du == 65536 && dv == 0)
+    return FetchRow<Fmt, kCompress>(t, t.pixels + (v >> 16) * t.pitch + (u >> 16) * kBpp<Fmt>, n,
+                                    out, runs, runCount);
+  if (inside)
     return FetchLoop<Fmt, kFiltered, kCompress, false>(t, u, v, du, dv, n, out, runs, runCount);
   return FetchLoop<Fmt, kFiltered, kCompress, true>(t, u, v, du, dv, n, out, runs, runCount);
 }
