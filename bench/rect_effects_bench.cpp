@@ -91,6 +91,9 @@ void RegisterAll() {
   });
   Ours("scale nearest", scaled, [](Image& s, Image& d) { RAST_ScaleSurface(s.desc, d.desc, 0); });
   Ours("scale linear", scaled, [](Image& s, Image& d) { RAST_ScaleSurface(s.desc, d.desc, 1); });
+  // The weighted bilinear quality rounds its own way: no peer does that work.
+  Ours("scale weighted", scaled,
+       [](Image& s, Image& d) { RAST_ScaleSurface(s.desc, d.desc, 1111); });
 #if defined(ORVANE_HAVE_SDL2)
   const auto sdl = [](const char* bench_case, bool linear, double pixels) {
     ov_bench::Row(bench_case, "sdl2", [linear, pixels](benchmark::State& state) {

@@ -396,11 +396,66 @@ bool ScaleLinearAs(const SurfaceDesc* src, SurfaceDesc* dst) {
   return true;
 }
 
-// The plain qualities for one source and destination format; the general
+// Weighted bilinear samples row by row: each column's two source columns
+// (the right one clamped to viewRight - 1) and whether each lies inside
+// src's viewport found once; a sample outside the viewport reads 0, as its
+// peek does.
+template <int S, int D>
+bool ScaleWeightedAs(const SurfaceDesc* src, SurfaceDesc* dst) {
+  struct Column {
+    intptr_t at0, at1;  // byte offsets in a row, -1 outside the viewport
+    uint32_t fx;
+  };
+  const ScaleArea a = ScaleAreaOf(src, dst);
+  if (a.j1 <= a.j0 || a.i1 <= a.i0) return true;
+  const int64_t n = static_cast<int64_t>(a.j1) - a.j0;
+  const std::unique_ptr<Column[]> columnTable(new (std::nothrow) Column[static_cast<size_t>(n)]);
+  if (!columnTable) return false;
+  Column* const columns = columnTable.get();
+  const auto offsetOf = [src](int32_t x) {
+    return x >= src->viewLeft && x < src->viewRight ? static_cast<intptr_t>(x) * kBpp<S> : -1;
+  };
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t u = (a.j0 + k) * a.stepX;
+    const auto ix = static_cast<int32_t>(u >> 16);
+    const int32_t x1 = ix + 1 < src->viewRight - 1 ? ix + 1 : src->viewRight - 1;
+    columns[k] = {offsetOf(ix), offsetOf(x1), static_cast<uint32_t>((u >> 8) & 0xFF)};
+  }
+  auto* srcPixels = static_cast<uint8_t*>(src->pixels);
+  const auto rowOf = [&](int32_t y) -> const uint8_t* {
+    return y >= src->viewTop && y < src->viewBottom
+               ? PixelAddress(srcPixels, src->pitch, kBpp<S>, 0, y)
+               : nullptr;
+  };
+  const auto at = [](const uint8_t* row, intptr_t offset) {
+    return row && offset >= 0 ? LoadColour<S>(row + offset) : 0u;
+  };
+  for (int32_t i = a.i0; i < a.i1; ++i) {
+    const int64_t v = i * a.stepY;
+    const auto iy = static_cast<int32_t>(v >> 16);
+    const int32_t y1 = iy + 1 < src->viewBottom - 1 ? iy + 1 : src->viewBottom - 1;
+    const auto fy = static_cast<uint32_t>((v >> 8) & 0xFF);
+    const uint8_t* top = rowOf(iy);
+    const uint8_t* bottom = rowOf(y1);
+    uint8_t* out = PixelAddress(static_cast<uint8_t*>(dst->pixels), dst->pitch, kBpp<D>, a.j0, i);
+    for (int64_t k = 0; k < n; ++k, out += kBpp<D>) {
+      const Column& c = columns[k];
+      const uint32_t px = WeightedBilinear(at(top, c.at0), at(top, c.at1), at(bottom, c.at0),
+                                           at(bottom, c.at1), c.fx, fy);
+      StorePixel<D>(out, kBpp<D> == 4 ? px : RGBForFormat(px, D));
+    }
+  }
+  return true;
+}
+
+// The qualities for one source and destination format; the general
 // per-pixel walk when the row tables cannot be had.
 template <int S, int D>
 void ScaleRowsAs(const SurfaceDesc* src, SurfaceDesc* dst, int32_t quality) {
-  if (quality == 0 ? ScaleNearestAs<S, D>(src, dst) : ScaleLinearAs<S, D>(src, dst)) return;
+  const bool done = quality == 0   ? ScaleNearestAs<S, D>(src, dst)
+                    : quality == 1 ? ScaleLinearAs<S, D>(src, dst)
+                                   : ScaleWeightedAs<S, D>(src, dst);
+  if (done) return;
   ScaleRows(
       src, dst, quality, [](const uint8_t* p) { return LoadColour<S>(p); },
       [](uint8_t* p, uint32_t c) { StorePixel<D>(p, kBpp<D> == 4 ? c : RGBForFormat(c, D)); });
@@ -629,7 +684,7 @@ OV_RAST_API void RAST_ScaleSurface(const SurfaceDesc* src, SurfaceDesc* dst, int
   if (quality == 1 && (!ValidFormat(src->format) || src->width <= 0 || src->height <= 0)) return;
   // The row forms read each source row once, ahead of the writes: only when
   // no write can land on a pixel still to be read, or on another row.
-  if (quality != 1111 && ValidFormat(src->format) && !SharesBytes(src, dst) && !RowsOverlap(dst)) {
+  if (ValidFormat(src->format) && !SharesBytes(src, dst) && !RowsOverlap(dst)) {
     kScaleRows[src->format][dst->format](src, dst, quality);
   } else {
     const ColourReader read = ColourReaderFor(src->format);
