@@ -192,8 +192,14 @@ void RegisterOurs(const std::string& name, Kind kind, const std::vector<Tri>& tr
   });
 }
 
-void RegisterSpanCopy(const std::string& name, const SpanSet& set) {
-  ov_bench::Row(name, "spancopy", [set](benchmark::State& state) {
+// The spans are captured when the row runs, so that other rows neither wait
+// for nor count the capture.
+void RegisterSpanCopy(const std::string& name, const std::vector<Tri>& tris) {
+  ov_bench::Row(name, "spancopy", [tris](benchmark::State& state) {
+    const SpanSet set = [&tris] {
+      const Texture tex;
+      return CaptureSpans(tris, tex.desc);
+    }();
     const std::vector<uint32_t> texels = MakeTexels();
     Frame frame(5);
     for (auto _ : state) {
@@ -500,10 +506,7 @@ void RegisterAll() {
 #if defined(ORVANE_HAVE_CAIRO)
       if (kind != kLit) RegisterCairo(name, kind, tris);
 #endif
-      if (side == 256 && kind == kOpaque) {
-        Texture tex;
-        RegisterSpanCopy(name, CaptureSpans(tris, tex.desc));
-      }
+      if (side == 256 && kind == kOpaque) RegisterSpanCopy(name, tris);
     }
   }
   for (Kind kind : {kOpaque, kMasked, kBlend}) RegisterSprites(kind);

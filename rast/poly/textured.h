@@ -124,8 +124,9 @@ class TexturedPipeline {
   using DirectFn = void (*)(const TextureView& t, uint8_t* p, int64_t u, int64_t v, int64_t du,
                             int64_t dv, int32_t n, uint32_t gap);
   // A wide form of the direct copy for spans inside the texture: returns the
-  // pixels it copied from the span's start (whole vectors; 0 when the
-  // texture is too large for its lane offsets), the rest left to DirectFn.
+  // pixels it copied from the span's start (whole vectors of kGatherPixels;
+  // 0 when the texture is too large for its lane offsets), the rest left to
+  // DirectFn.
   using GatherFn = int32_t (*)(const TextureView& t, uint8_t* p, int64_t u, int64_t v, int64_t du,
                                int64_t dv, int32_t n, uint32_t gap);
 
@@ -142,6 +143,9 @@ class TexturedPipeline {
   uint32_t alpha_ = 0, gap_ = 0;
   int32_t destBpp_ = 0;
 };
+
+// Pixels per vector of the wide direct copy.
+inline constexpr int32_t kGatherPixels = 8;
 
 // Pixels per pipeline chunk: spans are fetched, run through the effects and
 // written this many pixels at a time.

@@ -408,9 +408,10 @@ void TexturedPipeline::operator()(const TexturedSpan& s) const {
   uint8_t* row = gState.dest.Row(s.y) + static_cast<intptr_t>(s.left) * destBpp_;
   if (direct_) {
     int32_t done = 0;
-    // 1:1 rows without mask compression are one memcpy in the direct copy
+    // 1:1 rows without mask compression are one memcpy in the direct copy,
+    // and spans shorter than a vector leave the wide copy nothing to do
     const bool rowCopy = copiesRows_ && s.du == 65536 && s.dv == 0;
-    if (gather_ && !rowCopy && SpanInside(tex_, s.u, s.v, s.du, s.dv, n))
+    if (gather_ && n >= kGatherPixels && !rowCopy && SpanInside(tex_, s.u, s.v, s.du, s.dv, n))
       done = gather_(tex_, row, s.u, s.v, s.du, s.dv, n, gap_);
     if (done < n)
       direct_(tex_, row + static_cast<intptr_t>(done) * 4, s.u + done * s.du, s.v + done * s.dv,
