@@ -148,8 +148,10 @@ void Blur(const Target& t, float divisor) {
   const int64_t bytes = BlurWorkBytes(v), scratchBytes = BlurScratchBytes(width);
   if (bytes < 0 || scratchBytes < 0) return;
   Described([&](SurfaceDesc* desc) {
-    const int32_t bank = VM_Alloc(static_cast<int32_t>(bytes));
-    const int32_t scratch = bank > 0 ? VM_Alloc(static_cast<int32_t>(scratchBytes)) : 0;
+    // Left unset: every word read is written first (the strips, the sums).
+    const int32_t bank = AllocBankForOverwrite(static_cast<int32_t>(bytes));
+    const int32_t scratch =
+        bank > 0 ? AllocBankForOverwrite(static_cast<int32_t>(scratchBytes)) : 0;
     auto* work = reinterpret_cast<uint32_t*>(BankData(bank));
     auto* words = reinterpret_cast<uint32_t*>(BankData(scratch));
     if (work && words) {
