@@ -5,7 +5,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -44,9 +43,9 @@ inline void StoreTexels(uint8_t* p, __m256i texels, __m256i mask, __m256i bits, 
 }
 
 // Eight nearest texels at a time: loaded along a texture row at 1:1 (the
-// plain copy already serves uncompressed rows), picked from a 16-texel
-// window of one row, else gathered in 32-bit lanes from each lane's 16.16 u
-// and v at the texel offset (v >> 16) * (pitch / 4) + (u >> 16).
+// plain copy already serves uncompressed rows), else gathered in 32-bit
+// lanes from each lane's 16.16 u and v at the texel offset
+// (v >> 16) * (pitch / 4) + (u >> 16).
 template <bool kCompress, bool kTransparent>
 int32_t GatherCopy(const TexturedPipeline::TextureView& t, uint8_t* p, int64_t u, int64_t v,
                    int64_t du, int64_t dv, int32_t n, uint32_t gap) {
@@ -78,30 +77,11 @@ int32_t GatherCopy(const TexturedPipeline::TextureView& t, uint8_t* p, int64_t u
   const __m256i stepV = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
   const __m256i rowStride = _mm256_set1_epi32(static_cast<int32_t>(stride));
   const int* base = reinterpret_cast<const int*>(t.pixels);
-  const __m256i seven = _mm256_set1_epi32(7);
   for (; i + 8 <= n; i += 8, p += 32) {
-    const __m256i column = _mm256_srli_epi32(uu, 16);
-    // The eight samples on one texture row within 16 texels of the lower
-    // end: two loads of that window, each lane picking its texel by a
-    // permute, instead of a gather. (u, v are linear, so lanes 0 and 7 are
-    // the extremes.)
-    const int64_t ua = u + i * du, ub = ua + 7 * du, va = v + i * dv, vb = va + 7 * dv;
-    const int64_t x0 = std::min(ua, ub) >> 16, x1 = std::max(ua, ub) >> 16;
-    if (va >> 16 == vb >> 16 && x1 - x0 < 16 && x0 + 16 <= t.w) {
-      const uint8_t* window = t.pixels + (va >> 16) * t.pitch + x0 * 4;
-      const __m256i at = _mm256_sub_epi32(column, _mm256_set1_epi32(static_cast<int32_t>(x0)));
-      const __m256i lo = _mm256_permutevar8x32_epi32(
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)), at);
-      const __m256i hi = _mm256_permutevar8x32_epi32(
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 32)), at);
-      StoreTexels<kCompress, kTransparent>(
-          p, _mm256_blendv_epi8(lo, hi, _mm256_cmpgt_epi32(at, seven)), mask, bits, gapColour);
-    } else {
-      const __m256i index =
-          _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), rowStride), column);
-      StoreTexels<kCompress, kTransparent>(p, _mm256_i32gather_epi32(base, index, 4), mask, bits,
-                                           gapColour);
-    }
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), rowStride),
+                                           _mm256_srli_epi32(uu, 16));
+    StoreTexels<kCompress, kTransparent>(p, _mm256_i32gather_epi32(base, index, 4), mask, bits,
+                                         gapColour);
     uu = _mm256_add_epi32(uu, stepU);
     vv = _mm256_add_epi32(vv, stepV);
   }
