@@ -43,7 +43,7 @@ TexPoly TurnedQuad(const Texture& t, double cx, double cy, double scale, double 
 TEST(TexturedDirect, EveryPathWritesTheSameBytes) {
   RAST_Init_Lib();
   constexpr int32_t kW = 160, kH = 120;
-  // texture widths below, at and above the 16-texel window of the wide copy
+  // texture widths from below one vector of texels to wider than the canvas
   const int32_t widths[] = {3, 15, 16, 17, 40, 64, 150};
   const double scales[] = {0.3, 0.6, 1.0, 1.7, 4.0};
   const double turns[] = {0.0, 0.01, -0.05, 0.3, 2.0};
