@@ -84,11 +84,7 @@ OV_RAST_API void RAST_PokeSurfaceNC(SurfaceDesc* desc, int32_t x, int32_t y, uin
 OV_RAST_API void RAST_PeekPixelStrip(const SurfaceDesc* desc, int32_t x1, int32_t x2, int32_t y,
                                      uint32_t* out) {
   if (!desc || !out || !ValidFormat(desc->format) || x2 <= x1) return;
-  const int32_t bytes = BytesPerPixel(desc->format);
-  const ColourReader read = ColourReaderFor(desc->format);
-  const uint8_t* p = DescPixel(desc, x1, y);
-  const int64_t n = static_cast<int64_t>(x2) - x1;
-  for (int64_t i = 0; i < n; ++i, p += bytes) out[i] = read(p);
+  ColourRowReaderFor(desc->format)(DescPixel(desc, x1, y), static_cast<int64_t>(x2) - x1, out);
 }
 
 OV_RAST_API int32_t RAST_PixelRunLength(int32_t x, int32_t y, int32_t dx, int32_t dy,

@@ -18,6 +18,26 @@ constexpr ColourReader kColourReaders[6] = {
     &LoadColour<kFormatA888>,
 };
 
+// A row read with the format's reader inlined, so that the loop costs no
+// call per pixel.
+template <int Fmt>
+void LoadColourRow(const uint8_t* p, int64_t n, uint32_t* out) {
+  for (int64_t i = 0; i < n; ++i, p += kBpp<Fmt>) out[i] = LoadColour<Fmt>(p);
+}
+void ReadNothingRow(const uint8_t*, int64_t n, uint32_t* out) {
+  for (int64_t i = 0; i < n; ++i) out[i] = 0;
+}
+
+// Row readers by format code 0..5, in the order of kColourReaders.
+constexpr ColourRowReader kColourRowReaders[6] = {
+    &ReadNothingRow,
+    &LoadColourRow<kFormat565>,
+    &LoadColourRow<kFormat555>,
+    &LoadColourRow<kFormat888>,
+    &LoadColourRow<kFormatX888>,
+    &LoadColourRow<kFormatA888>,
+};
+
 // 16-bit formats store the converted value, format 3 the bytes red, green,
 // blue, 32-bit formats the whole word, top byte included.
 template <int Fmt>
@@ -40,6 +60,10 @@ constexpr ColourWriter kColourWriters[6] = {
 
 ColourReader ColourReaderFor(int32_t format) {
   return ValidFormat(format) ? kColourReaders[format] : &ReadNothing;
+}
+
+ColourRowReader ColourRowReaderFor(int32_t format) {
+  return ValidFormat(format) ? kColourRowReaders[format] : &ReadNothingRow;
 }
 
 void WriteColour(uint8_t* p, int32_t format, uint32_t colour) {

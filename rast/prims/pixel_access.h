@@ -31,6 +31,11 @@ inline uint32_t LoadColour(const uint8_t* p) {
 using ColourReader = uint32_t (*)(const uint8_t* p);
 ColourReader ColourReaderFor(int32_t format);
 
+// The reader of a row of colour words: n pixels from p, in storage order,
+// into out; for no format it writes n zeros.
+using ColourRowReader = void (*)(const uint8_t* p, int64_t n, uint32_t* out);
+ColourRowReader ColourRowReaderFor(int32_t format);
+
 // The colour word of the pixel at p in `format`; 0 for no format.
 inline uint32_t ReadColour(const uint8_t* p, int32_t format) { return ColourReaderFor(format)(p); }
 
