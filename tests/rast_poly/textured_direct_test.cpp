@@ -33,10 +33,10 @@ TexPoly TurnedQuad(const Texture& t, double cx, double cy, double scale, double 
   for (int k = 0; k < 4; ++k) {
     p.x.push_back(static_cast<int32_t>(std::lround(cx + du[k] * c - dv[k] * s)));
     p.y.push_back(static_cast<int32_t>(std::lround(cy + du[k] * s + dv[k] * c)));
+    p.u.push_back(du[k] < 0 ? 0 : t.w - 1);
+    p.v.push_back(dv[k] < 0 ? 0 : t.h - 1);
     p.colour.push_back(0);
   }
-  p.u = {0, t.w - 1, t.w - 1, 0};
-  p.v = {0, 0, t.h - 1, t.h - 1};
   return p;
 }
 
