@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -48,22 +49,45 @@ struct Manager {
   }
 };
 
+// How the byte loop's file is read in each of our rows.
+enum class ByteLoop {
+  kEndTest,    // opened, read with the end test before each byte, closed
+  kOpenOnce,   // the same loop on one channel moved back to 0: no open or close
+  kNoEndTest,  // opened, read kBytes times without the end test, closed
+};
+
+void OursByteLoop(benchmark::State& state, const std::string& path, ByteLoop form) {
+  PutFile(path, std::string(kBytes, 'x'));
+  Manager m;
+  const int32_t name = Str(path);
+  void* kept = form == ByteLoop::kOpenOnce ? VM_FileRead(name) : nullptr;
+  for (auto _ : state) {
+    void* h = kept ? kept : VM_FileRead(name);
+    if (kept) VM_FileSetPos(h, 0);
+    int64_t sum = 0;
+    if (form == ByteLoop::kNoEndTest) {
+      for (int i = 0; i < kBytes; ++i) sum += VM_FileReadB(h, -1);
+    } else {
+      while (!VM_FileEOF(h)) sum += VM_FileReadB(h, -1);
+    }
+    if (!kept) VM_FileClose(h);
+    benchmark::DoNotOptimize(sum);
+  }
+  if (kept) VM_FileClose(kept);
+  ov_bench::SetRate(state, kBytes, 1e6, "MB/s");
+  std::filesystem::remove(path);
+}
+
 void RegisterByteLoop() {
   const std::string path = TempPath("bytes");
-  ov_bench::Row("read_1MiB_bytes_with_eof_test", "ours", [path](benchmark::State& state) {
-    PutFile(path, std::string(kBytes, 'x'));
-    Manager m;
-    const int32_t name = Str(path);
-    for (auto _ : state) {
-      void* h = VM_FileRead(name);
-      int64_t sum = 0;
-      while (!VM_FileEOF(h)) sum += VM_FileReadB(h, -1);
-      VM_FileClose(h);
-      benchmark::DoNotOptimize(sum);
-    }
-    ov_bench::SetRate(state, kBytes, 1e6, "MB/s");
-    std::filesystem::remove(path);
-  });
+  // Our two references split the loop's time: opening and closing against
+  // the calls, and the end test's share of the calls.
+  for (const auto& [impl, form] :
+       {std::pair{"ours", ByteLoop::kEndTest}, std::pair{"ours-open-once", ByteLoop::kOpenOnce},
+        std::pair{"ours-no-end-test", ByteLoop::kNoEndTest}}) {
+    ov_bench::Row("read_1MiB_bytes_with_eof_test", impl,
+                  [path, f = form](benchmark::State& state) { OursByteLoop(state, path, f); });
+  }
   ov_bench::Row("read_1MiB_bytes_with_eof_test", "stdio", [path](benchmark::State& state) {
     PutFile(path, std::string(kBytes, 'x'));
     for (auto _ : state) {
