@@ -18,12 +18,6 @@ constexpr ColourReader kColourReaders[6] = {
     &LoadColour<kFormatA888>,
 };
 
-// A row read with the format's reader inlined, so that the loop costs no
-// call per pixel.
-template <int Fmt>
-void LoadColourRow(const uint8_t* p, int64_t n, uint32_t* out) {
-  for (int64_t i = 0; i < n; ++i, p += kBpp<Fmt>) out[i] = LoadColour<Fmt>(p);
-}
 void ReadNothingRow(const uint8_t*, int64_t n, uint32_t* out) {
   for (int64_t i = 0; i < n; ++i) out[i] = 0;
 }
@@ -38,13 +32,19 @@ constexpr ColourRowReader kColourRowReaders[6] = {
     &LoadColourRow<kFormatA888>,
 };
 
-// 16-bit formats store the converted value, format 3 the bytes red, green,
-// blue, 32-bit formats the whole word, top byte included.
-template <int Fmt>
-void WriteColourAs(uint8_t* p, uint32_t colour) {
-  StorePixel<Fmt>(p, kBpp<Fmt> == 4 ? colour : RGBForFormat(colour, Fmt));
-}
 void WriteNothing(uint8_t*, uint32_t) {}
+
+void WriteNothingRow(uint8_t*, int64_t, const uint32_t*) {}
+
+// Row writers by format code 0..5, in the order of kColourWriters.
+constexpr ColourRowWriter kColourRowWriters[6] = {
+    &WriteNothingRow,
+    &StoreColourRow<kFormat565>,
+    &StoreColourRow<kFormat555>,
+    &StoreColourRow<kFormat888>,
+    &StoreColourRow<kFormatX888>,
+    &StoreColourRow<kFormatA888>,
+};
 
 using ColourWriter = void (*)(uint8_t* p, uint32_t colour);
 constexpr ColourWriter kColourWriters[6] = {
@@ -64,6 +64,10 @@ ColourReader ColourReaderFor(int32_t format) {
 
 ColourRowReader ColourRowReaderFor(int32_t format) {
   return ValidFormat(format) ? kColourRowReaders[format] : &ReadNothingRow;
+}
+
+ColourRowWriter ColourRowWriterFor(int32_t format) {
+  return ValidFormat(format) ? kColourRowWriters[format] : &WriteNothingRow;
 }
 
 void WriteColour(uint8_t* p, int32_t format, uint32_t colour) {

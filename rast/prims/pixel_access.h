@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "rast/core/colour.h"
 #include "rast/core/render_state.h"
 #include "rast/core/span_fill_pixel.h"
 
@@ -24,6 +26,30 @@ inline uint32_t LoadColour(const uint8_t* p) {
   else
     return v;
 }
+
+// 16-bit formats store the converted value, format 3 the bytes red, green,
+// blue, 32-bit formats the whole word, top byte included.
+template <int Fmt>
+inline void WriteColourAs(uint8_t* p, uint32_t colour) {
+  StorePixel<Fmt>(p, kBpp<Fmt> == 4 ? colour : RGBForFormat(colour, Fmt));
+}
+
+// Rows of n pixels in format Fmt to colour words and back, with the pixel
+// access inlined, so that a row costs no call per pixel.
+template <int Fmt>
+inline void LoadColourRow(const uint8_t* p, int64_t n, uint32_t* out) {
+  if constexpr (kBpp<Fmt> == 4)
+    std::memcpy(out, p, static_cast<size_t>(n) * 4);
+  else
+    for (int64_t i = 0; i < n; ++i, p += kBpp<Fmt>) out[i] = LoadColour<Fmt>(p);
+}
+template <int Fmt>
+inline void StoreColourRow(uint8_t* p, int64_t n, const uint32_t* in) {
+  if constexpr (kBpp<Fmt> == 4)
+    std::memcpy(p, in, static_cast<size_t>(n) * 4);
+  else
+    for (int64_t i = 0; i < n; ++i, p += kBpp<Fmt>) WriteColourAs<Fmt>(p, in[i]);
+}
 }  // namespace
 
 // The reader of colour words from pixels in `format`, for a caller that
@@ -35,6 +61,11 @@ ColourReader ColourReaderFor(int32_t format);
 // into out; for no format it writes n zeros.
 using ColourRowReader = void (*)(const uint8_t* p, int64_t n, uint32_t* out);
 ColourRowReader ColourRowReaderFor(int32_t format);
+
+// The writer of a row of colour words, stored as WriteColour stores one; for
+// no format it stores nothing.
+using ColourRowWriter = void (*)(uint8_t* p, int64_t n, const uint32_t* in);
+ColourRowWriter ColourRowWriterFor(int32_t format);
 
 // The colour word of the pixel at p in `format`; 0 for no format.
 inline uint32_t ReadColour(const uint8_t* p, int32_t format) { return ColourReaderFor(format)(p); }

@@ -62,37 +62,6 @@ void EachViewRow(const SurfaceDesc* desc, RowFn rowFn) {
   for (int32_t y = desc->viewTop; y < desc->viewBottom; ++y) rowFn(ViewRow(desc, y), w);
 }
 
-// A row of n pixels in format F to colour words and back, as
-// RAST_PeekSurface reads and RAST_PokeSurface writes them.
-template <int F>
-void ReadRowAs(const uint8_t* p, int64_t n, uint32_t* out) {
-  if constexpr (kBpp<F> == 4)
-    std::memcpy(out, p, static_cast<size_t>(n) * 4);
-  else
-    for (int64_t i = 0; i < n; ++i, p += kBpp<F>) out[i] = LoadColour<F>(p);
-}
-template <int F>
-void WriteRowAs(uint8_t* p, int64_t n, const uint32_t* in) {
-  if constexpr (kBpp<F> == 4)
-    std::memcpy(p, in, static_cast<size_t>(n) * 4);
-  else
-    for (int64_t i = 0; i < n; ++i, p += kBpp<F>) StorePixel<F>(p, RGBForFormat(in[i], F));
-}
-using ReadRowFn = void (*)(const uint8_t* p, int64_t n, uint32_t* out);
-using WriteRowFn = void (*)(uint8_t* p, int64_t n, const uint32_t* in);
-constexpr ReadRowFn kReadRow[6] = {nullptr,
-                                   &ReadRowAs<kFormat565>,
-                                   &ReadRowAs<kFormat555>,
-                                   &ReadRowAs<kFormat888>,
-                                   &ReadRowAs<kFormatX888>,
-                                   &ReadRowAs<kFormatA888>};
-constexpr WriteRowFn kWriteRow[6] = {nullptr,
-                                     &WriteRowAs<kFormat565>,
-                                     &WriteRowAs<kFormat555>,
-                                     &WriteRowAs<kFormat888>,
-                                     &WriteRowAs<kFormatX888>,
-                                     &WriteRowAs<kFormatA888>};
-
 // Byte k of a colour word.
 uint32_t ByteOf(uint32_t c, int shift) { return (c >> shift) & 0xFFu; }
 
@@ -390,8 +359,9 @@ bool ScaleLinearAs(const SurfaceDesc* src, SurfaceDesc* dst) {
     const uint64_t* topRow = blendsOf(iy, y1);
     const uint64_t* bottomRow = blendsOf(y1, iy);
     blend(topRow, bottomRow, words.get(), n, fy);
-    WriteRowAs<D>(PixelAddress(static_cast<uint8_t*>(dst->pixels), dst->pitch, kBpp<D>, a.j0, i), n,
-                  words.get());
+    StoreColourRow<D>(
+        PixelAddress(static_cast<uint8_t*>(dst->pixels), dst->pitch, kBpp<D>, a.j0, i), n,
+        words.get());
   }
   return true;
 }
@@ -577,8 +547,8 @@ OV_RAST_API void RAST_FillRect_Blur(SurfaceDesc* desc, float amount) {
   if (!work || !sums) return;  // no work area: the area is left as it is
   uint32_t* window[3] = {work.get(), work.get() + w, work.get() + 2 * w};
   uint32_t* out = work.get() + 3 * w;
-  const ReadRowFn read = kReadRow[desc->format];
-  const WriteRowFn write = kWriteRow[desc->format];
+  const ColourRowReader read = ColourRowReaderFor(desc->format);
+  const ColourRowWriter write = ColourRowWriterFor(desc->format);
   read(ViewRow(desc, top), w, window[1]);
   std::memcpy(window[0], window[1], n * 4);
   if (bottom - top > 1)
