@@ -127,19 +127,19 @@ void DrawRun32(uint8_t* dst, const uint8_t* pix, int32_t n) {
 }
 
 #if defined(__SSE2__)
-// Four 32-bit pixels blended by four alphas, each alpha spread over its
-// pixel's four 16-bit lanes (a_lo for pixels 0 and 1, a_hi for 2 and 3):
-// per byte (c * a + d * (256 - a)) >> 8, Blend's result, whose sum stays
-// below 2^16 in a 16-bit lane.
-inline __m128i Blend4(__m128i d, __m128i c16, __m128i a_lo, __m128i a_hi) {
+// Four 32-bit pixels d blended towards colours c by alphas a, colours and
+// alphas in 16-bit lanes (the _lo halves for pixels 0 and 1, _hi for 2 and
+// 3; each alpha over its pixel's four lanes): per byte
+// (c * a + d * (256 - a)) >> 8, Blend's result, whose sum stays below 2^16.
+inline __m128i Blend4(__m128i d, __m128i c_lo, __m128i c_hi, __m128i a_lo, __m128i a_hi) {
   const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-  auto half = [&](__m128i d16, __m128i a) {
+  auto half = [&](__m128i d16, __m128i c16, __m128i a) {
     const __m128i sum =
         _mm_add_epi16(_mm_mullo_epi16(c16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a)));
     return _mm_srli_epi16(sum, 8);
   };
-  return _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), a_lo),
-                          half(_mm_unpackhi_epi8(d, zero), a_hi));
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), c_lo, a_lo),
+                          half(_mm_unpackhi_epi8(d, zero), c_hi, a_hi));
 }
 
 // Depth 8, mode 1 on a 32-bit target, four pixels at a time: the plain
@@ -155,7 +155,7 @@ void DrawRun8Blend32Sse2(uint8_t* dst, const uint8_t* pix, int32_t n) {
     for (; i + 4 <= n; i += 4) {
       uint8_t* q = dst + 4 * ptrdiff_t{i};
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Blend4(d, c16, a, a));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Blend4(d, c16, c16, a, a));
     }
     if (i < n)
       BlendConst<kFormatX888>(dst + 4 * ptrdiff_t{i}, n - i, c.colourPx,
@@ -169,10 +169,45 @@ void DrawRun8Blend32Sse2(uint8_t* dst, const uint8_t* pix, int32_t n) {
     const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(v, scale), 8);
     const __m128i pairs = _mm_unpacklo_epi16(a, a);  // a0 a0 a1 a1 a2 a2 a3 a3
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Blend4(d, c16, _mm_unpacklo_epi32(pairs, pairs),
-                                                           _mm_unpackhi_epi32(pairs, pairs)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(q),
+        Blend4(d, c16, c16, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)));
   }
   if (i < n) DrawRun8<kFormatX888, 1>(dst + 4 * ptrdiff_t{i}, pix + i, n - i);
+}
+
+// Depth 32 on a 32-bit target, four pixels at a time in 16-bit lanes:
+// m = (v * (c + 1)) >> 8 per channel (below 2^16), then mode 0 stores m,
+// modes 1 and 2 blend m over the destination or the backdrop by m's alpha.
+// Solid runs stay with the plain fills.
+template <int Mode>
+void DrawRun32Sse2(uint8_t* dst, const uint8_t* pix, int32_t n) {
+  if (!pix) return DrawRun32<kFormatX888, Mode>(dst, pix, n);
+  const DrawCtx& c = gCtx;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i scale = _mm_add_epi16(
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c.colour)), zero), _mm_set1_epi16(1));
+  const __m128i backdrop = _mm_set1_epi32(static_cast<int>(c.backdropPx));
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint8_t* q = dst + 4 * ptrdiff_t{i};
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pix + 4 * ptrdiff_t{i}));
+    const __m128i mlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), scale), 8);
+    const __m128i mhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), scale), 8);
+    if constexpr (Mode == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(mlo, mhi));
+    } else {
+      // each pixel's alpha lane copied over its four lanes
+      auto alphas = [](__m128i m) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);
+      };
+      const __m128i under =
+          Mode == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : backdrop;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                       Blend4(under, mlo, mhi, alphas(mlo), alphas(mhi)));
+    }
+  }
+  if (i < n) DrawRun32<kFormatX888, Mode>(dst + 4 * ptrdiff_t{i}, pix + 4 * ptrdiff_t{i}, n - i);
 }
 #endif
 
@@ -247,8 +282,9 @@ constexpr const ChrDrawer (*kDrawers[6])[3] = {nullptr,           kRow<kFormat56
 
 // The SSE2 drawers by the same indices, null where the plain drawer serves.
 #if defined(__SSE2__)
-constexpr ChrDrawer kWide32[2][3] = {{nullptr, DrawChr<DrawRun8Blend32Sse2, 1>, nullptr},
-                                     {nullptr, nullptr, nullptr}};
+constexpr ChrDrawer kWide32[2][3] = {
+    {nullptr, DrawChr<DrawRun8Blend32Sse2, 1>, nullptr},
+    {DrawChr<DrawRun32Sse2<0>, 4>, DrawChr<DrawRun32Sse2<1>, 4>, DrawChr<DrawRun32Sse2<2>, 4>}};
 constexpr const ChrDrawer (*kWideDrawers[6])[3] = {nullptr, nullptr, nullptr,
                                                    nullptr, kWide32, kWide32};
 #endif
