@@ -79,6 +79,11 @@ struct Vars {
   }
 };
 
+// The record's variable tables. The list cases read them from the record
+// rather than from the loop's locals, which spares the loop a copy of both
+// in memory at every call.
+inline Vars Tables(const VM_Program* p) { return Vars{p->ints, p->floats}; }
+
 // The list operations read and write only the stack and the variables, none
 // of the loop's cached state. The stored-list ones (clear, restore) run out
 // of line, which leaves the registers of VM_Execute to the position, the
@@ -120,7 +125,7 @@ inline void PopRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_
 }
 
 // Sets the integer and float variables of n references to 0.
-OVM_OUT_OF_LINE void ClearRefs(const Vars& vars, const int32_t* refs, int32_t n) {
+OVM_OUT_OF_LINE void ClearRefs(Vars vars, const int32_t* refs, int32_t n) {
   for (int32_t k = 0; k < n; ++k, refs += 2) {
     const Words2 var = Load2(refs);
     if (var.isInt())
@@ -132,7 +137,7 @@ OVM_OUT_OF_LINE void ClearRefs(const Vars& vars, const int32_t* refs, int32_t n)
 
 // The inverse of PushRefs: last reference first; a host-managed entry
 // takes back its placeholder.
-OVM_OUT_OF_LINE void RestoreRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_t n) {
+OVM_OUT_OF_LINE void RestoreRefs(VM_Program* p, Vars vars, const int32_t* refs, int32_t n) {
   for (int32_t k = n - 1; k >= 0; --k) {
     const Words2 var = Load2(refs + 2 * ptrdiff_t{k});
     if (var.isInt())
@@ -165,83 +170,99 @@ inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
 // instead of a load of its target word (the code cannot change during the
 // call); and that second jump back in a row runs the loop as a trace
 // (trace.h), built the first time and kept for the rest of the call. A body
-// that cannot be traced is marked and left to the plain cases. (A block,
-// not do-while: the switch form's vmredispatch must reach the loop.)
-#define OVM_LOOP_BACK(offset)                                                                      \
-  {                                                                                                \
-    if constexpr (kTraces) {                                                                       \
-      if (ip == seen) [[likely]] {                                                                 \
-        ip = seenDest;                                                                             \
-        OVM_CONSUME_BUDGET(OP_NEXT);                                                               \
-        if (seen != untraceable) {                                                                 \
-          const TraceVars tvars_{program->ints, program->floats, Block(program).intCount,          \
-                                 Block(program).floatCount};                                       \
-          if (seen != traced) {                                                                    \
-            const bool built_ = BuildTrace(trace, code, tvars_, static_cast<int32_t>(seen - code), \
-                                           static_cast<int32_t>(seenDest - code));                 \
-            traced = built_ ? seen : nullptr;                                                      \
-            if (!built_) untraceable = seen;                                                       \
-          }                                                                                        \
-          if (traced == seen) {                                                                    \
-            const TraceExit exit_ = RunTrace(trace, tvars_, remaining);                            \
-            ip = code + exit_.pos;                                                                 \
-            remaining = exit_.remaining;                                                           \
-            if (remaining == 0) goto vm_stop;                                                      \
-          }                                                                                        \
-        }                                                                                          \
-        vmredispatch;                                                                              \
-      }                                                                                            \
-      seen = ip;                                                                                   \
-      seenDest = code + ip[5] + (offset);                                                          \
-      ip = seenDest;                                                                               \
-    } else {                                                                                       \
-      ip = code + ip[5] + (offset);                                                                \
-    }                                                                                              \
-    OVM_CONSUME_BUDGET(OP_NEXT);                                                                   \
-    vmredispatch;                                                                                  \
+// that cannot be traced is marked and left to the plain cases. The level is
+// read only where a trace would be built: when it masks traces off, the
+// rest of the call goes on in the plain loop, so that a call that never
+// gets that far (a hand-back round trip) pays nothing for the choice. (A
+// block, not do-while: the switch form's vmredispatch must reach the loop.)
+#define OVM_LOOP_BACK(offset)                                                                    \
+  {                                                                                              \
+    if constexpr (kTraces) {                                                                     \
+      if (ip == seen) [[likely]] {                                                               \
+        if (seen != untraceable) {                                                               \
+          const TraceVars tvars_{program->ints, program->floats, Block(program).intCount,        \
+                                 Block(program).floatCount};                                     \
+          if (seen != traced) {                                                                  \
+            if (!gCpu.Has(ov_cpu::kTrace)) {                                                     \
+              ip = code + ip[5] + (offset);                                                      \
+              OVM_CONSUME_BUDGET(OP_NEXT);                                                       \
+              return Run<false>(program, static_cast<int32_t>(ip - code), remaining);            \
+            }                                                                                    \
+            const bool built_ = BuildTrace(trace, code, tvars_, static_cast<int32_t>(ip - code), \
+                                           static_cast<int32_t>(seenDest - code));               \
+            traced = built_ ? seen : nullptr;                                                    \
+            if (!built_) untraceable = seen;                                                     \
+          }                                                                                      \
+          if (traced == seen) {                                                                  \
+            ip = seenDest;                                                                       \
+            OVM_CONSUME_BUDGET(OP_NEXT);                                                         \
+            const TraceExit exit_ = RunTrace(trace, tvars_, remaining);                          \
+            ip = code + exit_.pos;                                                               \
+            remaining = exit_.remaining;                                                         \
+            if (remaining == 0) goto vm_stop;                                                    \
+            vmredispatch;                                                                        \
+          }                                                                                      \
+        }                                                                                        \
+        ip = seenDest;                                                                           \
+        OVM_CONSUME_BUDGET(OP_NEXT);                                                             \
+        vmredispatch;                                                                            \
+      }                                                                                          \
+      seen = ip;                                                                                 \
+      ip = code + ip[5] + (offset);                                                              \
+      seenDest = ip;                                                                             \
+    } else {                                                                                     \
+      ip = code + ip[5] + (offset);                                                              \
+    }                                                                                            \
+    OVM_CONSUME_BUDGET(OP_NEXT);                                                                 \
+    vmredispatch;                                                                                \
   }
 
 namespace ovm {
 namespace {
 
-// The loop of VM_Execute; kTraces adds the trace layer at OP_NEXT's jump
-// back, and without it this is the plain loop, the oracle of the traced one.
+// The library's feature word, held here so that a call reads it without a
+// call of its own.
+const ov_cpu::Selector& gCpu = Cpu();
+
+// The loop of VM_Execute from position pc with remaining >= 1 units of
+// budget. kTraces adds the trace layer at OP_NEXT's jump back; without it
+// this is the plain loop, the oracle of the traced one. The traced loop is
+// the call's entry: it puts the whole budget in the record's executedCycles,
+// where it waits until the exit (which leaves one more register free for
+// the loop); the plain loop takes the rest of a call from it.
+//
+// Without a record it only fills its dispatch table and returns pc.
+// VM_AllocProgram has both loops do so before it hands out a record, so
+// that a call with a record needs no check of the table.
 template <bool kTraces>
-OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t budget) {
-  program->lastState = VM_STATE_BUDGET;
-  if (budget < 1) {
-    program->executedCycles = 0;
+OVM_KEEP_DISPATCH_TAILS int32_t Run(VM_Program* program, int32_t pc, int32_t remaining) {
+#if OVM_COMPUTED_GOTO
+  // Every slot that is not a core opcode hands back.
+  static void* dispatch_table[kDispatchSlots + 1];
+#endif
+  if (program == nullptr) [[unlikely]] {
+#if OVM_COMPUTED_GOTO
+    for (void*& slot : dispatch_table) slot = &&vm_handback;
+#define OVM_TABLE_ENTRY(name, code, operands, budget) dispatch_table[code] = &&L_##name;
+    OV_VM_OPCODES(OVM_TABLE_ENTRY)
+#undef OVM_TABLE_ENTRY
+#endif
     return pc;
   }
+  if constexpr (kTraces) program->executedCycles = remaining;
 
   // The cached state of the call, read from the record once.
   const int32_t* const code = program->code;
   const Vars vars{program->ints, program->floats};
   int32_t* const ints = vars.ints;
   float* const floats = vars.floats;
-  const int32_t codeWords = CodeWords(program);
   const int32_t* ip = code + pc;
-  int32_t remaining = budget;
-  // The budget waits in the record until the exit, which leaves one more
-  // register free for the loop.
-  program->executedCycles = budget;
   // The trace layer's state for this call: the OP_NEXT seen jumping back
   // last and where it went, the one whose body cannot be traced, and the
   // one whose loop `trace` holds (null: none).
   [[maybe_unused]] const int32_t *seen = nullptr, *seenDest = nullptr;
   [[maybe_unused]] const int32_t *untraceable = nullptr, *traced = nullptr;
   [[maybe_unused]] Trace trace;
-
-#if OVM_COMPUTED_GOTO
-  // Filled on the first call: every slot that is not a core opcode hands back.
-  static void* dispatch_table[kDispatchSlots + 1];
-  if (dispatch_table[0] == nullptr) {
-    for (void*& slot : dispatch_table) slot = &&vm_handback;
-#define OVM_TABLE_ENTRY(name, code, operands, budget) dispatch_table[code] = &&L_##name;
-    OV_VM_OPCODES(OVM_TABLE_ENTRY)
-#undef OVM_TABLE_ENTRY
-  }
-#endif
 
   vmdispatch {
     // ---- moves and arithmetic (free) --------------------------------------
@@ -463,7 +484,7 @@ OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t
     vmcase(OP_RETURN) {
       if (VM_Stack_Top_Kind(program) != VM_ITEM_ADDRESS) goto vm_handback;
       const int32_t ret = program->stackItems[program->stackCount - 1].value;
-      if (static_cast<uint32_t>(ret) >= static_cast<uint32_t>(codeWords)) goto vm_handback;
+      if (static_cast<uint32_t>(ret) >= static_cast<uint32_t>(CodeWords(program))) goto vm_handback;
       --program->stackCount;
       ip = code + ret;
       vmbreak(OP_RETURN);
@@ -492,7 +513,7 @@ OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t
           KindBelowTop(program, 1) != VM_ITEM_ADDRESS)
         goto vm_handback;
       const int32_t ret = program->stackItems[program->stackCount - 2].value;
-      if (static_cast<uint32_t>(ret) >= static_cast<uint32_t>(codeWords)) goto vm_handback;
+      if (static_cast<uint32_t>(ret) >= static_cast<uint32_t>(CodeWords(program))) goto vm_handback;
       const int32_t n = program->stackItems[program->stackCount - 1].value;
       program->stackCount -= 2;
       PushRefs(program, ip + 1, n);
@@ -502,7 +523,7 @@ OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t
 
     vmcase(OP_POP_LIST) {
       const int32_t n = ip[1];
-      PopRefs(program, vars, ip + 2, n);
+      PopRefs(program, Tables(program), ip + 2, n);
       ip += 2 + ListWords(n);
       vmbreak(OP_POP_LIST);
     }
@@ -516,7 +537,7 @@ OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t
     // Stored lists: code[list] = count, then count variable references.
     vmcase(OP_CLEAR_LIST) {
       const int32_t* list = code + ip[1];
-      ClearRefs(vars, list + 1, list[0]);
+      ClearRefs(Tables(program), list + 1, list[0]);
       ip += 2;
       vmbreak(OP_CLEAR_LIST);
     }
@@ -528,7 +549,7 @@ OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t
     }
     vmcase(OP_RESTORE_LIST) {
       const int32_t* list = code + ip[1];
-      RestoreRefs(program, vars, list + 1, list[0]);
+      RestoreRefs(program, Tables(program), list + 1, list[0]);
       ip += 2;
       vmbreak(OP_RESTORE_LIST);
     }
@@ -540,31 +561,40 @@ OVM_KEEP_DISPATCH_TAILS int32_t Execute(VM_Program* program, int32_t pc, int32_t
   }
 
   // The two exits: the only points where the call's cached state (the
-  // position and the budget left) is written back to the record.
+  // position and the budget left) and its last state are written back to
+  // the record.
 vm_handback:
+  program->executedCycles -= remaining;
   program->lastState = VM_STATE_HANDBACK;
+  return static_cast<int32_t>(ip - code);
 vm_stop:
   program->executedCycles -= remaining;
+  program->lastState = VM_STATE_BUDGET;
   return static_cast<int32_t>(ip - code);
 }
 
 }  // namespace
 }  // namespace ovm
 
-namespace ovm {
-namespace {
-
-// The library's feature word, held here so that a call reads it without a
-// call of its own (the hand-back round trip pays for every instruction).
-const ov_cpu::Selector& gCpu = Cpu();
-
-}  // namespace
-}  // namespace ovm
-
-// The traced loop unless the level masks traces off (ORVANE_CPU=notrace or
-// plain), which runs the plain loop.
+// The traced loop; it goes on in the plain loop where it would first build
+// a trace if the level masks traces off (ORVANE_CPU=notrace or plain).
+// Without a record it returns pc.
 extern "C" OV_VM_API int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t budget) {
-  if (program == nullptr) return pc;
-  return ovm::gCpu.Has(ov_cpu::kTrace) ? ovm::Execute<true>(program, pc, budget)
-                                       : ovm::Execute<false>(program, pc, budget);
+  if (budget < 1) [[unlikely]] {
+    if (program != nullptr) {
+      program->executedCycles = 0;
+      program->lastState = VM_STATE_BUDGET;
+    }
+    return pc;
+  }
+  return ovm::Run<true>(program, pc, budget);
 }
+
+namespace ovm {
+
+void FillDispatchTables() {
+  static const bool filled = (Run<true>(nullptr, 0, 0), Run<false>(nullptr, 0, 0), true);
+  static_cast<void>(filled);
+}
+
+}  // namespace ovm

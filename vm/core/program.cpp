@@ -22,6 +22,7 @@ extern "C" {
 OV_VM_API VM_Program* VM_AllocProgram(int32_t codeWords, int32_t stackCapacity, int32_t intCount,
                                       int32_t floatCount) {
   if (codeWords < 0 || stackCapacity < 0 || intCount < 0 || floatCount < 0) return nullptr;
+  ovm::FillDispatchTables();
   auto* block = static_cast<ovm::ProgramBlock*>(std::calloc(1, sizeof(ovm::ProgramBlock)));
   if (block == nullptr) return nullptr;
   VM_Program* p = &block->record;

@@ -27,6 +27,10 @@ inline const ProgramBlock& Block(const VM_Program* program) {
   return *reinterpret_cast<const ProgramBlock*>(program);
 }
 
+// Fills the execute loops' dispatch tables, once; VM_AllocProgram calls it
+// before it hands out a record.
+void FillDispatchTables();
+
 inline int32_t PushItem(VM_Program* p, int32_t kind, int32_t value) {
   if (p->stackCount < p->stackCapacity) {
     p->stackItems[p->stackCount] = VM_StackItem{0, kind, value};
