@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -142,6 +143,24 @@ inline __m128i Blend4(__m128i d, __m128i c_lo, __m128i c_hi, __m128i a_lo, __m12
                           half(_mm_unpackhi_epi8(d, zero), c_hi, a_hi));
 }
 
+// The first n (1 to 3) 32-bit words at p in a vector's low lanes, the
+// other lanes 0; the store of a vector's first n words. Runs end on these
+// instead of a pixel loop, which short runs would spend most time in.
+inline __m128i LoadWords(const uint8_t* p, int32_t n) {
+  const __m128i first = _mm_cvtsi32_si128(static_cast<int>(LoadU32(p)));
+  if (n == 1) return first;
+  const __m128i second = _mm_cvtsi32_si128(static_cast<int>(LoadU32(p + 4)));
+  const __m128i pair = _mm_unpacklo_epi32(first, second);
+  if (n == 2) return pair;
+  return _mm_unpacklo_epi64(pair, _mm_cvtsi32_si128(static_cast<int>(LoadU32(p + 8))));
+}
+inline void StoreWords(uint8_t* p, __m128i v, int32_t n) {
+  for (int32_t k = 0; k < n; ++k, v = _mm_srli_si128(v, 4)) {
+    const auto w = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    std::memcpy(p + 4 * ptrdiff_t{k}, &w, 4);
+  }
+}
+
 // Depth 8, mode 1 on a 32-bit target, four pixels at a time: the plain
 // run's pixels, with a = (v * (A + 1)) >> 8 per pixel (below 2^16 in a lane).
 void DrawRun8Blend32Sse2(uint8_t* dst, const uint8_t* pix, int32_t n) {
@@ -149,31 +168,27 @@ void DrawRun8Blend32Sse2(uint8_t* dst, const uint8_t* pix, int32_t n) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c.colourPx)), zero);
   const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(c.alpha + 1));
-  int32_t i = 0;
-  if (!pix) {
-    const __m128i a = _mm_set1_epi16(static_cast<int16_t>((255 * (c.alpha + 1)) >> 8));
-    for (; i + 4 <= n; i += 4) {
-      uint8_t* q = dst + 4 * ptrdiff_t{i};
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), Blend4(d, c16, c16, a, a));
-    }
-    if (i < n)
-      BlendConst<kFormatX888>(dst + 4 * ptrdiff_t{i}, n - i, c.colourPx,
-                              (255 * (c.alpha + 1)) >> 8);
-    return;
-  }
-  for (; i + 4 <= n; i += 4) {
-    uint8_t* q = dst + 4 * ptrdiff_t{i};
-    const __m128i v =
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(LoadU32(pix + i))), zero);
+  const __m128i solid = _mm_set1_epi16(static_cast<int16_t>((255 * (c.alpha + 1)) >> 8));
+  // four intensities (the low bytes of v4) over the four pixels d
+  auto four = [&](uint32_t v4, __m128i d) {
+    if (!pix) return Blend4(d, c16, c16, solid, solid);
+    const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero);
     const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(v, scale), 8);
     const __m128i pairs = _mm_unpacklo_epi16(a, a);  // a0 a0 a1 a1 a2 a2 a3 a3
+    return Blend4(d, c16, c16, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs));
+  };
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint8_t* q = dst + 4 * ptrdiff_t{i};
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(q),
-        Blend4(d, c16, c16, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), four(pix ? LoadU32(pix + i) : 0, d));
   }
-  if (i < n) DrawRun8<kFormatX888, 1>(dst + 4 * ptrdiff_t{i}, pix + i, n - i);
+  if (i == n) return;
+  const int32_t rest = n - i;
+  uint32_t v4 = 0;
+  for (int32_t k = 0; pix && k < rest; ++k) v4 |= uint32_t{pix[i + k]} << (8 * k);
+  uint8_t* q = dst + 4 * ptrdiff_t{i};
+  StoreWords(q, four(v4, LoadWords(q, rest)), rest);
 }
 
 // Depth 32 on a 32-bit target, four pixels at a time in 16-bit lanes:
@@ -188,26 +203,25 @@ void DrawRun32Sse2(uint8_t* dst, const uint8_t* pix, int32_t n) {
   const __m128i scale = _mm_add_epi16(
       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c.colour)), zero), _mm_set1_epi16(1));
   const __m128i backdrop = _mm_set1_epi32(static_cast<int>(c.backdropPx));
+  // each pixel's alpha lane copied over its four lanes
+  auto alphas = [](__m128i m) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF); };
+  // four values v over the four pixels d
+  auto four = [&](__m128i v, __m128i d) {
+    const __m128i mlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), scale), 8);
+    const __m128i mhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), scale), 8);
+    if constexpr (Mode == 0) return _mm_packus_epi16(mlo, mhi);
+    return Blend4(Mode == 1 ? d : backdrop, mlo, mhi, alphas(mlo), alphas(mhi));
+  };
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     uint8_t* q = dst + 4 * ptrdiff_t{i};
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pix + 4 * ptrdiff_t{i}));
-    const __m128i mlo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), scale), 8);
-    const __m128i mhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), scale), 8);
-    if constexpr (Mode == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(mlo, mhi));
-    } else {
-      // each pixel's alpha lane copied over its four lanes
-      auto alphas = [](__m128i m) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xFF), 0xFF);
-      };
-      const __m128i under =
-          Mode == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)) : backdrop;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
-                       Blend4(under, mlo, mhi, alphas(mlo), alphas(mhi)));
-    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                     four(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))));
   }
-  if (i < n) DrawRun32<kFormatX888, Mode>(dst + 4 * ptrdiff_t{i}, pix + 4 * ptrdiff_t{i}, n - i);
+  if (i == n) return;
+  uint8_t* q = dst + 4 * ptrdiff_t{i};
+  StoreWords(q, four(LoadWords(pix + 4 * ptrdiff_t{i}, n - i), LoadWords(q, n - i)), n - i);
 }
 #endif
 
