@@ -144,6 +144,38 @@ TEST_F(Join, AddStringsOntoItselfReadsEveryFormOfSource) {
   }
 }
 
+// A number whose string went away, by release or by a swap with an empty
+// number, reads as no string on either side of an append, and stays empty.
+TEST_F(Join, AddStringsOntoItselfSkipsNumbersEmptiedSinceUse) {
+  auto freed = [] {
+    const int32_t s = S("gone");
+    VM_Free(s);
+    return s;
+  };
+  auto swappedOut = [] {
+    const int32_t s = S("moved");
+    const int32_t empty = S("");
+    VM_Free(empty);
+    VM_SwapBankPtrs(s, empty);
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::function<int32_t()> emptied;
+  } cases[] = {{"released", freed}, {"swapped with an empty number", swappedOut}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t d = S("ab");
+    const int32_t source = c.emptied();
+    VM_AddStrings(d, d, source);
+    EXPECT_EQ(Text(d), "ab");
+    const int32_t x = S("x");  // made first: the emptied number is the next handed out
+    const int32_t dest = c.emptied();
+    VM_AddStrings(dest, dest, x);
+    EXPECT_EQ(VM_BankExist(dest), 0);
+  }
+}
+
 TEST_F(Join, ComparisonsOrderBytesUnsignedThenByLength) {
   const struct {
     std::string a, b;

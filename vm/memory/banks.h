@@ -7,7 +7,9 @@
 
 namespace ovm {
 
-// One entry of the bank table. data == nullptr means the entry is not in use.
+// One entry of the bank table. data == nullptr means the entry is not in use,
+// and such an entry is all zero (type 0 included): readers that test the type
+// need no separate test of the data.
 struct BankEntry {
   int16_t type;       // caller-defined kind (1..3 strings, 8 screen, 9 image, ...)
   int16_t structure;  // caller-defined sub-kind or layout number

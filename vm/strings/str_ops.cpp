@@ -52,9 +52,9 @@ void TrimEnds(int32_t source, int32_t set, int32_t destination, bool left, bool 
   StrAssign(destination, source, first, last - first);
 }
 
-// True for the types of counted strings, 1 and 2.
-inline bool IsCountedType(int16_t type) {
-  return static_cast<uint16_t>(static_cast<uint16_t>(type) - 1) <= 1;
+// Type minus 1 as an unsigned 16-bit value: 0 or 1 for the counted strings.
+inline uint32_t CountedRank(int16_t type) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(type) - 1);
 }
 
 // The length word of a counted string's data. It lies inside the block even
@@ -72,25 +72,28 @@ inline uint32_t LengthWord(const uint8_t* data) {
 // anything else (no bank b, a length word out of range, ...), which the
 // general path handles with all its rules.
 inline uint8_t* AppendSpot(int32_t destination, int32_t b, const uint8_t** in, uint32_t* add) {
-  const auto count = static_cast<uint32_t>(g_banks.count);
-  if (static_cast<uint32_t>(destination) >= count || static_cast<uint32_t>(b) >= count)
+  // One unsigned test for both numbers, negative ones included.
+  if (std::max(static_cast<uint32_t>(destination), static_cast<uint32_t>(b)) >=
+      static_cast<uint32_t>(g_banks.count))
     return nullptr;
   const BankEntry& d = g_banks.entries[destination];
   const BankEntry& y = g_banks.entries[b];
+  // Both counted strings in one test; an entry not in use is all zero, so
+  // its type already fails it.
+  if ((CountedRank(d.type) | CountedRank(y.type)) > 1) return nullptr;
   // Everything read before the first write, which could otherwise be taken
-  // to change the entries.
-  uint8_t* const to = d.data;
+  // to change the entries. Each test is made as soon as its values are read,
+  // so that few of them are held at once.
   const uint8_t* const from = y.data;
-  if (!to || !from || !IsCountedType(d.type) || !IsCountedType(y.type)) return nullptr;
-  const auto toSize = static_cast<uint32_t>(d.size);
-  const auto fromSize = static_cast<uint32_t>(y.size);
-  const uint32_t len = LengthWord(to);
-  const uint32_t more = LengthWord(from);
+  uint8_t* const to = d.data;
   // b's length within its capacity, and the new one below the destination's.
-  const uint64_t n = uint64_t{len} + more;
-  if (uint64_t{more} + kCountedExtra > fromSize || n + kCountedExtra >= toSize) return nullptr;
+  const uint64_t more = LengthWord(from);
+  if (more + kCountedExtra > static_cast<uint32_t>(y.size)) return nullptr;
+  const uint32_t len = LengthWord(to);
+  const uint64_t n = len + more;
+  if (n + kCountedExtra >= static_cast<uint32_t>(d.size)) return nullptr;
   *in = from + 4;
-  *add = more;
+  *add = static_cast<uint32_t>(more);
   const auto total = static_cast<uint32_t>(n);
   std::memcpy(to, &total, sizeof total);
   to[4 + total] = 0;
@@ -274,6 +277,9 @@ void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
       }
       return;
     }
+    // a is the destination: passing it again leaves a's register free above.
+    AddStrings(destination, destination, b);
+    return;
   }
   AddStrings(destination, a, b);
 }
