@@ -1,8 +1,8 @@
 // The wide textured writers, written once over a vector type V and included
 // by textured_wide_sse2.cpp and textured_wide_avx2.cpp: a chunk's texels
-// converted to the destination format, then each run (and each mask-colour
-// gap of modes 0 and 2) through the span fill's wide span body with the
-// texels as its colour source. Formats 1, 2, 4 and 5; modes 0 to 2 (the
+// converted to the destination format, then each run (mode 1), or the whole
+// chunk with the mask colour in its gaps (modes 0 and 2), through the span
+// fill's wide span body with those pixels as its colour source. Formats 1, 2, 4 and 5; modes 0 to 2 (the
 // per-texel alpha of mode 3 and 24-bit targets stay with the plain writers).
 #pragma once
 
@@ -38,27 +38,25 @@ struct TexelColours {
   }
 };
 
+// Writes `count` texels from texels[k] as destination pixels at q.
+template <int Fmt>
+inline void ConvertTexels(uint8_t* q, const uint32_t* texels, int32_t count) {
+  if constexpr (kBpp<Fmt> == 2) {
+    for (int32_t j = 0; j < count; ++j) {
+      const uint16_t px =
+          static_cast<uint16_t>(Fmt == kFormat565 ? To565(texels[j]) : To555(texels[j]));
+      std::memcpy(q + 2 * static_cast<intptr_t>(j), &px, 2);
+    }
+  } else {
+    // the words are the pixels
+    std::memcpy(q, texels, 4 * static_cast<size_t>(count));
+  }
+}
+
 template <class V, int Fmt, int Out, int Mode>
 void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCount, int32_t n,
                    const uint32_t* texels, uint32_t alpha, uint32_t gap) {
   constexpr int kB = kBpp<Fmt>;
-  constexpr bool kFillGaps = Mode != 1;
-  int32_t fetched = 0;
-  for (int32_t r = 0; r < runCount; ++r) fetched += runs[r].length;
-  // texels as destination pixels: 16-bit fields, or the words as they are
-  const uint8_t* converted = reinterpret_cast<const uint8_t*>(texels);
-  if constexpr (kB == 2) {
-    for (int32_t k = 0; k < fetched; ++k) {
-      const uint16_t px =
-          static_cast<uint16_t>(Fmt == kFormat565 ? To565(texels[k]) : To555(texels[k]));
-      std::memcpy(gConverted + 2 * static_cast<intptr_t>(k), &px, 2);
-    }
-    converted = gConverted;
-  } else {
-    // the words are the pixels; copied so that a full vector may be read
-    std::memcpy(gConverted, texels, 4 * static_cast<size_t>(fetched));
-    converted = gConverted;
-  }
   auto span = [&](uint8_t* q, int32_t len, const uint8_t* src) {
     if constexpr (Out == 1) {
       std::memcpy(q, src, static_cast<size_t>(len) * kB);
@@ -66,20 +64,34 @@ void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCou
       SpanBody<V, Fmt, OpOfOutput(Out), false, TexelColours>(q, len, TexelRun{src}, alpha);
     }
   };
-  auto fill = [&](int32_t from, int32_t to) {
-    if (kFillGaps && to > from)
-      SpanBody<V, Fmt, Out == 1 ? kOpCopy : OpOfOutput(Out), false, FlatColours>(
-          p + static_cast<intptr_t>(from) * kB, to - from, gap, alpha);
-  };
-  int32_t at = 0, k = 0;
-  for (int32_t r = 0; r < runCount; ++r) {
-    fill(at, runs[r].start);
-    span(p + static_cast<intptr_t>(runs[r].start) * kB, runs[r].length,
-         converted + static_cast<intptr_t>(k) * kB);
-    k += runs[r].length;
-    at = runs[r].start + runs[r].length;
+  if constexpr (Mode != 1) {
+    // Gaps go through the output effect with the gap colour: the chunk is
+    // laid out whole, texels at their runs and the gap pixel between them,
+    // and written in one span.
+    int32_t at = 0, k = 0;
+    auto fillGap = [&](int32_t to) {
+      for (; at < to; ++at) std::memcpy(gConverted + static_cast<intptr_t>(at) * kB, &gap, kB);
+    };
+    for (int32_t r = 0; r < runCount; ++r) {
+      fillGap(runs[r].start);
+      ConvertTexels<Fmt>(gConverted + static_cast<intptr_t>(at) * kB, texels + k, runs[r].length);
+      k += runs[r].length;
+      at += runs[r].length;
+    }
+    fillGap(n);
+    span(p, n, gConverted);
+  } else {
+    // texels as destination pixels, copied so that a full vector may be read
+    int32_t fetched = 0;
+    for (int32_t r = 0; r < runCount; ++r) fetched += runs[r].length;
+    ConvertTexels<Fmt>(gConverted, texels, fetched);
+    int32_t k = 0;
+    for (int32_t r = 0; r < runCount; ++r) {
+      span(p + static_cast<intptr_t>(runs[r].start) * kB, runs[r].length,
+           gConverted + static_cast<intptr_t>(k) * kB);
+      k += runs[r].length;
+    }
   }
-  fill(at, n);
 }
 
 template <class V, int Fmt, int Out>
