@@ -117,6 +117,13 @@ Affine ScreenToTexture(const Tri& t) {
 enum Kind { kOpaque, kMasked, kLit, kBlend };
 const char* const kKindNames[] = {"opaque", "mask", "lit", "trans"};
 
+// The texels a blending peer draws for a kind: as they are when opaque,
+// else premultiplied, at alpha 128 for the blend.
+std::vector<uint32_t> PeerTexels(Kind kind) {
+  return kind == kOpaque ? MakeTexels()
+                         : PremultipliedTexels(kind == kMasked, kind == kBlend ? 128 : 255);
+}
+
 SpriteDrawMode* ModeFor(Kind kind) {
   SpriteDrawMode* m =
       TPD_BuildSpriteDrawMode(kind == kMasked ? 1 : (kind == kLit ? 0x80 : 0), 0xFFFFFF, 0, 255);
@@ -237,9 +244,7 @@ BITMAP* AllegroTexture() {
 void RegisterPixman(const std::string& name, Kind kind, const std::vector<Tri>& tris,
                     pixman_filter_t filter, const char* impl) {
   ov_bench::Row(name, impl, [kind, tris, filter](benchmark::State& state) {
-    std::vector<uint32_t> texels =
-        kind == kOpaque ? MakeTexels()
-                        : PremultipliedTexels(kind == kMasked, kind == kBlend ? 128 : 255);
+    std::vector<uint32_t> texels = PeerTexels(kind);
     pixman_image_t* src = pixman_image_create_bits(
         kind == kOpaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, kTex, kTex, texels.data(), kTex * 4);
     pixman_image_set_filter(src, filter, nullptr, 0);
@@ -279,9 +284,7 @@ void RegisterPixman(const std::string& name, Kind kind, const std::vector<Tri>& 
 // texture pattern whose matrix maps the frame to the triangle's texels.
 void RegisterCairo(const std::string& name, Kind kind, const std::vector<Tri>& tris) {
   ov_bench::Row(name, "cairo", [kind, tris](benchmark::State& state) {
-    std::vector<uint32_t> texels =
-        kind == kOpaque ? MakeTexels()
-                        : PremultipliedTexels(kind == kMasked, kind == kBlend ? 128 : 255);
+    std::vector<uint32_t> texels = PeerTexels(kind);
     cairo_surface_t* tex = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(texels.data()),
         kind == kOpaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, kTex, kTex, kTex * 4);
