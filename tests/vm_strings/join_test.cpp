@@ -1,6 +1,7 @@
 // Joining, appending and comparing strings; every call with the manager closed.
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "tests/vm_strings/str_fixture.h"
 
@@ -141,6 +142,31 @@ TEST_F(Join, AddStringsOntoItselfReadsEveryFormOfSource) {
     EXPECT_EQ(VM_StrBufferSize(d), c.capacity);
     EXPECT_EQ(VM_BankType(d), type);
     EXPECT_EQ(static_cast<const char*>(VM_StrFirstChrPtr(d))[c.text.size()], 0);
+  }
+}
+
+// A string with room (more than the new length) appended to itself doubles
+// in place, its capacity kept.
+TEST_F(Join, AddStringsOfAStringToItselfDoublesItInPlace) {
+  const struct {
+    const char* text;
+    int32_t capacity;
+    std::vector<std::string> after;  // the text after each append
+  } cases[] = {
+      {"x", 9, {"xx", "xxxx", "xxxxxxxx"}},
+      {"abc", 13, {"abcabc", "abcabcabcabc"}},
+      {"", 4, {"", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int32_t s = VM_NewOVStr(c.capacity);
+    VM_PeekMemToStr(s, c.text, static_cast<int32_t>(std::strlen(c.text)));
+    for (const std::string& expected : c.after) {
+      VM_AddStrings(s, s, s);
+      EXPECT_EQ(Text(s), expected);
+      EXPECT_EQ(VM_StrBufferSize(s), c.capacity);
+      EXPECT_EQ(static_cast<const char*>(VM_StrFirstChrPtr(s))[expected.size()], 0);
+    }
   }
 }
 

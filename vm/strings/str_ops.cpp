@@ -66,8 +66,9 @@ inline uint32_t LengthWord(const uint8_t* data) {
 }
 
 // The everyday step of building a string: counted string b appended to a
-// different counted destination that keeps room for its 0 byte, read
-// straight from the two entries. Makes the new length the destination's and
+// counted destination that keeps room for its 0 byte, read straight from the
+// two entries (b may be the destination: its characters then go just above
+// themselves, with no overlap). Makes the new length the destination's and
 // returns where b's *add characters, at *in, go; null, with nothing done, for
 // anything else (no bank b, a length word out of range, ...), which the
 // general path handles with all its rules.
@@ -265,7 +266,7 @@ int32_t VM_CombineStrs(int32_t a, int32_t b) {
 }
 
 void VM_AddStrings(int32_t destination, int32_t a, int32_t b) {
-  if (destination == a && destination != b) {
+  if (destination == a) [[likely]] {
     const uint8_t* in;
     uint32_t add;
     if (uint8_t* at = AppendSpot(destination, b, &in, &add)) {
