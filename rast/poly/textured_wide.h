@@ -2,8 +2,9 @@
 // by textured_wide_sse2.cpp and textured_wide_avx2.cpp: a chunk's texels
 // converted to the destination format, then each run (mode 1), or the whole
 // chunk with the mask colour in its gaps (modes 0 and 2), through the span
-// fill's wide span body with those pixels as its colour source. Formats 1, 2, 4 and 5; modes 0 to 2
-// (the per-texel alpha of mode 3 and 24-bit targets stay with the plain writers).
+// fill's wide span body with those pixels as its colour source. Formats 1,
+// 2, 4 and 5; modes 0 to 2 (the per-texel alpha of mode 3 and 24-bit
+// targets stay with the plain writers).
 #pragma once
 
 #include <array>
