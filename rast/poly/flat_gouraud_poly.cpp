@@ -1,9 +1,11 @@
 // Flat and Gouraud polygons: the shared walk, span emission and filling.
 #include "orvane/ov_rast.h"
 #include "rast/core/colour.h"
+#include "rast/core/cpu.h"
 #include "rast/core/span_fill.h"
 #include "rast/poly/edge_walk.h"
 #include "rast/poly/poly.h"
+#include "rast/poly/tri_gouraud_walk.h"
 
 #include <algorithm>
 
@@ -92,6 +94,9 @@ void DrawFlatPoly(int32_t n, uint32_t colour, int32_t drawMode) {
 void DrawGouraudPoly(int32_t n, int32_t drawMode) {
   const int32_t ink = ShapeInk(drawMode);
   if (!CanDraw(ink) || !InkModeIsGouraud(ink)) return;
+  // Triangles take their own walk where the word forms are allowed; the
+  // shared walk below is its plain form.
+  if (n == 3 && Cpu().Has(ov_cpu::kWord) && DrawGouraudTriangle(ink)) return;
   SpanRecord* spans = nullptr;
   const int32_t count = BuildSpans(n, ColourAttributes{gVertexBuffer.colour}, &spans);
   if (count > 0) FillGouraudSpans(spans, count, 0, ink);
