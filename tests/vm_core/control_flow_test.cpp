@@ -212,6 +212,14 @@ TEST(SubRoutines, CallsThatCannotPushTheirReturnHandBack) {
   VM_Stack_Pop_Addr(c.p());
   EXPECT_EQ(c.Run(10), c.At("fn"));
   EXPECT_EQ(c.Stack().size(), 4u);
+
+  // An argument count near 2^31 leaves no room either (and must not wrap
+  // the room test into a pass).
+  Vm huge("call: OP_CALL 0 0 @fn\n.word 0\nfn: .word 0\n", 4);
+  VM_PokeProgramMemory(huge.p(), huge.At("call") + 1, INT32_MAX);
+  EXPECT_EQ(huge.Run(10), huge.At("call"));
+  EXPECT_EQ(huge.State(), VM_STATE_HANDBACK);
+  EXPECT_TRUE(huge.Stack().empty());
 }
 
 // Two arguments, one result: the callee takes its arguments with
@@ -323,6 +331,35 @@ TEST(Lists, PushListAndPopListAreInverse) {
   EXPECT_EQ(vm.I(2), 11);
   EXPECT_TRUE(vm.Stack().empty());
   EXPECT_EQ(vm.Cycles(), 4);
+}
+
+// Pushes of a list onto a stack that fills up: the first items land until
+// it is full and the rest are dropped, whether the list is pushed or
+// returned as results.
+TEST(Lists, PushesStopWhenTheStackIsFull) {
+  Vm push("OP_PUSH_LIST 3 i:0 i:1 i:2\n.word 0\n", 3);
+  push.I(0) = 10;
+  push.I(1) = 11;
+  push.I(2) = 12;
+  VM_Stack_Push_Address(push.p(), 7);
+  push.Run(10);
+  EXPECT_EQ(push.Stack(),
+            (std::vector<Item>{{VM_ITEM_ADDRESS, 7}, {VM_ITEM_INT, 10}, {VM_ITEM_INT, 11}}));
+
+  // the call's two bookkeeping items leave room for two of three results
+  Vm ret(
+      "OP_CALL 0 3 @fn\n"
+      ".word 0\n"
+      "fn: OP_CALL_RETURN i:0 f:0 i:1\n",
+      3);
+  ret.I(0) = 20;
+  ret.F(0) = -2.5f;
+  ret.I(1) = 21;
+  VM_Stack_Push_Address(ret.p(), 7);
+  EXPECT_EQ(ret.Run(10), 4);
+  EXPECT_EQ(ret.State(), VM_STATE_HANDBACK);
+  EXPECT_EQ(ret.Stack(),
+            (std::vector<Item>{{VM_ITEM_ADDRESS, 7}, {VM_ITEM_INT, 20}, {VM_ITEM_FLOAT, -2}}));
 }
 
 // Save then restore the same list restores every value (floats by their

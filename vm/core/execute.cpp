@@ -95,12 +95,29 @@ inline Vars Tables(const VM_Program* p) { return Vars{p->ints, p->floats}; }
 #define OVM_OUT_OF_LINE
 #endif
 
-// VM_Stack_Push_Variable for each of n references, first to last.
-inline void PushRefs(VM_Program* p, const int32_t* refs, int32_t n) {
-  for (int32_t k = 0; k < n; ++k, refs += 2) {
+// The push and pop of lists keep the stack's count in a local and store it
+// once at the end: a count stored and loaded again at every item would put
+// the memory round trip of one store and load on the path of each.
+
+// The items of m >= 0 references, first to last, written from `at` on (the
+// caller has made room for them and counts them).
+inline void PutRefs(const VM_Program* p, VM_StackItem* at, const int32_t* refs, int32_t m) {
+  for (int32_t k = 0; k < m; ++k, refs += 2) {
     const Words2 var = Load2(refs);
-    PushVariable(p, var.tag(), var.index());
+    at[k] = VariableItem(p, var.tag(), var.index());
   }
+}
+
+// VM_Stack_Push_Variable for each of n references, first to last. Once the
+// stack is full every further push does nothing, so the first `room` of
+// them are the ones that land.
+inline void PushRefs(VM_Program* p, const int32_t* refs, int32_t n) {
+  const int32_t count = p->stackCount;
+  const int32_t room = p->stackCapacity - count;
+  const int32_t m = n < room ? n : room;
+  if (m <= 0) return;
+  PutRefs(p, p->stackItems + count, refs, m);
+  p->stackCount = count + m;
 }
 
 // Pops into each of n references, first to last, by the kind on top: an
@@ -108,20 +125,22 @@ inline void PushRefs(VM_Program* p, const int32_t* refs, int32_t n) {
 // needed); a host-managed entry takes a placeholder; anything else pops
 // nothing.
 inline void PopRefs(VM_Program* p, const Vars& vars, const int32_t* refs, int32_t n) {
+  int32_t count = p->stackCount;
+  const VM_StackItem* const items = p->stackItems;
   for (int32_t k = 0; k < n; ++k, refs += 2) {
     const Words2 var = Load2(refs);
-    const int32_t kind = VM_Stack_Top_Kind(p);
+    const int32_t kind = count > 0 ? items[count - 1].kind : -1;
     if (var.isInt()) {
-      if (kind == VM_ITEM_INT || kind == VM_ITEM_FLOAT) vars.ints[var.index()] = PopValue(p);
+      if (kind == VM_ITEM_INT || kind == VM_ITEM_FLOAT)
+        vars.ints[var.index()] = items[--count].value;
     } else if (var.tag() == VM_TAG_FLOAT) {
-      if (kind == VM_ITEM_INT)
-        vars.floats[var.index()] = static_cast<float>(PopValue(p));
-      else if (kind == VM_ITEM_FLOAT)
-        vars.floats[var.index()] = VM_Stack_Pop_Float(p);
-    } else {
-      PopPlaceholder(p);
+      if (kind == VM_ITEM_INT || kind == VM_ITEM_FLOAT)
+        vars.floats[var.index()] = static_cast<float>(items[--count].value);
+    } else if (kind == VM_ITEM_OPAQUE) {
+      --count;
     }
   }
+  p->stackCount = count;
 }
 
 // Sets the integer and float variables of n references to 0.
@@ -496,12 +515,16 @@ OVM_KEEP_DISPATCH_TAILS int32_t Run(VM_Program* program, int32_t pc, int32_t rem
     vmcase(OP_CALL) {
       const Words2 counts = Load2(ip + 1);
       const int32_t nArgs = counts.lo() > 0 ? counts.lo() : 0;
+      const int32_t count = program->stackCount;
+      // room in 64 bits: nArgs comes from the code and may be near 2^31
+      if (int64_t{program->stackCapacity} - count < int64_t{nArgs} + 2) goto vm_handback;
       const int32_t* args = ip + 3;
       const int32_t* after = args + 2 * ptrdiff_t{nArgs} + 1;
-      if (program->stackCapacity - program->stackCount < 2 + nArgs) goto vm_handback;
-      PushItem(program, VM_ITEM_ADDRESS, static_cast<int32_t>(after - code));
-      PushItem(program, VM_ITEM_ADDRESS, counts.hi());
-      PushRefs(program, args, nArgs);
+      VM_StackItem* const top = program->stackItems + count;
+      top[0] = VM_StackItem{0, VM_ITEM_ADDRESS, static_cast<int32_t>(after - code)};
+      top[1] = VM_StackItem{0, VM_ITEM_ADDRESS, counts.hi()};
+      PutRefs(program, top + 2, args, nArgs);
+      program->stackCount = count + 2 + nArgs;
       ip = code + args[2 * ptrdiff_t{nArgs}];
       vmbreak(OP_CALL);
     }

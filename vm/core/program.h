@@ -70,16 +70,20 @@ inline void PopPlaceholder(VM_Program* p) {
   if (VM_Stack_Top_Kind(p) == VM_ITEM_OPAQUE) --p->stackCount;
 }
 
-// Integer tag: the integer; float tag: the float truncated; anything else
-// (host-managed or unknown): a placeholder of value 0.
+// The item a variable pushes. Integer tag: the integer; float tag: the
+// float truncated; anything else (host-managed or unknown): a placeholder of
+// value 0.
+inline VM_StackItem VariableItem(const VM_Program* p, int32_t tag, int32_t index) {
+  if (tag == VM_TAG_INT) return VM_StackItem{0, VM_ITEM_INT, p->ints[index]};
+  if (tag == VM_TAG_FLOAT)
+    return VM_StackItem{0, VM_ITEM_FLOAT, TruncToInt(static_cast<double>(p->floats[index]))};
+  return VM_StackItem{0, VM_ITEM_OPAQUE, 0};
+}
+
 inline void PushVariable(VM_Program* p, int32_t tag, int32_t index) {
   if (p->stackCount >= p->stackCapacity) return;
-  if (tag == VM_TAG_INT)
-    PushItem(p, VM_ITEM_INT, p->ints[index]);
-  else if (tag == VM_TAG_FLOAT)
-    PushItem(p, VM_ITEM_FLOAT, TruncToInt(static_cast<double>(p->floats[index])));
-  else
-    PushItem(p, VM_ITEM_OPAQUE, 0);
+  p->stackItems[p->stackCount] = VariableItem(p, tag, index);
+  ++p->stackCount;
 }
 
 }  // namespace ovm
