@@ -194,46 +194,40 @@ inline int32_t ListWords(int32_t n) { return n > 0 ? 2 * n : 0; }
 // rest of the call goes on in the plain loop, so that a call that never
 // gets that far (a hand-back round trip) pays nothing for the choice. (A
 // block, not do-while: the switch form's vmredispatch must reach the loop.)
-#define OVM_LOOP_BACK(offset)                                                                    \
-  {                                                                                              \
-    if constexpr (kTraces) {                                                                     \
-      if (ip == seen) [[likely]] {                                                               \
-        if (seen != untraceable) {                                                               \
-          const TraceVars tvars_{program->ints, program->floats, Block(program).intCount,        \
-                                 Block(program).floatCount};                                     \
-          if (seen != traced) {                                                                  \
-            if (!gCpu.Has(ov_cpu::kTrace)) {                                                     \
-              ip = code + ip[5] + (offset);                                                      \
-              OVM_CONSUME_BUDGET(OP_NEXT);                                                       \
-              return Run<false>(program, static_cast<int32_t>(ip - code), remaining);            \
-            }                                                                                    \
-            const bool built_ = BuildTrace(trace, code, tvars_, static_cast<int32_t>(ip - code), \
-                                           static_cast<int32_t>(seenDest - code));               \
-            traced = built_ ? seen : nullptr;                                                    \
-            if (!built_) untraceable = seen;                                                     \
-          }                                                                                      \
-          if (traced == seen) {                                                                  \
-            ip = seenDest;                                                                       \
-            OVM_CONSUME_BUDGET(OP_NEXT);                                                         \
-            const TraceExit exit_ = RunTrace(trace, tvars_, remaining);                          \
-            ip = code + exit_.pos;                                                               \
-            remaining = exit_.remaining;                                                         \
-            if (remaining == 0) goto vm_stop;                                                    \
-            vmredispatch;                                                                        \
-          }                                                                                      \
-        }                                                                                        \
-        ip = seenDest;                                                                           \
-        OVM_CONSUME_BUDGET(OP_NEXT);                                                             \
-        vmredispatch;                                                                            \
-      }                                                                                          \
-      seen = ip;                                                                                 \
-      ip = code + ip[5] + (offset);                                                              \
-      seenDest = ip;                                                                             \
-    } else {                                                                                     \
-      ip = code + ip[5] + (offset);                                                              \
-    }                                                                                            \
-    OVM_CONSUME_BUDGET(OP_NEXT);                                                                 \
-    vmredispatch;                                                                                \
+#define OVM_LOOP_BACK(offset)                                                                      \
+  {                                                                                                \
+    if constexpr (kTraces) {                                                                       \
+      if (ip == seen) [[likely]] {                                                                 \
+        ip = seenDest;                                                                             \
+        OVM_CONSUME_BUDGET(OP_NEXT);                                                               \
+        if (seen != untraceable) {                                                                 \
+          const TraceVars tvars_{program->ints, program->floats, Block(program).intCount,          \
+                                 Block(program).floatCount};                                       \
+          if (seen != traced) {                                                                    \
+            if (!gCpu.Has(ov_cpu::kTrace))                                                         \
+              return Run<false>(program, static_cast<int32_t>(ip - code), remaining);              \
+            const bool built_ = BuildTrace(trace, code, tvars_, static_cast<int32_t>(seen - code), \
+                                           static_cast<int32_t>(seenDest - code));                 \
+            traced = built_ ? seen : nullptr;                                                      \
+            if (!built_) untraceable = seen;                                                       \
+          }                                                                                        \
+          if (traced == seen) {                                                                    \
+            const TraceExit exit_ = RunTrace(trace, tvars_, remaining);                            \
+            ip = code + exit_.pos;                                                                 \
+            remaining = exit_.remaining;                                                           \
+            if (remaining == 0) goto vm_stop;                                                      \
+          }                                                                                        \
+        }                                                                                          \
+        vmredispatch;                                                                              \
+      }                                                                                            \
+      seen = ip;                                                                                   \
+      seenDest = code + ip[5] + (offset);                                                          \
+      ip = seenDest;                                                                               \
+    } else {                                                                                       \
+      ip = code + ip[5] + (offset);                                                                \
+    }                                                                                              \
+    OVM_CONSUME_BUDGET(OP_NEXT);                                                                   \
+    vmredispatch;                                                                                  \
   }
 
 namespace ovm {
