@@ -78,9 +78,27 @@ struct TriEdge {
   }
 };
 
+// The destination pixel of three 16.16 channels (each 0 .. 256 * 65536 - 1)
+// taken straight from the channels: the same value as GouraudPixel of their
+// integer parts packed as 0x00RRGGBB, without packing first. For 5-6-5,
+// (r >> 3) << 11 | (g >> 2) << 5 | b >> 3 of the integer parts is
+// (R >> 8) & 0xF800 | (G >> 13) & 0x07E0 | B >> 19 of the 16.16 values.
+template <int Fmt>
+inline uint32_t PixelOfChannels(int32_t r, int32_t g, int32_t b) {
+  const uint32_t ur = static_cast<uint32_t>(r), ug = static_cast<uint32_t>(g),
+                 ub = static_cast<uint32_t>(b);
+  if constexpr (Fmt == kFormat565)
+    return ((ur >> 8) & 0xF800u) | ((ug >> 13) & 0x07E0u) | (ub >> 19);
+  else if constexpr (Fmt == kFormat555)
+    return ((ur >> 9) & 0x7C00u) | ((ug >> 14) & 0x03E0u) | (ub >> 19);
+  else
+    return (ur & 0xFF0000u) | ((ug >> 8) & 0xFF00u) | (ub >> 16);
+}
+
 // Fills one span of row y, columns left .. right - 1 (left < right), from
 // the channels l to the channels r (0..255 each), as FillGouraudSpans does
-// for a record with those end colours.
+// for a record with those end colours: per channel step = ((r - l) * 65536)
+// / n truncated, pixel i takes (l * 65536 + i * step) >> 16.
 template <int Fmt, int Op, bool Top>
 struct SpanFill {
   FillJob job;
@@ -90,12 +108,17 @@ struct SpanFill {
     // Edges stay between their vertices' columns, so n <= kMaxWidth already;
     // the bound said here lets the compiler unroll the short pixel walk.
     const int32_t n = std::min<int32_t>(right - left, kMaxWidth);
-    GouraudWalk w;
-    for (int k = 0; k < 3; ++k) {
-      w.start[k] = l[k] * 65536;
-      w.step[k] = ChannelStep(r[k] - l[k], n);
+    const int32_t dr = ChannelStep(r[0] - l[0], n), dg = ChannelStep(r[1] - l[1], n),
+                  db = ChannelStep(r[2] - l[2], n);
+    int32_t cr = l[0] * 65536, cg = l[1] * 65536, cb = l[2] * 65536;
+    uint8_t* p = job.Row(y) + static_cast<intptr_t>(left) * kBpp<Fmt>;
+    for (int32_t i = 0; i < n; ++i, p += kBpp<Fmt>) {
+      const uint32_t c = PixelOfChannels<Fmt>(cr, cg, cb);
+      StorePixel<Fmt>(p, Combine<Fmt, Op, Top>(LoadPixel<Fmt>(p), c, 0));
+      cr += dr;
+      cg += dg;
+      cb += db;
     }
-    WalkPixels<Fmt, Op, Top>(job.Row(y) + static_cast<intptr_t>(left) * kBpp<Fmt>, n, w);
   }
 };
 
