@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "levels.h"
 #include "orvane/ov_rast.h"
 #include "rast/core/cpu.h"
 #include "tests/cpu_level.h"
@@ -105,11 +106,7 @@ struct Case {
 void RegisterCase(const char* name, unsigned percent, bool withBuild) {
   const auto c = std::make_shared<const Case>(percent);
   // Our comparison at the native level, without its AVX2 runs, and plain.
-  const struct {
-    const char* impl;
-    uint32_t disabled;
-  } levels[] = {{"ours", 0}, {"ours-noavx2", ov_cpu::kAvx2}, {"ours-plain", ov_cpu::kAll}};
-  for (const auto& level : levels) {
+  for (const ov_bench::Level& level : ov_bench::kLevels) {
     const uint32_t disabled = level.disabled;
     ov_bench::Row(name, level.impl, [c, disabled](benchmark::State& state) {
       const ov_test::CpuScope scope(ovr::Cpu(), disabled);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "levels.h"
 #include "orvane/ov_rast.h"
 #include "rast/core/cpu.h"
 #include "tests/cpu_level.h"
@@ -56,11 +57,7 @@ struct Image {
 // plain kernels only (references).
 template <class Fn>
 void Ours(const char* bench_case, double pixels, Fn fn) {
-  const struct {
-    const char* impl;
-    uint32_t disabled;
-  } levels[] = {{"ours", 0}, {"ours-noavx2", ov_cpu::kAvx2}, {"ours-plain", ov_cpu::kAll}};
-  for (const auto& level : levels) {
+  for (const ov_bench::Level& level : ov_bench::kLevels) {
     const uint32_t disabled = level.disabled;
     ov_bench::Row(bench_case, level.impl, [pixels, fn, disabled](benchmark::State& state) {
       const ov_test::CpuScope scope(ovr::Cpu(), disabled);

@@ -205,6 +205,27 @@ class GfxTest : public ::testing::Test {
         return {};
     }
   }
+  // Every storage of a surface: the screen's back surface, an image's FX
+  // buffer, video surface and texture.
+  static std::vector<Storage> StoragesOf(int32_t n) {
+    std::vector<Storage> out;
+    if (const ScreenRecord* s = Screen(n)) {
+      out.push_back(DisplayStorage(s->backSurface));
+      return out;
+    }
+    const ImageRecord* img = Image(n);
+    if (!img) return out;
+    if (img->fx.fxPresent == 1) out.push_back(FXStorage(n));
+    if (img->videoPresent == 1) out.push_back(DisplayStorage(img->videoSurface));
+    if (img->texturePresent == 1) out.push_back(DisplayStorage(img->texture));
+    return out;
+  }
+  static Storage FXStorage(int32_t n) {
+    const ImageRecord* img = Image(n);
+    if (!img || img->fx.fxPresent != 1) return {};
+    return {static_cast<uint8_t*>(img->fx.fxPixels), img->fx.fxPitch, img->fx.fxFormat,
+            img->size.width, img->size.height};
+  }
   static Storage DisplayStorage(const OV_DisplaySurface* d) {
     if (!d) return {};
     Storage st;
