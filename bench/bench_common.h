@@ -34,6 +34,17 @@ inline void SetDrawn(benchmark::State& state, double pixels_per_shape) {
   state.counters["drawn"] = pixels_per_shape;
 }
 
+// The two rows of a shape case: shapes per second under shape_unit, or the
+// pixels they really draw per second; both report the pixels drawn.
+inline void SetShapeRate(benchmark::State& state, bool per_pixel, double shapes,
+                         double pixels_per_shape, const char* shape_unit) {
+  if (per_pixel)
+    SetRate(state, pixels_per_shape * shapes, 1e6, "Mpix/s");
+  else
+    SetRate(state, shapes, 1e6, shape_unit);
+  SetDrawn(state, pixels_per_shape);
+}
+
 // Registers one row. fn is any callable taking benchmark::State&.
 template <class Fn>
 benchmark::internal::Benchmark* Row(const std::string& bench_case, const std::string& impl,

@@ -114,15 +114,6 @@ double DrawnBy(const Case& c, const char* impl, const ov_bench::Canvas& canvas,
       draw);
 }
 
-// Reports both figures of a case: triangles or pixels drawn per second.
-void Report(benchmark::State& state, bool perPixel, double drawn) {
-  if (perPixel)
-    ov_bench::SetRate(state, drawn * kTriangles, 1e6, "Mpix/s");
-  else
-    ov_bench::SetRate(state, kTriangles, 1e6, "Mtri/s");
-  ov_bench::SetDrawn(state, drawn);
-}
-
 void DrawOurs(const Case& c, const Tri& t, int32_t mode) {
   if (c.gouraud)
     RAST_TriG(t.x[0], t.y[0], t.c[0], t.x[1], t.y[1], t.c[1], t.x[2], t.y[2], t.c[2], mode);
@@ -143,7 +134,7 @@ void RegisterOurs(const Case& c, const std::vector<Tri>& tris, bool perPixel) {
       for (const Tri& t : tris) DrawOurs(c, t, mode);
       benchmark::ClobberMemory();
     }
-    Report(state, perPixel, drawn);
+    ov_bench::SetShapeRate(state, perPixel, kTriangles, drawn, "Mtri/s");
   });
 }
 
@@ -165,7 +156,7 @@ void RegisterSpanFill(const Case& c, const std::vector<Tri>& tris, const SpanSet
                     for (size_t i = 0; i < set.first.size(); ++i) fill(i);
                     benchmark::ClobberMemory();
                   }
-                  Report(state, perPixel, drawn);
+                  ov_bench::SetShapeRate(state, perPixel, kTriangles, drawn, "Mtri/s");
                 });
 }
 
@@ -201,7 +192,7 @@ void RegisterAllegro(const Case& c, const std::vector<Tri>& tris, bool perPixel)
       for (size_t i = 0; i < tris.size(); ++i) draw(i);
       benchmark::ClobberMemory();
     }
-    Report(state, perPixel, drawn);
+    ov_bench::SetShapeRate(state, perPixel, kTriangles, drawn, "Mtri/s");
   });
 }
 #endif
@@ -238,7 +229,7 @@ void RegisterCairo(const Case& c, const std::vector<Tri>& tris, bool perPixel) {
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    Report(state, perPixel, drawn);
+    ov_bench::SetShapeRate(state, perPixel, kTriangles, drawn, "Mtri/s");
   });
 }
 #endif

@@ -108,15 +108,6 @@ double DrawnBy(const Case& c, const char* impl, const ov_bench::Canvas& canvas,
       draw);
 }
 
-// The per-shape row counts shapes, the per-pixel row the pixels drawn.
-void Report(benchmark::State& state, bool perPixel, double drawn) {
-  if (perPixel)
-    ov_bench::SetRate(state, drawn * kShapes, 1e6, "Mpix/s");
-  else
-    ov_bench::SetRate(state, kShapes, 1e6, "Mshapes/s");
-  ov_bench::SetDrawn(state, drawn);
-}
-
 std::string RowName(const Case& c, bool perPixel) {
   return c.name + (perPixel ? "/pix" : "/shape");
 }
@@ -155,7 +146,7 @@ void RegisterOurs(const Case& c, const std::vector<Shape>& shapes, bool perPixel
       for (const Shape& s : shapes) DrawOurs(c, s);
       benchmark::ClobberMemory();
     }
-    Report(state, perPixel, drawn);
+    ov_bench::SetShapeRate(state, perPixel, kShapes, drawn, "Mshapes/s");
   });
 }
 
@@ -185,7 +176,7 @@ void RegisterMemset(const Case& c, const std::vector<Shape>& shapes, bool perPix
       for (const Shape& s : shapes) fill(s);
       benchmark::ClobberMemory();
     }
-    Report(state, perPixel, drawn);
+    ov_bench::SetShapeRate(state, perPixel, kShapes, drawn, "Mshapes/s");
     ov_bench::MarkCopyWork(state);
   });
 }
@@ -230,7 +221,7 @@ void RegisterAllegro(const Case& c, const std::vector<Shape>& shapes, bool perPi
       for (size_t i = 0; i < shapes.size(); ++i) draw(i);
       benchmark::ClobberMemory();
     }
-    Report(state, perPixel, drawn);
+    ov_bench::SetShapeRate(state, perPixel, kShapes, drawn, "Mshapes/s");
   });
 }
 #endif
@@ -288,7 +279,7 @@ void RegisterSdlGfx(const Case& c, const std::vector<Shape>& shapes, bool perPix
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
-    Report(state, perPixel, drawn);
+    ov_bench::SetShapeRate(state, perPixel, kShapes, drawn, "Mshapes/s");
   });
 }
 #endif
