@@ -12,6 +12,7 @@
 
 #include "orvane/ov_rast.h"
 #include "orvane/ov_vm.h"
+#include "rast/core/render_state.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // 20 x 12 pixels, drawn into the viewport 4..16 x 3..9; nothing outside it changes.
     std::vector<uint8_t> buf(20 * 4 * 12);
     for (int32_t format = 1; format <= 5; ++format) {
-      const int32_t bpp = format <= 2 ? 2 : format == 3 ? 3 : 4;
+      const int32_t bpp = ovr::BytesPerPixel(format);
       std::memset(buf.data(), 0xA5, buf.size());
       RAST_SetBuffer(buf.data(), 20 * bpp, format);
       RAST_SetBufferViewPort(4, 3, 16, 9);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orvane/ov_rast.h"
+#include "rast/core/render_state.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ constexpr uint8_t kFill = 0xA5;
 constexpr size_t kMaxItems = 8;
 
 [[noreturn]] void Fail() { std::abort(); }
-
-int32_t BytesPerPixel(int32_t format) { return format <= 2 ? 2 : format == 3 ? 3 : 4; }
 
 // The input as a cursor: values taken from the front, little-endian; what
 // lies past the end reads as zeros.
@@ -97,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<SceneItem> before = items;
 
   for (int32_t format = 1; format <= 5; ++format) {
-    const int32_t bpp = BytesPerPixel(format);
+    const int32_t bpp = ovr::BytesPerPixel(format);
     const int32_t pitch = (kW + 2 * kGuard) * bpp;
     std::vector<uint8_t> canvas(static_cast<size_t>(pitch) * (kH + 2 * kGuard), kFill);
     uint8_t* origin =
