@@ -29,7 +29,7 @@
 #include <SDL.h>
 #endif
 #if defined(ORVANE_HAVE_PIXMAN_1)
-#include <pixman.h>
+#include "pixman_peer.h"
 #endif
 #if defined(ORVANE_HAVE_OPENCV4)
 #include <opencv2/imgproc.hpp>
@@ -274,7 +274,8 @@ void RegisterBlurPeers() {
     cv::Mat src(kH, kW, CV_8UC4), dst(kH, kW, CV_8UC4);
     cv::randu(src, cv::Scalar::all(0), cv::Scalar::all(255));
     cv::setNumThreads(1);
-    for (auto _ : state) cv::blur(src, dst, cv::Size(3, 3));
+    for (auto _ : state)
+      cv::blur(src, dst, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_REPLICATE);
     ov_bench::SetRate(state, kArea, 1e6, "Mpix/s");
   });
 #else
@@ -287,12 +288,7 @@ void RegisterBlurPeers() {
     for (uint32_t& p : a) p = static_cast<uint32_t>(rng());
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, a.data(), kW * 4);
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, b.data(), kW * 4);
-    // 3 x 3 box kernel in 16.16: width, height, then nine weights of 1/9;
-    // the picture repeats, as the blur wraps around.
-    pixman_fixed_t kernel[11] = {pixman_int_to_fixed(3), pixman_int_to_fixed(3)};
-    for (int i = 2; i < 11; ++i) kernel[i] = pixman_double_to_fixed(1.0 / 9.0);
-    pixman_image_set_filter(s, PIXMAN_FILTER_CONVOLUTION, kernel, 11);
-    pixman_image_set_repeat(s, PIXMAN_REPEAT_NORMAL);
+    ov_bench::SetPixmanBox3x3(s);
     for (auto _ : state)
       pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
     pixman_image_unref(s);

@@ -24,7 +24,7 @@
 #include <SDL.h>
 #endif
 #if defined(ORVANE_HAVE_PIXMAN_1)
-#include <pixman.h>
+#include "pixman_peer.h"
 #endif
 #if defined(ORVANE_HAVE_OPENCV4)
 #include <opencv2/core.hpp>
@@ -118,11 +118,7 @@ void RegisterAll() {
     Image src(kW, kH), dst(kW, kH);
     pixman_image_t* s = Pixman(src);
     pixman_image_t* d = Pixman(dst);
-    // 3 x 3 box kernel in 16.16: width, height, then nine weights of 1/9
-    pixman_fixed_t kernel[11] = {pixman_int_to_fixed(3), pixman_int_to_fixed(3)};
-    for (int i = 2; i < 11; ++i) kernel[i] = pixman_double_to_fixed(1.0 / 9.0);
-    pixman_image_set_filter(s, PIXMAN_FILTER_CONVOLUTION, kernel, 11);
-    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+    ov_bench::SetPixmanBox3x3(s);
     for (auto _ : state)
       pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
     pixman_image_unref(s);

@@ -1,0 +1,18 @@
+// pixman as a peer of the rectangle effects.
+#pragma once
+
+#include <pixman.h>
+
+namespace ov_bench {
+
+// Makes src a 3 x 3 box blur source: a convolution filter of nine weights of
+// 1/9 in 16.16 (after its width and height), the edge pixels repeated
+// outwards as the rasteriser's blur repeats them.
+inline void SetPixmanBox3x3(pixman_image_t* src) {
+  pixman_fixed_t kernel[11] = {pixman_int_to_fixed(3), pixman_int_to_fixed(3)};
+  for (int i = 2; i < 11; ++i) kernel[i] = pixman_double_to_fixed(1.0 / 9.0);
+  pixman_image_set_filter(src, PIXMAN_FILTER_CONVOLUTION, kernel, 11);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+}
+
+}  // namespace ov_bench
