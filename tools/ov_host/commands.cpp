@@ -167,13 +167,28 @@ Step Viewport(Call& c) {
   return Step::kNext;
 }
 
-Step Target(Call& c) {
-  const int32_t n = c.Int(0);
+// The surface operand k names: 0 the screen, else an image; 0 with the
+// reason in s.error when it is neither.
+int32_t SurfaceOperand(Call& c, std::size_t k, const char* command) {
+  const int32_t n = c.Int(k);
   const int32_t surface = n == 0 ? c.s.screen : n;
-  if (!c.s.lib.OV_ValidSurface(surface))
-    return c.Fail("target: " + std::to_string(n) + " is neither 0 (the screen) nor an image");
-  c.s.lib.OV_SetCurrentSurface(surface);
+  if (c.s.lib.OV_ValidSurface(surface)) return surface;
+  c.s.error =
+      std::string(command) + ": " + std::to_string(n) + " is neither 0 (the screen) nor an image";
+  return 0;
+}
+
+// Runs effect(surface) on the surface operand 0 names, or fails.
+template <class Effect>
+Step OnSurface(Call& c, const char* command, Effect&& effect) {
+  const int32_t surface = SurfaceOperand(c, 0, command);
+  if (surface == 0) return Step::kFail;
+  effect(surface);
   return Step::kNext;
+}
+
+Step Target(Call& c) {
+  return OnSurface(c, "target", [&](int32_t n) { c.s.lib.OV_SetCurrentSurface(n); });
 }
 
 Step Rgb(Call& c) {
@@ -489,32 +504,12 @@ Step MeasureText(Call& c) {
 
 // ---- Image effects ------------------------------------------------------------
 
-// The surface operand k names: 0 the screen, else an image; 0 with the
-// reason in s.error when it is neither.
-int32_t SurfaceOperand(Call& c, std::size_t k, const char* command) {
-  const int32_t n = c.Int(k);
-  const int32_t surface = n == 0 ? c.s.screen : n;
-  if (c.s.lib.OV_ValidSurface(surface)) return surface;
-  c.s.error =
-      std::string(command) + ": " + std::to_string(n) + " is neither 0 (the screen) nor an image";
-  return 0;
-}
-
 // The image operand k names, or 0 with the reason in s.error.
 int32_t ImageOperand(Call& c, std::size_t k, const char* command) {
   const int32_t n = c.Int(k);
   if (n != 0 && n != c.s.screen && c.s.lib.OV_ValidSurface(n)) return n;
   c.s.error = std::string(command) + ": " + std::to_string(n) + " is not an image";
   return 0;
-}
-
-// Runs effect(surface) on the surface operand 0 names, or fails.
-template <class Effect>
-Step OnSurface(Call& c, const char* command, Effect&& effect) {
-  const int32_t surface = SurfaceOperand(c, 0, command);
-  if (surface == 0) return Step::kFail;
-  effect(surface);
-  return Step::kNext;
 }
 
 Step Fade(Call& c) {
