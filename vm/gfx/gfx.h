@@ -348,7 +348,6 @@ inline bool TargetIsFXImage(const Target& t) {
 inline BracketState BeginBracket(const Target& t) {
   return TargetIsFXImage(t) ? BeginFXBracket(t, *g_surface.image) : BeginBracketAnyKind(t);
 }
-inline BracketState BeginBracket() { return BeginBracket(CurrentTarget()); }
 inline void EndBracket(const BracketState& state) {
   if (state.lockedHere) UnlockCurrent();
 }
