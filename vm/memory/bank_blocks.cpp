@@ -58,9 +58,12 @@ inline bool FromPool(size_t bytes) { return bytes <= kPoolMax; }
 
 inline size_t ClassOf(size_t bytes) { return (bytes - 1) / kGrain; }
 
+// Bytes of a block of class c.
+inline size_t ClassBytes(size_t c) { return (c + 1) * kGrain; }
+
 // A block of class c from a new slab part; null when no slab can be had.
 uint8_t* Carve(size_t c) {
-  const size_t bytes = (c + 1) * kGrain;
+  const size_t bytes = ClassBytes(c);
   if (static_cast<size_t>(gPool.carveEnd - gPool.carve) < bytes) {
     auto* slab = static_cast<uint8_t*>(std::malloc(kSlabBytes));
     if (!slab) return nullptr;
@@ -97,26 +100,20 @@ void PoolFree(uint8_t* block, size_t bytes) {
   f->next = gPool.free[c];
   gPool.free[c] = f;
   --gPool.live;
-  OVM_POISON(block, (c + 1) * kGrain);
+  OVM_POISON(block, ClassBytes(c));
 }
 
 }  // namespace
 
 uint8_t* BlockAlloc(int32_t size, bool zeroed) {
   const size_t bytes = BlockBytes(size);
-  if (!FromPool(bytes)) {
-    if (zeroed) return static_cast<uint8_t*>(std::calloc(bytes, 1));
-    auto* block = static_cast<uint8_t*>(std::malloc(bytes));
-    if (block) std::memset(block + size, 0, kBankSpareBytes);
-    return block;
-  }
-  uint8_t* block = PoolAlloc(bytes);
+  const bool pooled = FromPool(bytes);
+  if (!pooled && zeroed) return static_cast<uint8_t*>(std::calloc(bytes, 1));
+  uint8_t* block = pooled ? PoolAlloc(bytes) : static_cast<uint8_t*>(std::malloc(bytes));
   if (!block) return nullptr;
-  if (zeroed) {
-    std::memset(block, 0, bytes);
-  } else {
-    std::memset(block + size, 0, kBankSpareBytes);
-  }
+  // All of it, or only the spare bytes after the bank's.
+  const size_t keep = zeroed ? 0 : static_cast<size_t>(size);
+  std::memset(block + keep, 0, bytes - keep);
   return block;
 }
 
@@ -138,7 +135,7 @@ uint8_t* BlockResize(uint8_t* block, int32_t oldSize, int32_t newSize) {
   if (FromPool(oldBytes) && FromPool(newBytes) && ClassOf(oldBytes) == ClassOf(newBytes)) {
     grown = block;  // the class block has room for both sizes
     OVM_UNPOISON(block, newBytes);
-    OVM_POISON(block + newBytes, (ClassOf(newBytes) + 1) * kGrain - newBytes);
+    OVM_POISON(block + newBytes, ClassBytes(ClassOf(newBytes)) - newBytes);
   } else if (!FromPool(oldBytes) && !FromPool(newBytes)) {
     // The C heap may extend the block where it stands, or remap its pages.
     grown = static_cast<uint8_t*>(std::realloc(block, newBytes));
