@@ -23,7 +23,6 @@ static int RunsToItsBudget(int32_t budget) {
 /* Opening the bank manager binds the rasteriser installed beside
  * libOV_VM.so, and a command then draws through it on an FX image. 0 when
  * it does. */
-
 static int DrawsOnAnFXImage(void) {
   if (VM_OpenMemoryManager(64) != 1) return 10;
   const int32_t screen = VM_TypedAlloc((int32_t)sizeof(ScreenRecord), 8, 0);
