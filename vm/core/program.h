@@ -19,13 +19,11 @@ struct ProgramBlock {
   int32_t floatCount;
 };
 
-inline int32_t CodeWords(const VM_Program* program) {
-  return reinterpret_cast<const ProgramBlock*>(program)->codeWords;
-}
-
 inline const ProgramBlock& Block(const VM_Program* program) {
   return *reinterpret_cast<const ProgramBlock*>(program);
 }
+
+inline int32_t CodeWords(const VM_Program* program) { return Block(program).codeWords; }
 
 // Fills the execute loops' dispatch tables, once; VM_AllocProgram calls it
 // before it hands out a record.
