@@ -112,7 +112,7 @@ bool FileChannel::AtEndSlow() {
   return end >= 0 && base_ >= end;
 }
 
-int FileChannel::ReadByteSlow() { return Refill() ? buf_[next_++] : -1; }
+int FileChannel::ReadByteSlow() { return Refill() ? TakeByte() : -1; }
 
 size_t FileChannel::ReadSlow(uint8_t* to, size_t n) {
   size_t got = Buffered();
@@ -168,9 +168,7 @@ void FileChannel::WriteSlow(const uint8_t* from, size_t n) {
     return;
   }
   mode_ = Mode::kWrite;
-  std::memcpy(buf_ + fill_, from, n);
-  fill_ += n;
-  next_ = fill_;
+  Append(from, n);
 }
 
 bool FileChannel::Close() {

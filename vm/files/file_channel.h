@@ -66,9 +66,7 @@ class FileChannel {
   // Writes n bytes; failures are silent.
   void Write(const void* from, size_t n) {
     if (mode_ == Mode::kWrite && n <= kChannelBuffer - fill_) {
-      std::memcpy(buf_ + fill_, from, n);
-      fill_ += n;
-      next_ = fill_;
+      Append(from, n);
       return;
     }
     WriteSlow(static_cast<const uint8_t*>(from), n);
@@ -79,6 +77,12 @@ class FileChannel {
   enum class Op : uint8_t { kNone, kRead, kWrite };
 
   size_t Buffered() const { return next_ < readEnd_ ? readEnd_ - next_ : 0; }
+  // Adds n bytes to those waiting to be written; the buffer has room.
+  void Append(const void* from, size_t n) {
+    std::memcpy(buf_ + fill_, from, n);
+    fill_ += n;
+    next_ = fill_;
+  }
 
   // The rest of each inline call, kept out of line so that the inline part
   // stays a leaf.
