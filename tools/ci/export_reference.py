@@ -91,14 +91,10 @@ def main(argv):
     if check:
         argv = argv[1:]
     include, out_dir = pathlib.Path(argv[0]), pathlib.Path(argv[1])
-    waived_file = pathlib.Path(__file__).with_name("export_reference_undocumented.txt")
-    waived = set(waived_file.read_text(encoding="utf-8").split()) if waived_file.is_file() else set()
     errors = []
-    undocumented = set()
     for header in sorted(include.glob("*.h")):
         sections, missing = parse(header)
-        undocumented.update(missing)
-        errors += [f"no comment: {header.name}: {m}" for m in missing if m not in waived]
+        errors += [f"no comment: {header.name}: {m}" for m in missing]
         if not sections:
             continue
         target = out_dir / (header.stem + ".md")
@@ -109,8 +105,6 @@ def main(argv):
         else:
             out_dir.mkdir(parents=True, exist_ok=True)
             target.write_text(text, encoding="utf-8")
-    errors += [f"now documented, remove from {waived_file.name}: {m}"
-               for m in sorted(waived - undocumented)]
     for error in errors:
         print(error)
     return 1 if errors else 0
