@@ -371,9 +371,7 @@ std::string Show(const Seen& s) {
 
 // Runs one call on the record at a level that has traces or not.
 int32_t RunAt(VM_Program* p, int32_t pc, int32_t budget, bool traces) {
-  ov_cpu::Selector& cpu = ovm::Cpu();
-  const ov_test::CpuScope level(
-      cpu, traces ? cpu.disabled & ~ov_cpu::kTrace : cpu.disabled | ov_cpu::kTrace);
+  const ov_test::CpuScope level(ovm::Cpu(), vmtest::TraceLevel(traces));
   return VM_Execute(p, pc, budget);
 }
 

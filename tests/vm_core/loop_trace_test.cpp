@@ -14,13 +14,8 @@
 
 namespace {
 
+using vmtest::TraceLevel;
 using vmtest::Vm;
-
-// The disable mask of a level with or without traces, the rest as the run's.
-uint32_t Level(bool traces) {
-  const uint32_t now = ovm::Cpu().disabled;
-  return traces ? now & ~ov_cpu::kTrace : now | ov_cpu::kTrace;
-}
 
 // A float counter or limit that is NaN is never past the limit, so the
 // loop stores counter + 1 and jumps back until the budget ends it; an
@@ -47,7 +42,7 @@ TEST(LoopTrace, NextWithNaNGoesOn) {
       {"integer counter below NaN's 0", "OP_NEXT i:0 f:1 @body", -9.0f, NAN, 10, true, 0.0f},
   };
   for (const bool traces : {false, true}) {
-    const ov_test::CpuScope level(ovm::Cpu(), Level(traces));
+    const ov_test::CpuScope level(ovm::Cpu(), TraceLevel(traces));
     for (const Row& r : rows) {
       const std::string where = std::string(r.name) + (traces ? " (traced)" : " (plain)");
       Vm vm(std::string("       OP_GOTO @body\n"
@@ -98,7 +93,7 @@ TEST(LoopTrace, ComparisonsInLoopBodiesKeepSinglePrecision) {
     return r[k] ? 1 : 0;
   };
   for (const bool traces : {false, true}) {
-    const ov_test::CpuScope level(ovm::Cpu(), Level(traces));
+    const ov_test::CpuScope level(ovm::Cpu(), TraceLevel(traces));
     for (int k = 0; k < 6; ++k) {
       for (const char* ab : operands) {
         Vm vm(std::string("body: ") + ops[k] + " i:4 " + ab +

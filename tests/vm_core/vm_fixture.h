@@ -11,8 +11,15 @@
 
 #include "orvane/ov_vm.h"
 #include "tools/asm/asm.h"
+#include "vm/memory/cpu.h"
 
 namespace vmtest {
+
+// The disable mask of a level with or without traces, the rest as the run's.
+inline uint32_t TraceLevel(bool traces) {
+  const uint32_t now = ovm::Cpu().disabled;
+  return traces ? now & ~ov_cpu::kTrace : now | ov_cpu::kTrace;
+}
 
 struct Item {
   int32_t kind;
