@@ -53,6 +53,7 @@ void TrimEnds(int32_t source, int32_t set, int32_t destination, bool left, bool 
 }
 
 // Type minus 1 as an unsigned 16-bit value: 0 or 1 for the counted strings.
+static_assert(kStrCounted == 1 && kStrCounted2 == 2, "CountedRank relies on these numbers");
 inline uint32_t CountedRank(int16_t type) {
   return static_cast<uint16_t>(static_cast<uint16_t>(type) - 1);
 }
