@@ -171,8 +171,11 @@ OV_VM_API int32_t VM_Stack_Pop_INT(VM_Program* program);
 OV_VM_API void VM_Stack_Push_Variable(VM_Program* program, int32_t tag, int32_t index);
 
 /* Runs from position pc until budget counted instructions have run
- * (lastState 1) or an instruction the core does not perform is reached
- * (lastState 0); returns the position where it stopped. */
+ * (lastState 1; a budget below 1 runs none) or it hands back (lastState 0)
+ * at an instruction the core does not perform, or at one of its own it
+ * cannot go on with (a move of a host-managed variable, a return with no
+ * return position in the code, a call or sub-routine call with no room on
+ * the value stack); returns the position where it stopped. */
 OV_VM_API int32_t VM_Execute(VM_Program* program, int32_t pc, int32_t budget);
 
 /* ==== Index lists ========================================================= */
