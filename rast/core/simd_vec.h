@@ -73,6 +73,24 @@ struct V128 {
     return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
                            _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
   }
+  // Bytes to 16-bit lanes, in pixel order: lo the first half, hi the second.
+  static void Widen8(T v, T& lo, T& hi) {
+    lo = Unpack8Lo(v, Zero());
+    hi = Unpack8Hi(v, Zero());
+  }
+  static T Narrow16(T lo, T hi) { return PackU16(lo, hi); }
+  static T MulHiU16(T a, T b) { return _mm_mulhi_epu16(a, b); }
+  static T Srl16By(T a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
+  static T CmpGt16(T a, T b) { return _mm_cmpgt_epi16(a, b); }
+  // 32-bit lanes 0 and 2 of a and of b, in that order.
+  static T EvenWords(T a, T b) {
+    return _mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0)),
+                              _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  // Adds each odd 32-bit lane into the even one below it.
+  static T AddPairs(T a) { return _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1))); }
+  static T ReverseWords(T a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)); }
+  static T Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
   // The low `bytes` (16, 8, 4 or 2) of a vector, to and from memory; the
   // rest of a loaded vector is 0.
   template <int bytes>
@@ -164,6 +182,31 @@ struct V256 {
   static T Narrow32(T lo, T hi) {
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), _MM_SHUFFLE(3, 1, 2, 0));
   }
+  // Ordering the 64-bit quarters 0, 2, 1, 3 first keeps the pixel order.
+  static void Widen8(T v, T& lo, T& hi) {
+    const T ordered = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0));
+    lo = _mm256_unpacklo_epi8(ordered, _mm256_setzero_si256());
+    hi = _mm256_unpackhi_epi8(ordered, _mm256_setzero_si256());
+  }
+  static T Narrow16(T lo, T hi) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0));
+  }
+  static T MulHiU16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
+  static T Srl16By(T a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
+  static T CmpGt16(T a, T b) { return _mm256_cmpgt_epi16(a, b); }
+  // Within each 128-bit lane, as the SSE2 form: the lanes stay in order
+  // when both inputs come from one in-lane widening.
+  static T EvenWords(T a, T b) {
+    return _mm256_unpacklo_epi64(_mm256_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0)),
+                                 _mm256_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  static T AddPairs(T a) {
+    return _mm256_add_epi32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));
+  }
+  static T ReverseWords(T a) {
+    return _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  }
+  static T Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
 };
 #endif  // OVR_AVX2_TARGET
 

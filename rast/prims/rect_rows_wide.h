@@ -16,78 +16,17 @@
 namespace ovr {
 namespace {
 
-// The few operations the wrappers lack, per vector width.
-template <class V>
-struct More;
-
-template <>
-struct More<V128> {
-  using T = __m128i;
-  static T MulHiU16(T a, T b) { return _mm_mulhi_epu16(a, b); }
-  static T Srl16(T a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
-  // Bytes to 16-bit lanes, in pixel order: lo the first half, hi the second.
-  static void Widen8(T v, T& lo, T& hi) {
-    lo = _mm_unpacklo_epi8(v, _mm_setzero_si128());
-    hi = _mm_unpackhi_epi8(v, _mm_setzero_si128());
-  }
-  static T Narrow16(T lo, T hi) { return _mm_packus_epi16(lo, hi); }
-  // 32-bit lanes 0 and 2 of a and of b, in that order.
-  static T EvenWords(T a, T b) {
-    return _mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0)),
-                              _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0)));
-  }
-  // Adds each odd 32-bit lane into the even one below it.
-  static T AddPairs(T a) { return _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1))); }
-  static T ReverseWords(T a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)); }
-  static T Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
-  static T CmpGt16(T a, T b) { return _mm_cmpgt_epi16(a, b); }
-};
-
-#if defined(OVR_AVX2_TARGET)
-template <>
-struct More<V256> {
-  using T = __m256i;
-  static T MulHiU16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
-  static T Srl16(T a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
-  // The unpacks work within each 128-bit lane: ordering the 64-bit quarters
-  // 0, 2, 1, 3 first keeps the pixel order.
-  static void Widen8(T v, T& lo, T& hi) {
-    const T ordered = _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0));
-    lo = _mm256_unpacklo_epi8(ordered, _mm256_setzero_si256());
-    hi = _mm256_unpackhi_epi8(ordered, _mm256_setzero_si256());
-  }
-  static T Narrow16(T lo, T hi) {
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0));
-  }
-  // Within each 128-bit lane, as the SSE2 form: the lanes stay in order
-  // because both inputs come from one in-lane widening.
-  static T EvenWords(T a, T b) {
-    return _mm256_unpacklo_epi64(_mm256_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0)),
-                                 _mm256_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0)));
-  }
-  static T AddPairs(T a) {
-    return _mm256_add_epi32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));
-  }
-  static T ReverseWords(T a) {
-    return _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-  }
-  static T Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
-  static T CmpGt16(T a, T b) { return _mm256_cmpgt_epi16(a, b); }
-};
-#endif  // OVR_AVX2_TARGET
-
 // p[i] = min(255, (p[i] * f) >> 8) = min(255, mulhi(p[i] << 6, f << 2))
 template <class V>
 void WideFadeBytes(uint8_t* p, int64_t n, uint32_t f) {
-  using M = More<V>;
   const auto scale = V::Set16(static_cast<uint16_t>(f << 2));
   int64_t i = 0;
   for (; i + V::kBytes <= n; i += V::kBytes) {
     typename V::T lo, hi;
-    M::Widen8(V::Load(p + i), lo, hi);
-    lo = M::MulHiU16(V::template Sll16<6>(lo), scale);
-    hi = M::MulHiU16(V::template Sll16<6>(hi), scale);
-    V::Store(p + i, M::Narrow16(lo, hi));
+    V::Widen8(V::Load(p + i), lo, hi);
+    lo = V::MulHiU16(V::template Sll16<6>(lo), scale);
+    hi = V::MulHiU16(V::template Sll16<6>(hi), scale);
+    V::Store(p + i, V::Narrow16(lo, hi));
   }
   PlainRectRows().fadeBytes(p + i, n - i, f);
 }
@@ -96,20 +35,19 @@ void WideFadeBytes(uint8_t* p, int64_t n, uint32_t f) {
 // the word becomes a | grey * 0x010101.
 template <class V>
 void WideGreyWords(uint8_t* p, int64_t n) {
-  using M = More<V>;
   constexpr int kWords = V::kBytes / 4;
   // The 16-bit lanes b, g, r, a of a pixel meet 76, 723, 225, 0; the pair
   // sums then hold 76 b + 723 g and 225 r.
-  const auto weights = M::Set64(76u | (723ull << 16) | (225ull << 32));
+  const auto weights = V::Set64(76u | (723ull << 16) | (225ull << 32));
   const auto top = V::Set32(0xFF000000u);
   int64_t i = 0;
   for (; i + kWords <= n; i += kWords) {
     uint8_t* q = p + 4 * i;
     const auto x = V::Load(q);
     // In-lane widening: EvenWords below restores the order within each lane.
-    const auto lo = M::AddPairs(V::Madd16(V::Unpack8Lo(x, V::Zero()), weights));
-    const auto hi = M::AddPairs(V::Madd16(V::Unpack8Hi(x, V::Zero()), weights));
-    const auto grey = M::EvenWords(V::template Srl32<10>(lo), V::template Srl32<10>(hi));
+    const auto lo = V::AddPairs(V::Madd16(V::Unpack8Lo(x, V::Zero()), weights));
+    const auto hi = V::AddPairs(V::Madd16(V::Unpack8Hi(x, V::Zero()), weights));
+    const auto grey = V::EvenWords(V::template Srl32<10>(lo), V::template Srl32<10>(hi));
     const auto spread = V::Or(grey, V::Or(V::template Sll32<8>(grey), V::template Sll32<16>(grey)));
     V::Store(q, V::Or(V::And(x, top), spread));
   }
@@ -125,7 +63,6 @@ void WideBlurRow(const uint32_t* up, const uint32_t* mid, const uint32_t* down, 
     PlainRectRows().blurRow(up, mid, down, out, w, divide, sums);
     return;
   }
-  using M = More<V>;
   constexpr int kWords = V::kBytes / 4;
   const auto* u = reinterpret_cast<const uint8_t*>(up);
   const auto* m = reinterpret_cast<const uint8_t*>(mid);
@@ -134,9 +71,9 @@ void WideBlurRow(const uint32_t* up, const uint32_t* mid, const uint32_t* down, 
   int64_t i = 0;
   for (; i + kWords <= w; i += kWords) {
     typename V::T ul, uh, ml, mh, dl, dh;
-    M::Widen8(V::Load(u + 4 * i), ul, uh);
-    M::Widen8(V::Load(m + 4 * i), ml, mh);
-    M::Widen8(V::Load(d + 4 * i), dl, dh);
+    V::Widen8(V::Load(u + 4 * i), ul, uh);
+    V::Widen8(V::Load(m + 4 * i), ml, mh);
+    V::Widen8(V::Load(d + 4 * i), dl, dh);
     V::Store(s + 8 * i, V::Add16(V::Add16(ul, ml), dl));
     V::Store(s + 8 * i + V::kBytes, V::Add16(V::Add16(uh, mh), dh));
   }
@@ -149,11 +86,11 @@ void WideBlurRow(const uint32_t* up, const uint32_t* mid, const uint32_t* down, 
   const auto lanesOf = [&](int64_t k) {
     const uint8_t* at = c + 8 * k;
     const auto sum = V::Add16(V::Add16(V::Load(at), V::Load(at + 8)), V::Load(at + 16));
-    return M::Srl16(M::MulHiU16(sum, mul), divide.shift);
+    return V::Srl16By(V::MulHiU16(sum, mul), divide.shift);
   };
   i = 0;
   for (; i + kWords <= w; i += kWords)
-    V::Store(o + 4 * i, M::Narrow16(lanesOf(i), lanesOf(i + kWords / 2)));
+    V::Store(o + 4 * i, V::Narrow16(lanesOf(i), lanesOf(i + kWords / 2)));
   for (; i < w; ++i) {
     const uint64_t sum = sums[i] + sums[i + 1] + sums[i + 2];
     uint32_t px = 0;
@@ -168,7 +105,6 @@ void WideBlurRow(const uint32_t* up, const uint32_t* mid, const uint32_t* down, 
 template <class V>
 void WideBlendRows(const uint64_t* top, const uint64_t* bottom, uint32_t* out, int64_t n,
                    uint32_t fy) {
-  using M = More<V>;
   constexpr int kWords = V::kBytes / 4;
   const auto w0 = V::Set16(static_cast<uint16_t>(256 - fy));
   const auto w1 = V::Set16(static_cast<uint16_t>(fy));
@@ -180,13 +116,13 @@ void WideBlendRows(const uint64_t* top, const uint64_t* bottom, uint32_t* out, i
     const auto lo0 = V::Mul16(tv, w0), lo1 = V::Mul16(bv, w1);
     const auto sum = V::Add16(lo0, lo1);
     // sum < lo0 (unsigned) exactly when the low halves carry: -1 in the lane
-    const auto carry = M::CmpGt16(V::Xor(lo0, sign), V::Xor(sum, sign));
-    return V::Sub16(V::Add16(M::MulHiU16(tv, w0), M::MulHiU16(bv, w1)), carry);
+    const auto carry = V::CmpGt16(V::Xor(lo0, sign), V::Xor(sum, sign));
+    return V::Sub16(V::Add16(V::MulHiU16(tv, w0), V::MulHiU16(bv, w1)), carry);
   };
   auto* o = reinterpret_cast<uint8_t*>(out);
   int64_t j = 0;
   for (; j + kWords <= n; j += kWords)
-    V::Store(o + 4 * j, M::Narrow16(lanesOf(j), lanesOf(j + kWords / 2)));
+    V::Store(o + 4 * j, V::Narrow16(lanesOf(j), lanesOf(j + kWords / 2)));
   PlainRectRows().blendRows(top + j, bottom + j, out + j, n - j, fy);
 }
 
@@ -218,15 +154,14 @@ void WideBlendWordRow(const uint8_t* row, const LinearColumn* columns, int64_t n
 // a[k] <-> last[-k], a vector of words at a time from both ends.
 template <class V>
 void WideSwapReversed(uint8_t* a, uint8_t* last, int64_t n) {
-  using M = More<V>;
   constexpr int kWords = V::kBytes / 4;
   int64_t k = 0;
   for (; k + kWords <= n; k += kWords) {
     uint8_t* lo = a + 4 * k;
     uint8_t* hi = last - 4 * (k + kWords - 1);
     const auto x = V::Load(lo), y = V::Load(hi);
-    V::Store(lo, M::ReverseWords(y));
-    V::Store(hi, M::ReverseWords(x));
+    V::Store(lo, V::ReverseWords(y));
+    V::Store(hi, V::ReverseWords(x));
   }
   PlainRectRows().swapReversed(a + 4 * k, last - 4 * k, n - k);
 }
