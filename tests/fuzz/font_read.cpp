@@ -41,12 +41,23 @@ bool SameFont(const CRF_FontRecord* a, const CRF_FontRecord* b) {
   return true;
 }
 
+// The two scratch files of this process, removed when it ends.
+struct ScratchFiles {
+  std::string in, out;
+  ~ScratchFiles() {
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool opened = VM_OpenMemoryManager(1 << 17) >= 0 && (GCF_Retrieve(GCF_INIT()), true);
-  static const std::string in = "/tmp/ov_fuzz_font_" + std::to_string(getpid()) + ".in";
-  static const std::string out = "/tmp/ov_fuzz_font_" + std::to_string(getpid()) + ".out";
+  static const std::string base = "/tmp/ov_fuzz_font_" + std::to_string(getpid());
+  static const ScratchFiles files{base + ".in", base + ".out"};
+  const std::string& in = files.in;
+  const std::string& out = files.out;
   (void)opened;
   if (FILE* f = std::fopen(in.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
