@@ -144,6 +144,26 @@ inline int32_t Wrap(int32_t i, int32_t dir, int32_t n) {
   return i < 0 ? n - 1 : (i >= n ? 0 : i);
 }
 
+// The first vertex after `from`, stepping by dir, that is not on row y (or
+// the one n steps on when all are).
+inline int32_t NextOffRow(const int32_t* ys, int32_t from, int32_t dir, int32_t n, int64_t y) {
+  int32_t v = from;
+  int32_t steps = 0;
+  do {
+    v = Wrap(v, dir, n);
+    ++steps;
+  } while (steps < n && ys[v] == y);
+  return v;
+}
+
+// Flat top: the last vertices on the top row, backwards and forwards.
+inline void FlatTopEnds(const int32_t* ys, int32_t top, int32_t n, int32_t& back, int32_t& fwd) {
+  const int32_t yTop = ys[top];
+  back = fwd = top;
+  for (int32_t k = 0; k < n && ys[Wrap(back, -1, n)] == yTop; ++k) back = Wrap(back, -1, n);
+  for (int32_t k = 0; k < n && ys[Wrap(fwd, +1, n)] == yTop; ++k) fwd = Wrap(fwd, +1, n);
+}
+
 // a / b rounding toward zero, for b >= 1; 32-bit division when both fit,
 // which is the common case and several times cheaper on some processors.
 inline int64_t DivTrunc(int64_t a, int64_t b) {
@@ -169,12 +189,7 @@ template <class Attrs>
 int64_t StartSegment(const VertexBuffer& vb, int32_t n, int64_t y, const Attrs& attrs,
                      PolyEdge<Attrs::kCount>& e) {
   e.x = static_cast<int64_t>(vb.x[e.vertex]) * 65536;
-  int32_t v = e.vertex;
-  int32_t steps = 0;
-  do {
-    v = Wrap(v, e.dir, n);
-    ++steps;
-  } while (steps < n && vb.y[v] == y);
+  const int32_t v = NextOffRow(vb.y, e.vertex, e.dir, n, y);
   e.vertex = v;
   int64_t dy = vb.y[v] - y;
   if (dy < 0) return -1;
@@ -205,15 +220,12 @@ template <class Attrs, class RowFn>
 void WalkOutline(const VertexBuffer& vb, const PolyOutline& o, const Viewport& view,
                  const Attrs& attrs, RowFn&& row, bool extraBottomRow = false) {
   using edge_walk_detail::StartSegment;
-  using edge_walk_detail::Wrap;
   using Edge = PolyEdge<Attrs::kCount>;
   const int32_t n = o.n;
   const int32_t yTop = vb.y[o.top];
 
-  // Flat top: the last vertices on the top row, backwards and forwards.
-  int32_t back = o.top, fwd = o.top;
-  for (int32_t k = 0; k < n && vb.y[Wrap(back, -1, n)] == yTop; ++k) back = Wrap(back, -1, n);
-  for (int32_t k = 0; k < n && vb.y[Wrap(fwd, +1, n)] == yTop; ++k) fwd = Wrap(fwd, +1, n);
+  int32_t back, fwd;
+  edge_walk_detail::FlatTopEnds(vb.y, o.top, n, back, fwd);
   const bool fwdLeft = vb.x[fwd] < vb.x[back];
 
   Edge left{}, right{};

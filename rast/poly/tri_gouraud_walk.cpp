@@ -19,8 +19,9 @@
 namespace ovr {
 namespace {
 
+using edge_walk_detail::FlatTopEnds;
+using edge_walk_detail::NextOffRow;
 using edge_walk_detail::StepTrunc;
-using edge_walk_detail::Wrap;
 
 // The widest triangle taken here, in columns between its extreme vertices:
 // its spans are walked pixel by pixel, which is cheaper than building vector
@@ -60,12 +61,7 @@ struct TriEdge {
   // upwards.
   int64_t Start(const TriVertices& t, int64_t y) {
     x = static_cast<int64_t>(t.x[vertex]) * 65536;
-    int32_t v = vertex;
-    int32_t steps = 0;
-    do {
-      v = Wrap(v, dir, 3);
-      ++steps;
-    } while (steps < 3 && t.y[v] == y);
+    const int32_t v = NextOffRow(t.y, vertex, dir, 3, y);
     vertex = v;
     int64_t dy = t.y[v] - y;
     if (dy < 0) return -1;
@@ -155,10 +151,8 @@ template <bool kClipX, class Fill>
 void WalkTriangle(const TriVertices& t, const PolyOutline& o, const Viewport& view,
                   const Fill& fill) {
   const int32_t yTop = t.y[o.top];
-  // Flat top: the last vertices on the top row, backwards and forwards.
-  int32_t back = o.top, fwd = o.top;
-  for (int32_t k = 0; k < 3 && t.y[Wrap(back, -1, 3)] == yTop; ++k) back = Wrap(back, -1, 3);
-  for (int32_t k = 0; k < 3 && t.y[Wrap(fwd, +1, 3)] == yTop; ++k) fwd = Wrap(fwd, +1, 3);
+  int32_t back, fwd;
+  FlatTopEnds(t.y, o.top, 3, back, fwd);
   const bool fwdLeft = t.x[fwd] < t.x[back];
 
   TriEdge left{}, right{};
