@@ -294,12 +294,13 @@ bool ScaleNearestAs(const SurfaceDesc* src, SurfaceDesc* dst) {
   return true;
 }
 
-// The horizontal blends of one source row for every destination column.
+// The horizontal blends of one source row for every destination column;
+// 32-bit rows go through the row kernels' blendWordRow.
 template <int S>
-void BlendSourceRow(const uint8_t* row, const LinearColumn* columns, int64_t n, int64_t paired,
-                    uint64_t* out) {
+void BlendSourceRow(const RectRowKernels& rows, const uint8_t* row, const LinearColumn* columns,
+                    int64_t n, int64_t paired, uint64_t* out) {
   if constexpr (kBpp<S> == 4) {
-    RectRows().blendWordRow(row, columns, n, paired, out);
+    rows.blendWordRow(row, columns, n, paired, out);
   } else {
     for (int64_t k = 0; k < n; ++k) {
       const LinearColumn& c = columns[k];
@@ -340,17 +341,18 @@ bool ScaleLinearAs(const SurfaceDesc* src, SurfaceDesc* dst) {
   }
   uint64_t* held[2] = {blends.get(), blends.get() + n};
   int32_t heldRow[2] = {-1, -1};
+  const RectRowKernels& rows = RectRows();
   const auto blendsOf = [&](int32_t y, int32_t keep) {
     for (int h = 0; h < 2; ++h)
       if (heldRow[h] == y) return held[h];
     const int h = heldRow[0] == keep ? 1 : 0;  // never overwrite the row still needed
     const uint8_t* row =
         PixelAddress(static_cast<uint8_t*>(src->pixels), src->pitch, kBpp<S>, 0, y);
-    BlendSourceRow<S>(row, columns, n, paired, held[h]);
+    BlendSourceRow<S>(rows, row, columns, n, paired, held[h]);
     heldRow[h] = y;
     return held[h];
   };
-  const auto blend = RectRows().blendRows;
+  const auto blend = rows.blendRows;
   for (int32_t i = a.i0; i < a.i1; ++i) {
     const int64_t v = i * a.stepY;
     const auto iy = static_cast<int32_t>(v >> 16);
