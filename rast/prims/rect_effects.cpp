@@ -247,6 +247,12 @@ ScaleArea ScaleAreaOf(const SurfaceDesc* src, const SurfaceDesc* dst) {
   return a;
 }
 
+// The byte offset of source column x in its row, -1 outside src's viewport.
+template <int S>
+intptr_t SourceOffset(const SurfaceDesc* src, int32_t x) {
+  return x >= src->viewLeft && x < src->viewRight ? static_cast<intptr_t>(x) * kBpp<S> : -1;
+}
+
 // Nearest samples row by row: the source column of each destination column
 // found once (-1 outside src's viewport, which reads 0), and a destination
 // row that samples the same source row as the one above copied from it.
@@ -262,10 +268,8 @@ bool ScaleNearestAs(const SurfaceDesc* src, SurfaceDesc* dst) {
   intptr_t* const offset = offsets.get();
   bool allIn = true;
   for (int64_t k = 0; k < n; ++k) {
-    const auto ix = static_cast<int32_t>(((a.j0 + k) * a.stepX) >> 16);
-    const bool in = ix >= src->viewLeft && ix < src->viewRight;
-    offset[k] = in ? static_cast<intptr_t>(ix) * kBpp<S> : -1;
-    allIn = allIn && in;
+    offset[k] = SourceOffset<S>(src, static_cast<int32_t>(((a.j0 + k) * a.stepX) >> 16));
+    allIn = allIn && offset[k] >= 0;
   }
   auto* srcPixels = static_cast<uint8_t*>(src->pixels);
   auto* dstPixels = static_cast<uint8_t*>(dst->pixels);
@@ -384,14 +388,12 @@ bool ScaleWeightedAs(const SurfaceDesc* src, SurfaceDesc* dst) {
   const std::unique_ptr<Column[]> columnTable(new (std::nothrow) Column[static_cast<size_t>(n)]);
   if (!columnTable) return false;
   Column* const columns = columnTable.get();
-  const auto offsetOf = [src](int32_t x) {
-    return x >= src->viewLeft && x < src->viewRight ? static_cast<intptr_t>(x) * kBpp<S> : -1;
-  };
   for (int64_t k = 0; k < n; ++k) {
     const int64_t u = (a.j0 + k) * a.stepX;
     const auto ix = static_cast<int32_t>(u >> 16);
     const int32_t x1 = ix + 1 < src->viewRight - 1 ? ix + 1 : src->viewRight - 1;
-    columns[k] = {offsetOf(ix), offsetOf(x1), static_cast<uint32_t>((u >> 8) & 0xFF)};
+    columns[k] = {SourceOffset<S>(src, ix), SourceOffset<S>(src, x1),
+                  static_cast<uint32_t>((u >> 8) & 0xFF)};
   }
   auto* srcPixels = static_cast<uint8_t*>(src->pixels);
   const auto rowOf = [&](int32_t y) -> const uint8_t* {
