@@ -12,6 +12,7 @@
 #include "rast/core/span_fill.h"
 #include "rast/core/span_fill_pixel.h"
 #include "rast/poly/textured.h"
+#include "rast/prims/pixel_access.h"
 
 namespace ovr {
 namespace {
@@ -32,22 +33,10 @@ Run gRuns[kChunk];
 
 bool gDirectPath = true;
 
-// A texture pixel widened to 0x00RRGGBB (5- and 6-bit fields moved to the
-// top of their bytes); 24-bit pixels as 0xRRGGBB, 32-bit words unchanged.
-template <int Fmt>
-inline uint32_t Widen(uint32_t p) {
-  if constexpr (Fmt == kFormat565)
-    return ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x1F) << 3);
-  else if constexpr (Fmt == kFormat555)
-    return ((p & 0x7C00) << 9) | ((p & 0x03E0) << 6) | ((p & 0x1F) << 3);
-  else
-    return p;
-}
-
-// The widened texel at (x, y), which must lie inside the texture.
+// The texel at (x, y) as 0x00RRGGBB, which must lie inside the texture.
 template <int Fmt>
 inline uint32_t TexelAt(const TextureView& t, int64_t x, int64_t y) {
-  return Widen<Fmt>(LoadPixel<Fmt>(t.pixels + y * t.pitch + x * kBpp<Fmt>));
+  return LoadColour<Fmt>(t.pixels + y * t.pitch + x * kBpp<Fmt>);
 }
 
 inline bool IsMask(const TextureView& t, uint32_t texel) {
@@ -133,7 +122,7 @@ template <int Fmt, bool kCompress>
 int32_t FetchRow(const TextureView& t, const uint8_t* src, int32_t n, uint32_t* out, Run* runs,
                  int32_t* runCount) {
   if constexpr (!kCompress) {
-    for (int32_t i = 0; i < n; ++i, src += kBpp<Fmt>) out[i] = Widen<Fmt>(LoadPixel<Fmt>(src));
+    LoadColourRow<Fmt>(src, n, out);
     runs[0] = Run{0, n};
     *runCount = 1;
     return n;
@@ -141,7 +130,7 @@ int32_t FetchRow(const TextureView& t, const uint8_t* src, int32_t n, uint32_t* 
     int32_t k = 0, r = 0;
     bool open = false;
     for (int32_t i = 0; i < n; ++i, src += kBpp<Fmt>) {
-      const uint32_t texel = Widen<Fmt>(LoadPixel<Fmt>(src));
+      const uint32_t texel = LoadColour<Fmt>(src);
       const bool keep = !IsMask(t, texel);
       out[k] = texel;  // k <= i < n: inside out
       k += keep ? 1 : 0;
