@@ -12,6 +12,7 @@
 
 #include "rast/core/span_fill_wide.h"
 #include "rast/poly/textured.h"
+#include "rast/prims/pixel_access.h"
 
 namespace ovr {
 namespace {
@@ -39,21 +40,6 @@ struct TexelColours {
   }
 };
 
-// Writes `count` texels from texels[k] as destination pixels at q.
-template <int Fmt>
-inline void ConvertTexels(uint8_t* q, const uint32_t* texels, int32_t count) {
-  if constexpr (kBpp<Fmt> == 2) {
-    for (int32_t j = 0; j < count; ++j) {
-      const uint16_t px =
-          static_cast<uint16_t>(Fmt == kFormat565 ? To565(texels[j]) : To555(texels[j]));
-      std::memcpy(q + 2 * static_cast<intptr_t>(j), &px, 2);
-    }
-  } else {
-    // the words are the pixels
-    std::memcpy(q, texels, 4 * static_cast<size_t>(count));
-  }
-}
-
 template <class V, int Fmt, int Out, int Mode>
 void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCount, int32_t n,
                    const uint32_t* texels, uint32_t alpha, uint32_t gap) {
@@ -75,7 +61,7 @@ void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCou
     };
     for (int32_t r = 0; r < runCount; ++r) {
       fillGap(runs[r].start);
-      ConvertTexels<Fmt>(gConverted + static_cast<intptr_t>(at) * kB, texels + k, runs[r].length);
+      StoreColourRow<Fmt>(gConverted + static_cast<intptr_t>(at) * kB, runs[r].length, texels + k);
       k += runs[r].length;
       at += runs[r].length;
     }
@@ -85,7 +71,7 @@ void WideWriteRuns(uint8_t* p, const TexturedPipeline::Run* runs, int32_t runCou
     // texels as destination pixels, copied so that a full vector may be read
     int32_t fetched = 0;
     for (int32_t r = 0; r < runCount; ++r) fetched += runs[r].length;
-    ConvertTexels<Fmt>(gConverted, texels, fetched);
+    StoreColourRow<Fmt>(gConverted, fetched, texels);
     int32_t k = 0;
     for (int32_t r = 0; r < runCount; ++r) {
       span(p + static_cast<intptr_t>(runs[r].start) * kB, runs[r].length,
