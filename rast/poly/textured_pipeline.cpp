@@ -8,11 +8,11 @@
 
 #include "rast/core/bilinear.h"
 #include "rast/core/colour.h"
+#include "rast/core/colour_rows.h"
 #include "rast/core/cpu.h"
 #include "rast/core/span_fill.h"
 #include "rast/core/span_fill_pixel.h"
 #include "rast/poly/textured.h"
-#include "rast/prims/pixel_access.h"
 
 namespace ovr {
 namespace {

@@ -10,9 +10,9 @@
 #include <array>
 #include <cstring>
 
+#include "rast/core/colour_rows.h"
 #include "rast/core/span_fill_wide.h"
 #include "rast/poly/textured.h"
-#include "rast/prims/pixel_access.h"
 
 namespace ovr {
 namespace {
