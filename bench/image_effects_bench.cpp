@@ -274,6 +274,8 @@ void RegisterBlurPeers() {
     cv::Mat src(kH, kW, CV_8UC4), dst(kH, kW, CV_8UC4);
     cv::randu(src, cv::Scalar::all(0), cv::Scalar::all(255));
     cv::setNumThreads(1);
+    // OpenCV's box filter has no wrap-around border; replicated edges are
+    // the same work per pixel.
     for (auto _ : state)
       cv::blur(src, dst, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_REPLICATE);
     ov_bench::SetRate(state, kArea, 1e6, "Mpix/s");
@@ -288,7 +290,7 @@ void RegisterBlurPeers() {
     for (uint32_t& p : a) p = static_cast<uint32_t>(rng());
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, a.data(), kW * 4);
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, b.data(), kW * 4);
-    ov_bench::SetPixmanBox3x3(s);
+    ov_bench::SetPixmanBox3x3(s, PIXMAN_REPEAT_NORMAL);  // the command wraps around
     for (auto _ : state)
       pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
     pixman_image_unref(s);

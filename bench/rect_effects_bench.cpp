@@ -118,7 +118,7 @@ void RegisterAll() {
     Image src(kW, kH), dst(kW, kH);
     pixman_image_t* s = Pixman(src);
     pixman_image_t* d = Pixman(dst);
-    ov_bench::SetPixmanBox3x3(s);
+    ov_bench::SetPixmanBox3x3(s, PIXMAN_REPEAT_PAD);
     for (auto _ : state)
       pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
     pixman_image_unref(s);
